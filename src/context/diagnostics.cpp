@@ -1,0 +1,197 @@
+#include "context/diagnostics.hpp"
+
+#include <cstring>
+
+#include "context/parse_context.hpp"
+#include "support/dynstr.hpp"
+
+namespace tessary {
+
+void icm_vreport(parse_context& ctx, Severity severity, const location* loc, const char* format,
+                 std::va_list args) {
+  if (severity == Severity::Error) ++ctx.error_count;
+  if (ctx.sink) ctx.sink->report(loc, severity, format, args);
+}
+
+void icm_report(parse_context& ctx, Severity severity, const location* loc, const char* format,
+                ...) {
+  std::va_list args;
+  va_start(args, format);
+  icm_vreport(ctx, severity, loc, format, args);
+  va_end(args);
+}
+
+namespace {
+
+constexpr std::string_view spec_flags = "%-+# 0123456789.hlL";
+
+// Appends one conversion formatted by the C library.
+template <class T>
+void append_converted(std::string& out, const std::string& spec, T value, std::size_t room) {
+  std::size_t old = out.size();
+  out.resize(old + room + 1);
+  int n = std::snprintf(out.data() + old, room + 1, spec.c_str(), value);
+  if (n < 0) n = 0;
+  if (static_cast<std::size_t>(n) > room) {  // a width above the allowance
+    out.resize(old + static_cast<std::size_t>(n) + 1);
+    std::snprintf(out.data() + old, static_cast<std::size_t>(n) + 1, spec.c_str(), value);
+  }
+  out.resize(old + static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::string format_message(const char* format, std::va_list args) {
+  std::va_list ap;
+  va_copy(ap, args);
+  std::string out;
+  std::string spec;
+  const char* p = format;
+  while (*p) {
+    const char* percent = std::strchr(p, '%');
+    if (!percent) {
+      out.append(p);
+      break;
+    }
+    out.append(p, percent);
+    // The specification: '%', the longest run of flag, width, precision and
+    // length characters, then the conversion character.
+    const char* q = percent + 1;
+    while (*q && spec_flags.find(*q) != std::string_view::npos) {
+      if (*q == '%' && q == percent + 1) break;  // "%%"
+      ++q;
+    }
+    if (!*q) break;  // a format that ends inside a conversion prints nothing more
+    char conversion = *q;
+    spec.assign(percent, q + 1);
+    bool long_int = spec.find('l') != std::string::npos;
+    switch (conversion) {
+      case 'd':
+      case 'i':
+      case 'c':
+        if (long_int)
+          append_converted(out, spec, va_arg(ap, long), 128);
+        else
+          append_converted(out, spec, va_arg(ap, int), 128);
+        break;
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
+        if (long_int)
+          append_converted(out, spec, va_arg(ap, unsigned long), 128);
+        else
+          append_converted(out, spec, va_arg(ap, unsigned), 128);
+        break;
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'g':
+      case 'G': {
+        std::string plain = spec;  // an L prefix changes nothing: the value is a double
+        std::erase(plain, 'L');
+        append_converted(out, plain, va_arg(ap, double), 128);
+        break;
+      }
+      case 's': {
+        const char* s = va_arg(ap, const char*);
+        // An absent text prints the way the C library prints it.
+        if (!s) s = "(null)";
+        append_converted(out, spec, s, std::strlen(s) + 128);
+        break;
+      }
+      case 'p':
+        append_converted(out, spec, va_arg(ap, void*), 128);
+        break;
+      case '%':
+        out.push_back('%');
+        break;
+      default:
+        break;  // no output, no argument
+    }
+    p = q + 1;
+  }
+  va_end(ap);
+  return out;
+}
+
+int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
+  auto sign = [](int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); };
+  if (key.loc.first_line != stored.loc.first_line)
+    return sign(int64_t{key.loc.first_line} - stored.loc.first_line);
+  if (key.loc.first_column != stored.loc.first_column)
+    return sign(int64_t{key.loc.first_column} - stored.loc.first_column);
+  if (key.severity != stored.severity)
+    return sign(int64_t{static_cast<int32_t>(key.severity)} - static_cast<int32_t>(stored.severity));
+  return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
+}
+
+std::string diagnostic_line(const diagnostic& d) {
+  std::string line = severity_name(d.severity);
+  line += " (Line ";
+  line += std::to_string(d.loc.first_line);
+  line += "/Col ";
+  line += std::to_string(d.loc.first_column);
+  line += ") ";
+  line += d.text.c_str();  // a text holds what a C string would print
+  line += '\n';
+  return line;
+}
+
+bool print_filter(int verbosity, Severity severity) {
+  static constexpr bool table[4][severity_count] = {
+      {false, false, false, false, false},
+      {false, false, true, true, false},
+      {false, true, true, true, false},
+      {false, true, true, true, true},
+  };
+  if (verbosity < 0 || verbosity > 3) return false;
+  int s = static_cast<int>(severity);
+  if (s < 0 || s >= severity_count) return false;
+  return table[verbosity][s];
+}
+
+driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
+    : verbosity_(verbosity), emit_(std::move(emit)) {
+  if (sorted) sorted_diagnostics_.emplace();
+}
+
+void driver_sink::report(const location* loc, Severity severity, const char* format,
+                         std::va_list args) {
+  int s = static_cast<int>(severity);
+  if (s >= 0 && s < severity_count) ++severity_counts_[s];
+  if (!print_filter(verbosity_, severity)) return;
+  diagnostic d;
+  if (loc) d.loc = *loc;
+  d.severity = severity;
+  d.text = format_message(format, args);
+  if (sorted_diagnostics_) {
+    diagnostic& entry = sorted_diagnostics_->insert(d, [](const diagnostic& key) {
+      diagnostic copy = key;
+      copy.count = 0;
+      return copy;
+    });
+    ++entry.count;
+  } else {
+    emit(d);
+  }
+}
+
+void driver_sink::emit(const diagnostic& d) {
+  if (emit_) {
+    emit_(d);
+  } else {
+    std::string line = diagnostic_line(d);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+}
+
+void driver_sink::flush_sorted() {
+  if (!sorted_diagnostics_) return;
+  sorted_diagnostics_->walk([this](const diagnostic& d) {
+    for (int32_t i = 0; i < d.count; ++i) emit(d);
+  });
+  sorted_diagnostics_.reset();
+}
+
+}  // namespace tessary

@@ -1,0 +1,100 @@
+// Diagnostic reporting.
+//
+// Every finding of the scanner, the grammar actions and the checks goes
+// through `icm_report`: it counts errors for the parse context and hands the
+// report to the message sink installed for the parse.  The driver's sink,
+// `driver_sink`, counts every report by severity, drops what the verbosity
+// does not show (before formatting it), and prints the rest at once or keeps
+// them ordered by line, column, severity and text for printing after the
+// parse.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "context/location.hpp"
+#include "support/btree.hpp"
+
+namespace tessary {
+
+class parse_context;
+
+// Receives every report of a parse.  The location is null for a report that
+// has none.
+class message_sink {
+ public:
+  virtual ~message_sink() = default;
+  virtual void report(const location* loc, Severity severity, const char* format,
+                      std::va_list args) = 0;
+};
+
+// The one reporting operation: counts an ERROR for the parse context, then
+// hands the report to its sink, if any.
+void icm_report(parse_context& ctx, Severity severity, const location* loc, const char* format,
+                ...) __attribute__((format(printf, 4, 5)));
+
+void icm_vreport(parse_context& ctx, Severity severity, const location* loc, const char* format,
+                 std::va_list args);
+
+// Formats one message.  Understands the printf conversions d i o u x X c
+// (integers, an `l` prefix reads a long), e E f g G (doubles), s, p and %%;
+// any other conversion character prints nothing and takes no argument.
+std::string format_message(const char* format, std::va_list args);
+
+// One printed or collected report.
+struct diagnostic {
+  location loc;       // all zeros for a report without a location
+  int32_t count = 0;  // reports merged into this entry (sorted printing only)
+  Severity severity = Severity::Unused;
+  std::string text;
+};
+
+// The order of sorted printing, as a btree comparison: line, column,
+// severity, then text compared case-blind over signed bytes.
+int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
+
+// The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n".
+std::string diagnostic_line(const diagnostic& d);
+
+// Whether a report of `severity` is printed at `verbosity` (1 to 3).
+bool print_filter(int verbosity, Severity severity);
+
+// The command-line driver's sink.
+class driver_sink final : public message_sink {
+ public:
+  // Receives each printed diagnostic, once per line it prints as.
+  using emitter = std::function<void(const diagnostic&)>;
+
+  // Without an emitter the lines go to standard error.
+  explicit driver_sink(int verbosity, bool sorted, emitter emit = {});
+
+  void report(const location* loc, Severity severity, const char* format,
+              std::va_list args) override;
+
+  // Emits the collected diagnostics in order (each `count` times) and empties
+  // the collection; does nothing when not sorting.
+  void flush_sorted();
+
+  int verbosity() const { return verbosity_; }
+  int32_t count(Severity s) const { return severity_counts_[static_cast<int>(s)]; }
+
+ private:
+  struct compare {
+    int operator()(const diagnostic& stored, const diagnostic& key) const {
+      return compare_diagnostics(stored, key);
+    }
+  };
+
+  void emit(const diagnostic& d);
+
+  int verbosity_;
+  int32_t severity_counts_[severity_count] = {};
+  std::optional<btree<diagnostic, compare>> sorted_diagnostics_;
+  emitter emit_;
+};
+
+}  // namespace tessary

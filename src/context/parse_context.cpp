@@ -1,0 +1,36 @@
+#include "context/parse_context.hpp"
+
+#include <cstdio>
+
+namespace tessary {
+
+void parse_context::begin_parse(input_stream* in, const char* forced, const char* directory,
+                                const char* file_name, message_sink* s) {
+  input = in;
+  forced_version_ = forced ? intern(forced) : nullptr;
+  if (directory) model_directory_ = directory;
+  model_directory_name_ = intern(model_directory_);
+  input_file_name_ = file_name ? intern(file_name) : nullptr;
+  sink = s;
+  result = nullptr;
+  error_count = 0;
+}
+
+int parse_context::check_file_exists(const char* name) const {
+  if (!name || !*name) return file_exists;
+  std::string path;
+  if (!model_directory_.empty()) {
+    path = model_directory_;
+    // A directory taken at a '/' already ends with its separator; one taken
+    // at a backslash gets a second backslash, read as one separator.
+    if (path.back() != '/') path += '\\';
+  }
+  path += name;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    std::fclose(f);
+    return file_exists;
+  }
+  return input_file_name_ ? file_missing_in_model_directory : file_missing_in_working_directory;
+}
+
+}  // namespace tessary

@@ -1,0 +1,68 @@
+// The parse context: what the grammar actions and the checks need to know
+// about one run.
+//
+// It holds the forced version, the input file's name and directory, the sink
+// reports go to, the error count, the name table and the records of the run,
+// and the result the accepting action stores.  One context serves one run;
+// nothing of a run lives outside it, so runs can be repeated in one process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "context/diagnostics.hpp"
+#include "context/input_stream.hpp"
+#include "context/records.hpp"
+#include "support/name_table.hpp"
+
+namespace tessary {
+
+// What check_file_exists answers.
+inline constexpr int file_missing_in_working_directory = -1;
+inline constexpr int file_exists = 0;
+inline constexpr int file_missing_in_model_directory = 1;
+
+class parse_context {
+ public:
+  parse_context() = default;
+  parse_context(const parse_context&) = delete;
+  parse_context& operator=(const parse_context&) = delete;
+
+  // Sets up a parse: the input, the forced version (null: none), the model
+  // directory (null keeps the previous one), the input file name (null for
+  // standard input) and the sink.  Clears the result and the error count.
+  void begin_parse(input_stream* input, const char* forced, const char* directory,
+                   const char* file_name, message_sink* sink);
+
+  Name intern(std::string_view text) { return names_.intern_name(text); }
+  name_table& names() { return names_; }
+  record_arena& records() { return records_; }
+
+  Name forced_version() const { return forced_version_; }
+  Name input_file_name() const { return input_file_name_; }
+  // The directory files named by the model are looked up in; possibly empty.
+  Name model_directory() const { return model_directory_name_; }
+  const std::string& model_directory_text() const { return model_directory_; }
+
+  void set_result(icm_file* file) { result = file; }
+
+  // 0 when the name is empty or the file opens for reading next to the input
+  // file; otherwise 1 for a named input file and -1 for standard input.
+  int check_file_exists(const char* name) const;
+
+  input_stream* input = nullptr;
+  message_sink* sink = nullptr;
+  icm_file* result = nullptr;
+  int32_t error_count = 0;
+
+ private:
+  name_table names_;
+  record_arena records_;
+  Name forced_version_ = nullptr;
+  std::string model_directory_;
+  Name model_directory_name_ = nullptr;
+  Name input_file_name_ = nullptr;
+};
+
+}  // namespace tessary

@@ -1,0 +1,221 @@
+// The ICM record model: the in-memory form of one ICM file.
+//
+// A tree of plain records rooted in one `icm_file`.  Texts are interned
+// (`Name`): two texts are equal exactly when the pointers are.  Integers are
+// 32-bit, real values doubles, flags 0 or 1, and a record that carries a
+// `location` has it first; diagnostics about a record are reported there.
+//
+// Every record of a parse lives in the parse's `record_arena` and is freed
+// with it, so a record that an action drops, or that error recovery pops off
+// the value stack, is never leaked; the lists below hold non-owning pointers
+// into the arena, in input order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "context/location.hpp"
+#include "support/name_table.hpp"
+
+namespace tessary {
+
+struct icm_header {
+  location loc;
+  Name icm_ver = nullptr;
+  Name file_name = nullptr;
+  Name file_rev = nullptr;
+  Name date = nullptr;
+  Name source = nullptr;
+  Name notes = nullptr;
+  Name disclaimer = nullptr;
+  Name copyright = nullptr;
+  Name support = nullptr;
+  Name redistribution = nullptr;  // "Yes", "No" or "Specific"
+  Name redistribution_text = nullptr;
+};
+
+// One element of a tree path.  Elements of one level are chained through
+// `next`; a Fork holds its own chain in `members`.
+struct icm_path_element {
+  location loc;
+  icm_path_element* next = nullptr;
+  icm_path_element* members = nullptr;  // Fork only
+  Name kind = nullptr;                  // "Model_pinmap", "Section" or "Fork"
+  Name name = nullptr;                  // pin map or section name
+  Name side = nullptr;                  // Model_pinmap only; null when absent
+  Name length_kind = nullptr;           // Section only: "Len" or "Mult"
+  double value = 0.0;                   // Section only
+};
+
+// One element of a nodal path.
+struct icm_nodal_element {
+  location loc;
+  Name kind = nullptr;         // "Model_nodemap" or "N_section"
+  Name name = nullptr;         // node map or section name
+  Name side = nullptr;         // Model_nodemap only; null when absent
+  Name length_kind = nullptr;  // N_section only: "Len" or "Mult"
+  double value = 0.0;          // N_section only
+  std::vector<Name> nodes;     // the names between the parentheses
+};
+
+struct icm_swath_pin {
+  Name pin = nullptr;
+  int32_t row = 0;
+  int32_t column = 0;
+};
+
+// One model, or the placeholder for one [ICM Model List] line.  A
+// placeholder has only location, name, mating, slew and image set and a null
+// model_type; a defined model always ends with a model_type.
+struct icm_model {
+  location loc;
+  Name name = nullptr;
+  Name mating = nullptr;  // "Mated", "Unmated_side_A" or "Unmated_side_B"
+  double slew = 0.0;
+  Name image = nullptr;
+  Name model_type = nullptr;
+  Name sgr = nullptr;  // only its presence is read
+  double ref_impedance = 0.0;  // 0.0: not given
+  Name description = nullptr;
+  icm_path_element* tree_path = nullptr;
+  std::vector<icm_nodal_element*> nodal_path;
+  int32_t has_swath_parameters = 0;
+  int32_t left_edge = 0;  // a defined model presets the four edges to -1
+  int32_t right_edge = 0;
+  int32_t top_edge = 0;
+  int32_t bottom_edge = 0;
+  int32_t swath_rows = 0;     // highest row among the swath pins
+  int32_t swath_columns = 0;  // highest column among the swath pins
+  std::vector<icm_swath_pin*> swath_pins;
+};
+
+struct icm_pin_entry {
+  Name column1 = nullptr;
+  Name column2 = nullptr;
+};
+
+struct icm_pin_map {
+  location loc;
+  Name name = nullptr;
+  int32_t used = 0;
+  Name pin_order = nullptr;    // "Row_ordered", "Column_ordered" or "Unordered"
+  int32_t num_of_rows = 0;     // the grammar presets -1 (not given)
+  int32_t num_of_columns = 0;  // the grammar presets -1
+  std::vector<icm_pin_entry*> pins;
+};
+
+struct icm_node_entry {
+  Name column1 = nullptr;
+  Name node_name = nullptr;
+  Name column3 = nullptr;
+};
+
+struct icm_node_map {
+  location loc;
+  Name name = nullptr;
+  int32_t used = 0;
+  std::vector<icm_node_entry*> entries;
+};
+
+struct icm_family {
+  location loc;
+  Name name = nullptr;
+  Name manufacturer = nullptr;
+  Name description = nullptr;
+  int32_t has_models = 0;
+  int32_t has_model_list = 0;
+  // The model list entries; each is replaced in place by the defined model of
+  // the same name.
+  std::vector<icm_model*> models;
+  std::vector<icm_pin_map*> pin_maps;
+  std::vector<icm_node_map*> node_maps;
+};
+
+struct icm_matrix_entry {
+  int32_t row = 0;  // 1-based
+  int32_t column = 0;
+  double value = 0.0;
+};
+
+// One RLGC matrix at one frequency.  The matrices of one keyword form a chain
+// through `next`, by ascending frequency, without duplicates.
+struct icm_matrix {
+  location loc;
+  icm_matrix* next = nullptr;
+  Name matrix_keyword = nullptr;  // e.g. "[Resistance Matrix]"
+  Name representation = nullptr;  // "Sparse_matrix", "Diagonal_matrix", ...
+  int32_t bandwidth = 0;
+  int32_t rows = 0;     // highest row index, computed when attached
+  int32_t columns = 0;  // highest column index, computed when attached
+  double frequency = 0.0;
+  std::vector<icm_matrix_entry> entries;  // in input order, row by row
+};
+
+struct icm_port_entry {
+  Name port = nullptr;
+  Name node_name = nullptr;
+};
+
+struct icm_section {
+  location loc;
+  Name name = nullptr;
+  int32_t used = 0;
+  Name derivation_method = nullptr;  // "Lumped" or "Distributed"
+  int32_t rows = 0;
+  int32_t columns = 0;
+  icm_matrix* resistance = nullptr;
+  icm_matrix* inductance = nullptr;
+  icm_matrix* capacitance = nullptr;
+  icm_matrix* conductance = nullptr;
+  int32_t has_s_parameter = 0;
+  Name file_name = nullptr;
+  std::vector<icm_port_entry*> ports;
+};
+
+struct icm_file {
+  location loc;
+  int32_t has_header = 0;
+  icm_header* header = nullptr;
+  int32_t has_family = 0;
+  icm_family* family = nullptr;
+  int32_t has_section = 0;
+  std::vector<icm_section*> sections;
+};
+
+// Owns every record of one parse.  `make<T>()` returns a new value-initialised
+// record whose storage lasts as long as the arena.
+class record_arena {
+ public:
+  record_arena() = default;
+  record_arena(const record_arena&) = delete;
+  record_arena& operator=(const record_arena&) = delete;
+
+  template <class T>
+  T* make() {
+    auto box = std::make_unique<holder<T>>();
+    T* record = &box->value;
+    records_.push_back(std::move(box));
+    return record;
+  }
+
+  std::size_t size() const { return records_.size(); }
+
+ private:
+  struct holder_base {
+    virtual ~holder_base() = default;
+  };
+  template <class T>
+  struct holder final : holder_base {
+    T value{};
+  };
+  std::vector<std::unique_ptr<holder_base>> records_;
+};
+
+// Lookups by name.  The name is interned first, so any copy of the text
+// matches; the first record of that name is marked used and returned.
+icm_section* find_section(name_table& names, const icm_file* file, const char* name);
+icm_pin_map* find_pin_map(name_table& names, const icm_family* family, const char* name);
+icm_node_map* find_node_map(name_table& names, const icm_family* family, const char* name);
+
+}  // namespace tessary

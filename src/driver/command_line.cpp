@@ -1,0 +1,186 @@
+#include "driver/command_line.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include "context/diagnostics.hpp"
+#include "context/parse_context.hpp"
+#include "parser/icm_parse.hpp"
+
+namespace tessary {
+
+namespace {
+
+std::string program_name_of(const char* argument0) {
+  std::string whole = argument0 ? argument0 : "";
+  std::size_t cut = whole.find_last_of('\\');
+  return cut == std::string::npos ? whole : whole.substr(cut + 1);
+}
+
+// "1.1.1" cut at its last '.'.
+std::string default_parse_version() {
+  std::string v = program_version;
+  return v.substr(0, v.find_last_of('.'));
+}
+
+}  // namespace
+
+void split_file_argument(const std::string& argument, std::string& directory, std::string& name) {
+  std::size_t cut = argument.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    directory.clear();
+    name = argument;
+  } else {
+    directory = argument.substr(0, cut + 1);
+    name = argument.substr(cut + 1);
+  }
+}
+
+command_line read_command_line(const std::vector<std::string>& args,
+                               const std::function<int(const std::string&)>& open_input) {
+  command_line cl;
+  // The first three characters of the program version.
+  const std::string default_version = std::string(program_version).substr(0, 3);
+  if (args.empty()) {
+    cl.what = command_line::outcome::usage_error;
+    return cl;
+  }
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] == '-') {
+      for (std::size_t i = 1; i < arg.size(); ++i) {
+        switch (arg[i]) {
+          case 'c':
+            cl.what = command_line::outcome::banner;
+            return cl;
+          case 'f':
+            cl.forced_version = i + 1 < arg.size() ? arg.substr(i + 1) : default_version;
+            i = arg.size();
+            break;
+          case 'h':
+            cl.what = command_line::outcome::usage;
+            return cl;
+          case 'p':
+            cl.pipe = true;
+            break;
+          case 's':
+            cl.sorted = true;
+            break;
+          case 'v':
+            if (cl.verbosity < 3) ++cl.verbosity;
+            break;
+          default:
+            cl.what = command_line::outcome::usage_error;
+            return cl;
+        }
+      }
+      continue;
+    }
+    if (cl.file_argument || cl.pipe) {
+      cl.what = command_line::outcome::usage_error;
+      return cl;
+    }
+    if (int e = open_input(arg)) {
+      cl.file_argument = arg;
+      cl.open_errno = e;
+      return cl;
+    }
+    cl.file_argument = arg;
+    split_file_argument(arg, cl.model_directory, cl.input_file_name);
+  }
+  if (!cl.pipe && !cl.file_argument) cl.what = command_line::outcome::usage_error;
+  return cl;
+}
+
+std::string usage_text(const std::string& program_name) {
+  std::string text = "\n";
+  text += "IBIS ICM Version ";
+  text += program_version;
+  text += " parser.\n";
+  text += "\n";
+  text += "USAGE: " + program_name + " [-vschp] [-f[<ver>]] [<file name>]\n";
+  text += "       -v --> (verbose, once)  Report additional informational messages.\n";
+  text += "       -v --> (verbose, twice) Report debug messages (caution: voluminous).\n";
+  text += "       -s --> (sort)           Sort diagnostic messages by line number. \n";
+  text += "       -c --> (copyright)      Display program copyright and exit.\n";
+  text += "       -h --> (help)           Display this message and exit.\n";
+  text += "       -p --> (pipe)           Read stdin pipeline instead of file.\n";
+  text += "       -f --> (force version)  If -f<ver>, parse as version '<ver>'.\n";
+  text += "                               If -f, honor the file's [ICM Ver] keyword.\n";
+  text += "                               If omitted, always parse as version '" +
+          default_parse_version() + "'. \n";
+  text += "       <file name>             The input IBIS ICM Model file.\n";
+  text += "\n";
+  return text;
+}
+
+std::string banner_text() {
+  std::string text = "\nTessary, version ";
+  text += program_version;
+  text += ": a checker for IBIS ICM interconnect model files.\n";
+  text += "Copyright (c) 2026 the Tessary developers. Distributed without warranty.\n\n";
+  return text;
+}
+
+std::string summary_line(int verbosity, int errors, int warnings, int infos, int debugs) {
+  std::string line = "Finished. ERRORS: " + std::to_string(errors);
+  if (verbosity >= 1) line += " WARNINGS: " + std::to_string(warnings);
+  if (verbosity >= 2) line += " INFORMATIONAL: " + std::to_string(infos);
+  if (verbosity >= 3) line += " DEBUG: " + std::to_string(debugs);
+  line += '\n';
+  return line;
+}
+
+int run_command_line(int argc, char** argv) {
+  const std::string program_name = program_name_of(argc > 0 ? argv[0] : nullptr);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+
+  auto reopen_stdin = [](const std::string& path) -> int {
+    if (std::freopen(path.c_str(), "r", stdin)) return 0;
+    return errno ? errno : ENOENT;
+  };
+  command_line cl = read_command_line(args, reopen_stdin);
+
+  switch (cl.what) {
+    case command_line::outcome::usage:
+    case command_line::outcome::usage_error:
+      std::fputs(usage_text(program_name).c_str(), stdout);
+      return cl.what == command_line::outcome::usage ? 0 : 1;
+    case command_line::outcome::banner:
+      std::fputs(banner_text().c_str(), stdout);
+      return 0;
+    case command_line::outcome::check:
+      break;
+  }
+  if (cl.open_errno) {
+    std::fprintf(stderr, "%s: %s\n", cl.file_argument->c_str(), std::strerror(cl.open_errno));
+    return 1;
+  }
+
+  std::printf("Tessary, version %s\n", program_version);
+  std::fflush(stdout);
+
+  driver_sink sink(cl.verbosity, cl.sorted);
+  {
+    parse_context ctx;
+    file_input input(stdin);
+    icm_file* result = nullptr;
+    icm_parse(ctx, &result, &input, cl.forced_version ? cl.forced_version->c_str() : nullptr,
+              cl.model_directory.c_str(), cl.file_argument ? cl.input_file_name.c_str() : nullptr,
+              &sink);
+    sink.flush_sorted();
+  }
+  std::fflush(stderr);
+
+  std::fputs(summary_line(cl.verbosity, sink.count(Severity::Error), sink.count(Severity::Warning),
+                          sink.count(Severity::Info), sink.count(Severity::Debug))
+                 .c_str(),
+             stdout);
+  std::fflush(stdout);
+
+  if (cl.file_argument && std::fclose(stdin) != 0)
+    std::fprintf(stderr, "%s: %s\n", cl.input_file_name.c_str(), std::strerror(errno));
+  return sink.count(Severity::Error) != 0 ? 1 : 0;
+}
+
+}  // namespace tessary

@@ -1,0 +1,60 @@
+// The command line of `tessary`: options, usage, banner and the run summary.
+//
+//   tessary [-vschp] [-f[<ver>]] [<file name>]
+//
+// Options are read left to right, grouped and repeated; the input file is
+// opened where its name stands, so an option after it still sees it opened.
+// `run_command_line` runs one whole check and returns the exit status; the
+// fatal stops leave it as `fatal_stop` exceptions for the program entry.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+inline constexpr const char* program_version = "1.1.1";
+
+// What the options ask for.
+struct command_line {
+  enum class outcome { check, usage, usage_error, banner };
+
+  outcome what = outcome::check;
+  int verbosity = 1;
+  bool sorted = false;
+  bool pipe = false;
+  std::optional<std::string> forced_version;
+  std::optional<std::string> file_argument;  // as given
+  std::string input_file_name;               // after its last separator
+  std::string model_directory;               // up to and with its last separator
+  int open_errno = 0;                        // set when the file could not be opened
+};
+
+// Reads the arguments after the program name.  `open_input` is called with
+// the file argument where it stands and returns 0 or the errno of a failure;
+// a failure ends the reading.
+command_line read_command_line(const std::vector<std::string>& args,
+                               const std::function<int(const std::string&)>& open_input);
+
+// Splits a file argument at its last '/' or backslash, whichever comes later;
+// the directory keeps that separator.
+void split_file_argument(const std::string& argument, std::string& directory, std::string& name);
+
+// The usage text for the given program name.
+std::string usage_text(const std::string& program_name);
+
+// The banner of -c.
+std::string banner_text();
+
+// The summary line: the ERRORS and WARNINGS counts, INFORMATIONAL from
+// verbosity 2, DEBUG at 3.
+std::string summary_line(int verbosity, int errors, int warnings, int infos, int debugs);
+
+// The whole program: options, one parse, the summary.  Returns the exit
+// status.
+int run_command_line(int argc, char** argv);
+
+}  // namespace tessary

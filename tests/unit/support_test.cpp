@@ -1,0 +1,132 @@
+// The balanced tree, the text helpers and the name table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/btree.hpp"
+#include "support/dynstr.hpp"
+#include "support/name_table.hpp"
+
+namespace tessary {
+namespace {
+
+struct int_compare {
+  int operator()(int stored, int key) const { return key < stored ? -1 : (key > stored ? 1 : 0); }
+};
+using int_tree = btree<int, int_compare>;
+
+int_tree tree_of(const std::vector<int>& keys) {
+  int_tree t;
+  for (int k : keys) t.insert(k, [](int key) { return key; });
+  return t;
+}
+
+// A node's element, balance and children, written as "element(balance)[left,right]".
+std::string shape(const int_tree& t, int32_t n) {
+  if (n == int_tree::none) return "-";
+  const auto& x = t.at(n);
+  return std::to_string(x.element) + "(" + std::to_string(x.balance) + ")[" + shape(t, x.left) +
+         "," + shape(t, x.right) + "]";
+}
+
+TEST(Btree, ShapesAfterInsertion) {
+  struct shape_case {
+    std::vector<int> keys;
+    std::string shape;
+    int32_t height;
+  };
+  const shape_case cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7}, "4(0)[2(0)[1(0)[-,-],3(0)[-,-]],6(0)[5(0)[-,-],7(0)[-,-]]]", 3},
+      {{3, 1, 2}, "2(0)[1(0)[-,-],3(0)[-,-]]", 2},
+      {{50, 20, 80, 10, 30, 25},
+       "30(0)[20(0)[10(0)[-,-],25(0)[-,-]],50(1)[-,80(0)[-,-]]]", 3},
+      {{1}, "1(0)[-,-]", 1},
+      {{2, 1}, "2(-1)[1(0)[-,-],-]", 2},
+  };
+  for (const auto& c : cases) {
+    int_tree t = tree_of(c.keys);
+    EXPECT_EQ(shape(t, t.root()), c.shape);
+    EXPECT_EQ(t.height(), c.height);
+  }
+}
+
+TEST(Btree, InsertOrFindDoesNotCopyAnEqualKey) {
+  int_tree t = tree_of({5, 3, 8});
+  int copies = 0;
+  int& found = t.insert(3, [&](int key) {
+    ++copies;
+    return key;
+  });
+  EXPECT_EQ(found, 3);
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(t.size(), 3u);
+  EXPECT_EQ(&t.insert(3, [](int k) { return k; }), &found);
+}
+
+TEST(Btree, WalkIsInOrderAndReportsEmptiness) {
+  int_tree empty;
+  int calls = 0;
+  EXPECT_FALSE(empty.walk([&](int) { ++calls; }));
+  EXPECT_EQ(calls, 0);
+
+  int_tree t = tree_of({9, 4, 7, 1, 8, 2, 6, 3, 5});
+  std::vector<int> seen;
+  EXPECT_TRUE(t.walk([&](int v) { seen.push_back(v); }));
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(Btree, StaysBalancedOnLongRuns) {
+  // 2^k - 1 ascending keys give a perfect tree of height k.
+  std::vector<int> keys;
+  for (int i = 0; i < 1023; ++i) keys.push_back(i);
+  EXPECT_EQ(tree_of(keys).height(), 10);
+}
+
+TEST(Dynstr, CaseBlindComparesAreSignedAndAsciiOnly) {
+  struct compare_case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const compare_case cases[] = {
+      {"Abc", "abc", 0},  {"abc", "abd", -1},   {"ab", "abc", -1},  {"abc", "ab", 1},
+      {"", "", 0},        {nullptr, "", 0},     {nullptr, "a", -1}, {"a", nullptr, 1},
+      {"\xe9", "a", -1},  {"a", "\xe9", 1},     {"[", "a", -1},     {"Z", "[", 1},
+      {"\xc9", "\xe9", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dynstr_case_compare(c.a, c.b), c.expected)
+        << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+  }
+  EXPECT_EQ(dynstr_ncase_compare("abcX", "ABCy", 3), 0);
+  EXPECT_EQ(dynstr_ncase_compare("abcX", "ABCy", 4), -1);
+}
+
+TEST(Dynstr, DupTrimAppend) {
+  EXPECT_EQ(dynstr_ndup("abcdef", 3), "abc");
+  EXPECT_EQ(dynstr_ndup("ab", 5), "ab");
+  std::string a = "a  ";
+  EXPECT_EQ(dynstr_trim_trailing(a, ' '), "a");
+  std::string blanks = "   ";
+  EXPECT_EQ(dynstr_trim_trailing(blanks, ' '), "");
+  std::string empty;
+  EXPECT_EQ(dynstr_append(empty, "x"), "x");
+}
+
+TEST(NameTable, InternsByContent) {
+  name_table names;
+  std::string one = "abc";
+  std::string two = std::string("ab") + "c";
+  Name a = names.intern_name(one);
+  EXPECT_EQ(a, names.intern_name(two));
+  EXPECT_NE(a, names.intern_name("ABC"));
+  EXPECT_STREQ(a, "abc");
+  // Interned texts stay put while the table grows.
+  for (int i = 0; i < 5000; ++i) names.intern_name(std::to_string(i));
+  EXPECT_EQ(a, names.intern_name("abc"));
+  EXPECT_STREQ(a, "abc");
+}
+
+}  // namespace
+}  // namespace tessary
