@@ -1,0 +1,58 @@
+// The lexical scanner: the characters of the input become the tokens the
+// parser asks for, one token per call of `scan_next_token`.
+//
+// A longest-match scanner over 152 ordered rules in fifteen modes kept on a
+// stack.  Keywords are recognised only in column 1, subparameters only in
+// their keyword's context, and values only in the mode that the grammar
+// announced beforehand with `scan_set_hint`.  Every finding goes through
+// `icm_report` at the current token's location; a failure the scanner cannot
+// recover from leaves as a `fatal_stop` with status 2.
+//
+// The scanner belongs to one run and reads the parse context's input.
+#pragma once
+
+#include <memory>
+
+#include "context/location.hpp"
+#include "context/parse_context.hpp"
+#include "context/semantic_value.hpp"
+
+namespace tessary {
+
+class scanner_state;  // the rules' machinery, private to the scanner
+
+class Scanner {
+ public:
+  explicit Scanner(parse_context& ctx);
+  ~Scanner();
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  // The next token code (tokens.hpp), or 0 at the end of the input.  Sets
+  // token_location always and token_value for tokens that carry a text.
+  int scan_next_token();
+  const semantic_value& token_value() const;
+  const location& token_location() const;
+
+  // The value kind the next call must read: 1 text string, 2 text block,
+  // 3 file name, 4 word, 5 node name, 6 number, 7 SGR ratio; 0 none.
+  void scan_set_hint(int hint);
+  // Skip the input to the next keyword in column 1.
+  void scan_skip_to_keyword();
+  // Read names that look like subparameters as words until the next keyword.
+  void scan_disable_subparameters();
+  // [Comment Char] is allowed from now on.
+  void scan_mark_version_seen();
+  // Prepare for a parse.
+  void scan_reset();
+  // Deliver "[Begin Header]" and "[ICM Ver] <version>" again in front of the
+  // unread input, for a parse under another grammar.
+  void scan_restart_for_version(Name version);
+  // Forget the input after the parse.
+  void scan_release_input();
+
+ private:
+  std::unique_ptr<scanner_state> state_;
+};
+
+}  // namespace tessary
