@@ -11,10 +11,11 @@ namespace tessary {
 
 namespace {
 
+// The program's own name: its first argument after the last separator.
 std::string program_name_of(const char* argument0) {
-  std::string whole = argument0 ? argument0 : "";
-  std::size_t cut = whole.find_last_of('\\');
-  return cut == std::string::npos ? whole : whole.substr(cut + 1);
+  std::string directory, name;
+  split_file_argument(argument0 ? argument0 : "", directory, name);
+  return name;
 }
 
 // "1.1.1" cut at its last '.'.
