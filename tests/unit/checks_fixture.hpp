@@ -222,4 +222,23 @@ class checks_test : public ::testing::Test {
   recording_sink sink;
 };
 
+// A file with a family, for the end-of-file checks.
+class checks_file_test : public checks_test {
+ protected:
+  checks_file_test() {
+    file = make<icm_file>(1);
+    file->family = make<icm_family>(2);
+  }
+  icm_section* add(icm_section* s) {
+    file->sections.push_back(s);
+    return s;
+  }
+  icm_pin_map* add(icm_pin_map* p) {
+    file->family->pin_maps.push_back(p);
+    return p;
+  }
+
+  icm_file* file;
+};
+
 }  // namespace tessary

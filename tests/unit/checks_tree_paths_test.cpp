@@ -4,28 +4,13 @@
 namespace tessary {
 namespace {
 
-class checks_tree_paths : public checks_test {
+class checks_tree_paths : public checks_file_test {
  protected:
-  checks_tree_paths() {
-    file = make<icm_file>(1);
-    file->family = make<icm_family>(2);
-  }
-
   void check(icm_model* m, icm_rules rules = icm_rules::v1_1) {
     name_lookups lookups(ctx, file, file->family);
     section_walk walk;
     check_tree_paths(ctx, lookups, m, walk, m->tree_path, rules);
   }
-  icm_section* add(icm_section* s) {
-    file->sections.push_back(s);
-    return s;
-  }
-  icm_pin_map* add(icm_pin_map* p) {
-    file->family->pin_maps.push_back(p);
-    return p;
-  }
-
-  icm_file* file;
 };
 
 TEST_F(checks_tree_paths, DimensionsAndLengthKinds) {
