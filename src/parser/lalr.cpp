@@ -7,41 +7,82 @@
 //   choose_defaults     default reductions and the states that read no
 //                       look-ahead
 //
-// Each phase is one function over the data the earlier ones produced.
+// Each phase is one function over the data the earlier ones produced.  The
+// tables are built once per grammar and process, so the phases keep their
+// data in a few flat arrays rather than many small ones.
 #include "parser/lalr.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace tessary {
 
 namespace {
+
+// Lists of lists in one array: list i is data[begin[i] .. begin[i + 1]).
+// Lists are appended in order: add entries, then close the list.
+template <class T>
+struct packed_lists {
+  std::vector<int32_t> begin{0};
+  std::vector<T> data;
+
+  std::size_t size() const { return begin.size() - 1; }
+  void close_list() { begin.push_back(static_cast<int32_t>(data.size())); }
+  std::span<const T> operator[](std::size_t i) const {
+    return {data.data() + begin[i], data.data() + begin[i + 1]};
+  }
+
+  // From (list, entry) pairs; each list keeps the order of its pairs.
+  static packed_lists from_pairs(std::size_t lists,
+                                 const std::vector<std::pair<int32_t, T>>& pairs) {
+    packed_lists p;
+    p.begin.assign(lists + 1, 0);
+    for (const auto& [list, entry] : pairs) ++p.begin[static_cast<std::size_t>(list) + 1];
+    for (std::size_t i = 0; i < lists; ++i) p.begin[i + 1] += p.begin[i];
+    p.data.resize(pairs.size());
+    std::vector<int32_t> next(p.begin.begin(), p.begin.end() - 1);
+    for (const auto& [list, entry] : pairs)
+      p.data[static_cast<std::size_t>(next[static_cast<std::size_t>(list)]++)] = entry;
+    return p;
+  }
+};
+
+template <class Index>
+std::size_t at(Index i) {
+  return static_cast<std::size_t>(i);
+}
 
 // ---------------------------------------------------------------------------
 // The grammar with numbered symbols.
 
 struct numbered_grammar {
   int32_t terminal_count = 0;
-  std::vector<std::string> names;  // by symbol
-  std::vector<int32_t> rule_lhs;
+  int32_t start = 0;
+  std::vector<std::string> names;        // by symbol
+  std::vector<int32_t> rule_lhs;         // by rule
   std::vector<int32_t> rule_first_item;  // where the rule's right side starts in `items`
   std::vector<int32_t> rule_length;
   // Every right side in rule order, each followed by -1 - rule.  An LR(0) item
   // is an index into this array: the symbol after the dot, or the marker of a
   // completed rule.
   std::vector<int32_t> items;
-  std::vector<std::vector<int32_t>> rules_of;  // [nonterminal index]: its rules in order
-  std::vector<uint8_t> nullable;               // by symbol
-  std::vector<int32_t> item_rule;              // by item
-  int32_t start = 0;
+  std::vector<int32_t> item_rule;  // by item
+  packed_lists<int32_t> rules_of;  // by nonterminal index: its rules in order
+  std::vector<uint8_t> nullable;   // by symbol
 
   int32_t symbol_count() const { return static_cast<int32_t>(names.size()); }
   bool is_terminal(int32_t symbol) const { return symbol < terminal_count; }
-  int32_t nonterminal_index(int32_t symbol) const { return symbol - terminal_count; }
+  std::size_t nonterminal_index(int32_t symbol) const { return at(symbol - terminal_count); }
+  std::span<const int32_t> rhs(int32_t rule) const {
+    return {items.data() + rule_first_item[at(rule)], at(rule_length[at(rule)])};
+  }
 };
 
 /*
@@ -59,71 +100,74 @@ numbered_grammar number_symbols(const grammar_spec& spec) {
   numbered_grammar g;
   if (spec.terminals.size() < 2)
     throw std::invalid_argument("a grammar needs at least the terminals $end and error");
-  std::unordered_map<std::string, int32_t> number;
+  std::unordered_map<std::string_view, int32_t> number;
+  number.reserve(spec.terminals.size() + spec.rules.size() + 1);
+  g.names.reserve(spec.terminals.size() + spec.rules.size() + 1);
   for (const auto& t : spec.terminals) {
     if (!number.emplace(t, static_cast<int32_t>(g.names.size())).second)
       throw std::invalid_argument("terminal '" + t + "' is listed twice");
     g.names.push_back(t);
   }
   g.terminal_count = static_cast<int32_t>(g.names.size());
-  auto add_nonterminal = [&](const std::string& name) {
-    g.names.push_back(name);
-    number.emplace(name, static_cast<int32_t>(g.names.size()) - 1);
-  };
   if (number.contains("$accept")) throw std::invalid_argument("'$accept' is reserved");
-  add_nonterminal("$accept");
+  g.names.emplace_back("$accept");
 
-  std::unordered_map<std::string, bool> defined;
+  std::unordered_set<std::string_view> left_sides;
+  left_sides.reserve(spec.rules.size());
   for (const auto& r : spec.rules) {
     auto it = number.find(r.lhs);
-    if (it != number.end() && it->second < g.terminal_count)
+    if (it != number.end())
       throw std::invalid_argument("terminal '" + r.lhs + "' used as a left side");
-    defined[r.lhs] = true;
+    if (r.lhs == "$accept") throw std::invalid_argument("'$accept' is reserved");
+    left_sides.insert(r.lhs);
   }
-  if (!defined.contains(spec.start))
+  if (!left_sides.contains(spec.start))
     throw std::invalid_argument("start symbol '" + spec.start + "' has no rule");
-  for (const auto& r : spec.rules) {
-    if (!number.contains(r.lhs)) add_nonterminal(r.lhs);
-    for (const auto& s : r.rhs) {
-      if (number.contains(s)) continue;
-      if (!defined.contains(s)) throw std::invalid_argument("unknown symbol '" + s + "'");
-      add_nonterminal(s);
+  auto number_of = [&](const std::string& name) {
+    auto [it, added] = number.try_emplace(name, g.symbol_count());
+    if (added) {
+      if (!left_sides.contains(name)) throw std::invalid_argument("unknown symbol '" + name + "'");
+      g.names.push_back(name);
     }
+    return it->second;
+  };
+  std::vector<int32_t> symbols;  // every rule's left side, then its right side
+  for (const auto& r : spec.rules) {
+    symbols.push_back(number_of(r.lhs));
+    for (const auto& s : r.rhs) symbols.push_back(number_of(s));
   }
-
   g.start = number.at(spec.start);
-  g.rules_of.resize(static_cast<std::size_t>(g.symbol_count() - g.terminal_count));
-  auto add_rule = [&](int32_t lhs, const std::vector<int32_t>& rhs) {
-    int32_t rule = static_cast<int32_t>(g.rule_lhs.size());
+
+  std::vector<std::pair<int32_t, int32_t>> rule_of_lhs;
+  auto add_rule = [&](int32_t lhs, std::span<const int32_t> rhs) {
+    auto rule = static_cast<int32_t>(g.rule_lhs.size());
     g.rule_lhs.push_back(lhs);
     g.rule_first_item.push_back(static_cast<int32_t>(g.items.size()));
     g.rule_length.push_back(static_cast<int32_t>(rhs.size()));
-    for (int32_t s : rhs) {
-      g.items.push_back(s);
-      g.item_rule.push_back(rule);
-    }
+    g.items.insert(g.items.end(), rhs.begin(), rhs.end());
     g.items.push_back(-1 - rule);
-    g.item_rule.push_back(rule);
-    g.rules_of[static_cast<std::size_t>(g.nonterminal_index(lhs))].push_back(rule);
+    g.item_rule.insert(g.item_rule.end(), rhs.size() + 1, rule);
+    rule_of_lhs.emplace_back(lhs - g.terminal_count, rule);
   };
-  add_rule(g.terminal_count, {g.start, 0});
-  std::vector<int32_t> rhs;
+  const int32_t accept_rhs[] = {g.start, 0};
+  add_rule(g.terminal_count, accept_rhs);
+  std::size_t next = 0;
   for (const auto& r : spec.rules) {
-    rhs.clear();
-    for (const auto& s : r.rhs) rhs.push_back(number.at(s));
-    add_rule(number.at(r.lhs), rhs);
+    add_rule(symbols[next], std::span(symbols).subspan(next + 1, r.rhs.size()));
+    next += 1 + r.rhs.size();
   }
+  g.rules_of =
+      packed_lists<int32_t>::from_pairs(at(g.symbol_count() - g.terminal_count), rule_of_lhs);
 
-  g.nullable.assign(static_cast<std::size_t>(g.symbol_count()), 0);
+  g.nullable.assign(at(g.symbol_count()), 0);
   for (bool changed = true; changed;) {
     changed = false;
     for (std::size_t r = 0; r < g.rule_lhs.size(); ++r) {
-      if (g.nullable[static_cast<std::size_t>(g.rule_lhs[r])]) continue;
-      bool all = true;
-      for (int32_t i = g.rule_first_item[r]; g.items[static_cast<std::size_t>(i)] >= 0; ++i)
-        all = all && g.nullable[static_cast<std::size_t>(g.items[static_cast<std::size_t>(i)])];
-      if (all) {
-        g.nullable[static_cast<std::size_t>(g.rule_lhs[r])] = 1;
+      auto& lhs = g.nullable[at(g.rule_lhs[r])];
+      if (lhs) continue;
+      auto rhs = g.rhs(static_cast<int32_t>(r));
+      if (std::all_of(rhs.begin(), rhs.end(), [&](int32_t s) { return g.nullable[at(s)] != 0; })) {
+        lhs = 1;
         changed = true;
       }
     }
@@ -139,31 +183,68 @@ struct transition {
   int32_t target = 0;
 };
 
-struct lr0_state {
-  std::vector<int32_t> kernel;          // item indices, increasing
-  std::vector<transition> transitions;  // increasing symbol: terminals, then nonterminals
-  std::vector<int32_t> reductions;      // completed rules, increasing
-};
-
 struct lr0_automaton {
-  std::vector<lr0_state> states;
+  packed_lists<int32_t> kernels;         // by state: item indices, increasing
+  packed_lists<transition> transitions;  // by state: increasing symbol
+  packed_lists<int32_t> reductions;      // by state: completed rules, increasing
   int32_t accepting_state = -1;
 
+  std::size_t state_count() const { return kernels.size(); }
   // The target of `state` on `symbol`, or -1.
   int32_t go(int32_t state, int32_t symbol) const {
-    const auto& ts = states[static_cast<std::size_t>(state)].transitions;
+    auto ts = transitions[at(state)];
     auto it = std::lower_bound(ts.begin(), ts.end(), symbol,
                                [](const transition& t, int32_t s) { return t.symbol < s; });
     return it != ts.end() && it->symbol == symbol ? it->target : -1;
   }
 };
 
-struct kernel_hash {
-  std::size_t operator()(const std::vector<int32_t>& k) const {
-    uint64_t h = 1469598103934665603ull;
-    for (int32_t i : k) h = (h ^ static_cast<uint32_t>(i)) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
+// Kernels -> states, by open addressing over the state numbers.
+class kernel_index {
+ public:
+  explicit kernel_index(packed_lists<int32_t>& kernels) : kernels_(kernels), slots_(256, -1) {}
+
+  // The state of `kernel`, adding it as the next state when it is new.
+  int32_t find_or_add(std::span<const int32_t> kernel) {
+    uint64_t h = hash(kernel);
+    std::size_t i = slot_for(h);
+    for (; slots_[i] >= 0; i = (i + 1) & (slots_.size() - 1)) {
+      auto s = slots_[i];
+      auto known = kernels_[at(s)];
+      if (hashes_[at(s)] == h &&
+          std::equal(known.begin(), known.end(), kernel.begin(), kernel.end()))
+        return s;
+    }
+    auto s = static_cast<int32_t>(kernels_.size());
+    kernels_.data.insert(kernels_.data.end(), kernel.begin(), kernel.end());
+    kernels_.close_list();
+    hashes_.push_back(h);
+    slots_[i] = s;
+    if (2 * hashes_.size() > slots_.size()) rehash();
+    return s;
   }
+
+ private:
+  static uint64_t hash(std::span<const int32_t> kernel) {
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t i : kernel) h = (h ^ static_cast<uint32_t>(i)) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  std::size_t slot_for(uint64_t h) const {
+    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  }
+  void rehash() {
+    slots_.assign(slots_.size() * 2, -1);
+    for (std::size_t s = 0; s < hashes_.size(); ++s) {
+      std::size_t i = slot_for(hashes_[s]);
+      while (slots_[i] >= 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = static_cast<int32_t>(s);
+    }
+  }
+
+  packed_lists<int32_t>& kernels_;
+  std::vector<int32_t> slots_;
+  std::vector<uint64_t> hashes_;  // by state
 };
 
 /*
@@ -184,69 +265,48 @@ struct kernel_hash {
 */
 lr0_automaton build_lr0_states(const numbered_grammar& g) {
   lr0_automaton a;
-  std::unordered_map<std::vector<int32_t>, int32_t, kernel_hash> state_of;
-  auto find_or_add = [&](std::vector<int32_t>&& kernel) {
-    auto [it, added] = state_of.emplace(kernel, static_cast<int32_t>(a.states.size()));
-    if (added) a.states.push_back(lr0_state{std::move(kernel), {}, {}});
-    return it->second;
-  };
-  find_or_add({g.rule_first_item[0]});
+  kernel_index index(a.kernels);
+  const int32_t state0_kernel[] = {g.rule_first_item[0]};
+  index.find_or_add(state0_kernel);
 
-  const std::size_t nonterminals = g.rules_of.size();
-  std::vector<int32_t> added_in(nonterminals, -1);  // the state whose closure holds it
+  std::vector<int32_t> added_in(g.rules_of.size(), -1);  // the state whose closure holds it
   std::vector<int32_t> worklist;
-  std::vector<int32_t> closure;
-  std::vector<std::vector<int32_t>> by_symbol(static_cast<std::size_t>(g.symbol_count()));
-  std::vector<int32_t> symbols;
+  std::vector<uint64_t> moves;  // symbol after the dot << 32 | the item past it
+  std::vector<int32_t> kernel;
 
-  for (int32_t s = 0; s < static_cast<int32_t>(a.states.size()); ++s) {
-    closure = a.states[static_cast<std::size_t>(s)].kernel;
+  for (int32_t s = 0; at(s) < a.state_count(); ++s) {
+    moves.clear();
     worklist.clear();
-    auto want = [&](int32_t item) {
-      int32_t x = g.items[static_cast<std::size_t>(item)];
-      if (x < 0 || g.is_terminal(x)) return;
-      auto n = static_cast<std::size_t>(g.nonterminal_index(x));
-      if (added_in[n] == s) return;
-      added_in[n] = s;
+    auto take = [&](int32_t item) {
+      int32_t x = g.items[at(item)];
+      if (x < 0) {
+        a.reductions.data.push_back(-1 - x);
+        return;
+      }
+      moves.push_back(uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(item + 1));
+      if (g.is_terminal(x) || added_in[g.nonterminal_index(x)] == s) return;
+      added_in[g.nonterminal_index(x)] = s;
       worklist.push_back(x);
     };
-    for (int32_t item : closure) want(item);
+    for (int32_t item : a.kernels[at(s)]) take(item);
     while (!worklist.empty()) {
       int32_t x = worklist.back();
       worklist.pop_back();
-      for (int32_t r : g.rules_of[static_cast<std::size_t>(g.nonterminal_index(x))]) {
-        int32_t item = g.rule_first_item[static_cast<std::size_t>(r)];
-        closure.push_back(item);
-        want(item);
-      }
+      for (int32_t r : g.rules_of[g.nonterminal_index(x)]) take(g.rule_first_item[at(r)]);
     }
-    std::sort(closure.begin(), closure.end());
+    auto first_reduction = a.reductions.data.begin() + a.reductions.begin.back();
+    std::sort(first_reduction, a.reductions.data.end());
+    a.reductions.close_list();
 
-    symbols.clear();
-    std::vector<int32_t> reductions;
-    for (int32_t item : closure) {
-      int32_t x = g.items[static_cast<std::size_t>(item)];
-      if (x < 0) {
-        reductions.push_back(-1 - x);
-        continue;
-      }
-      auto& bucket = by_symbol[static_cast<std::size_t>(x)];
-      if (bucket.empty()) symbols.push_back(x);
-      bucket.push_back(item + 1);
+    std::sort(moves.begin(), moves.end());
+    for (std::size_t i = 0; i < moves.size();) {
+      auto symbol = static_cast<int32_t>(moves[i] >> 32);
+      kernel.clear();
+      for (; i < moves.size() && static_cast<int32_t>(moves[i] >> 32) == symbol; ++i)
+        kernel.push_back(static_cast<int32_t>(moves[i] & 0xffffffffu));
+      a.transitions.data.push_back({symbol, index.find_or_add(kernel)});
     }
-    std::sort(symbols.begin(), symbols.end());
-    std::vector<transition> transitions;
-    transitions.reserve(symbols.size());
-    for (int32_t x : symbols) {
-      auto& bucket = by_symbol[static_cast<std::size_t>(x)];
-      int32_t target = find_or_add(std::vector<int32_t>(bucket));
-      bucket.clear();
-      transitions.push_back({x, target});
-    }
-    std::sort(reductions.begin(), reductions.end());
-    auto& state = a.states[static_cast<std::size_t>(s)];
-    state.transitions = std::move(transitions);
-    state.reductions = std::move(reductions);
+    a.transitions.close_list();
   }
 
   a.accepting_state = a.go(a.go(0, g.start), 0);
@@ -260,22 +320,25 @@ lr0_automaton build_lr0_states(const numbered_grammar& g) {
 class terminal_sets {
  public:
   terminal_sets(std::size_t count, int32_t terminals)
-      : words_((static_cast<std::size_t>(terminals) + 63) / 64), bits_(count * words_, 0) {}
+      : words_((at(terminals) + 63) / 64), bits_(count * words_, 0) {}
 
   void add(std::size_t set, int32_t terminal) {
-    bits_[set * words_ + static_cast<std::size_t>(terminal) / 64] |= uint64_t{1} << (terminal % 64);
+    bits_[set * words_ + at(terminal) / 64] |= uint64_t{1} << (terminal % 64);
   }
-  bool contains(std::size_t set, int32_t terminal) const {
-    return (bits_[set * words_ + static_cast<std::size_t>(terminal) / 64] >> (terminal % 64)) & 1;
-  }
-  // into |= from, where `from` may live in another family of the same width.
+  // into |= other's set `from`; `other` may be this family.
   void unite(std::size_t into, const terminal_sets& other, std::size_t from) {
     for (std::size_t w = 0; w < words_; ++w)
       bits_[into * words_ + w] |= other.bits_[from * words_ + w];
   }
   void assign(std::size_t into, std::size_t from) {
-    std::copy_n(bits_.begin() + static_cast<std::ptrdiff_t>(from * words_), words_,
-                bits_.begin() + static_cast<std::ptrdiff_t>(into * words_));
+    for (std::size_t w = 0; w < words_; ++w) bits_[into * words_ + w] = bits_[from * words_ + w];
+  }
+  // Calls f(terminal) for each member, in increasing order.
+  template <class F>
+  void for_each(std::size_t set, F f) const {
+    for (std::size_t w = 0; w < words_; ++w)
+      for (uint64_t bits = bits_[set * words_ + w]; bits != 0; bits &= bits - 1)
+        f(static_cast<int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
   }
 
  private:
@@ -283,7 +346,7 @@ class terminal_sets {
   std::vector<uint64_t> bits_;
 };
 
-using relation = std::vector<std::vector<int32_t>>;
+using relation = packed_lists<int32_t>;
 
 /*
 ** The digraph algorithm of DeRemer and Pennello: given a relation R over a
@@ -306,24 +369,21 @@ class digraph {
   static constexpr int32_t done = std::numeric_limits<int32_t>::max();
 
   void traverse(int32_t x) {
-    auto ux = static_cast<std::size_t>(x);
     stack_.push_back(x);
-    int32_t d = static_cast<int32_t>(stack_.size());
-    depth_[ux] = d;
-    for (int32_t y : r_[ux]) {
-      auto uy = static_cast<std::size_t>(y);
-      if (depth_[uy] == 0) traverse(y);
-      depth_[ux] = std::min(depth_[ux], depth_[uy]);
-      sets_.unite(ux, sets_, uy);
+    auto d = static_cast<int32_t>(stack_.size());
+    depth_[at(x)] = d;
+    for (int32_t y : r_[at(x)]) {
+      if (depth_[at(y)] == 0) traverse(y);
+      depth_[at(x)] = std::min(depth_[at(x)], depth_[at(y)]);
+      sets_.unite(at(x), sets_, at(y));
     }
-    if (depth_[ux] == d) {
-      for (;;) {
-        int32_t top = stack_.back();
-        stack_.pop_back();
-        depth_[static_cast<std::size_t>(top)] = done;
-        if (top == x) break;
-        sets_.assign(static_cast<std::size_t>(top), ux);
-      }
+    if (depth_[at(x)] != d) return;
+    for (;;) {
+      int32_t top = stack_.back();
+      stack_.pop_back();
+      depth_[at(top)] = done;
+      if (top == x) break;
+      sets_.assign(at(top), at(x));
     }
   }
 
@@ -331,13 +391,6 @@ class digraph {
   terminal_sets& sets_;
   std::vector<int32_t> depth_;
   std::vector<int32_t> stack_;
-};
-
-// The look-ahead set of every reduction: slot first_slot[state] + i belongs
-// to the i-th reduction of the state.
-struct lookaheads {
-  std::vector<int32_t> first_slot;
-  terminal_sets sets;
 };
 
 /*
@@ -360,81 +413,70 @@ struct lookaheads {
 ** The includes and lookback edges come from one walk per transition (p, B)
 ** and rule of B: follow the right side from p, note an includes edge at each
 ** nonterminal whose rest is nullable, and a lookback edge at the end.
+**
+** The result has one set per reduction, in the order of the automaton's
+** packed reduction lists.
 */
-lookaheads compute_lookaheads(const numbered_grammar& g, const lr0_automaton& a) {
-  // Number the nonterminal transitions.
-  std::vector<int32_t> goto_from, goto_symbol, goto_to;
-  std::vector<int32_t> first_goto(a.states.size() + 1, 0);  // by state, into the numbering
-  for (std::size_t s = 0; s < a.states.size(); ++s) {
-    first_goto[s] = static_cast<int32_t>(goto_from.size());
-    for (const auto& t : a.states[s].transitions) {
+terminal_sets compute_lookaheads(const numbered_grammar& g, const lr0_automaton& a) {
+  // Number the nonterminal transitions: those of a state are the last of its
+  // transitions, so they are numbered from first_goto[state] in symbol order.
+  std::vector<int32_t> goto_from, goto_symbol, goto_to, first_goto;
+  for (std::size_t s = 0; s < a.state_count(); ++s) {
+    first_goto.push_back(static_cast<int32_t>(goto_from.size()));
+    for (const auto& t : a.transitions[s]) {
       if (g.is_terminal(t.symbol)) continue;
       goto_from.push_back(static_cast<int32_t>(s));
       goto_symbol.push_back(t.symbol);
       goto_to.push_back(t.target);
     }
   }
-  first_goto[a.states.size()] = static_cast<int32_t>(goto_from.size());
+  first_goto.push_back(static_cast<int32_t>(goto_from.size()));
   const std::size_t gotos = goto_from.size();
   auto goto_index = [&](int32_t state, int32_t symbol) {
-    auto s = static_cast<std::size_t>(state);
-    for (int32_t i = first_goto[s]; i < first_goto[s + 1]; ++i)
-      if (goto_symbol[static_cast<std::size_t>(i)] == symbol) return i;
-    return -1;
+    auto first = goto_symbol.begin() + first_goto[at(state)];
+    auto last = goto_symbol.begin() + first_goto[at(state) + 1];
+    return static_cast<int32_t>(std::lower_bound(first, last, symbol) - goto_symbol.begin());
   };
 
   // DR and reads, then Read.
   terminal_sets follow(gotos, g.terminal_count);
-  relation edges(gotos);
+  std::vector<std::pair<int32_t, int32_t>> edges;
   for (std::size_t i = 0; i < gotos; ++i) {
-    auto r = static_cast<std::size_t>(goto_to[i]);
-    for (const auto& t : a.states[r].transitions) {
+    for (const auto& t : a.transitions[at(goto_to[i])]) {
       if (g.is_terminal(t.symbol))
         follow.add(i, t.symbol);
-      else if (g.nullable[static_cast<std::size_t>(t.symbol)])
-        edges[i].push_back(goto_index(goto_to[i], t.symbol));
+      else if (g.nullable[at(t.symbol)])
+        edges.emplace_back(static_cast<int32_t>(i), goto_index(goto_to[i], t.symbol));
     }
   }
-  digraph(edges, follow).run();
+  digraph(relation::from_pairs(gotos, edges), follow).run();
 
   // includes and lookback.
-  lookaheads la{std::vector<int32_t>(a.states.size() + 1, 0), terminal_sets(0, 0)};
-  int32_t slots = 0;
-  for (std::size_t s = 0; s < a.states.size(); ++s) {
-    la.first_slot[s] = slots;
-    slots += static_cast<int32_t>(a.states[s].reductions.size());
-  }
-  la.first_slot[a.states.size()] = slots;
-  la.sets = terminal_sets(static_cast<std::size_t>(slots), g.terminal_count);
   auto slot_of = [&](int32_t state, int32_t rule) {
-    const auto& rs = a.states[static_cast<std::size_t>(state)].reductions;
-    auto it = std::lower_bound(rs.begin(), rs.end(), rule);
-    return static_cast<std::size_t>(la.first_slot[static_cast<std::size_t>(state)] +
-                                    (it - rs.begin()));
+    auto rs = a.reductions[at(state)];
+    return at(a.reductions.begin[at(state)] +
+              (std::lower_bound(rs.begin(), rs.end(), rule) - rs.begin()));
   };
-
-  for (auto& e : edges) e.clear();
-  std::vector<std::pair<std::size_t, int32_t>> lookback;  // (slot, transition)
+  edges.clear();
+  std::vector<std::pair<std::size_t, std::size_t>> lookback;  // (slot, transition)
   std::vector<int32_t> path;
   for (std::size_t i = 0; i < gotos; ++i) {
-    for (int32_t r : g.rules_of[static_cast<std::size_t>(g.nonterminal_index(goto_symbol[i]))]) {
-      const int32_t* rhs =
-          &g.items[static_cast<std::size_t>(g.rule_first_item[static_cast<std::size_t>(r)])];
-      const int32_t n = g.rule_length[static_cast<std::size_t>(r)];
+    for (int32_t r : g.rules_of[g.nonterminal_index(goto_symbol[i])]) {
+      auto rhs = g.rhs(r);
       path.assign(1, goto_from[i]);
-      for (int32_t k = 0; k < n; ++k) path.push_back(a.go(path.back(), rhs[k]));
-      lookback.emplace_back(slot_of(path.back(), r), static_cast<int32_t>(i));
-      for (int32_t k = n - 1; k >= 0; --k) {
+      for (int32_t x : rhs) path.push_back(a.go(path.back(), x));
+      lookback.emplace_back(slot_of(path.back(), r), i);
+      for (std::size_t k = rhs.size(); k-- > 0;) {
         if (g.is_terminal(rhs[k])) break;
-        edges[static_cast<std::size_t>(goto_index(path[static_cast<std::size_t>(k)], rhs[k]))]
-            .push_back(static_cast<int32_t>(i));
-        if (!g.nullable[static_cast<std::size_t>(rhs[k])]) break;
+        edges.emplace_back(goto_index(path[k], rhs[k]), static_cast<int32_t>(i));
+        if (!g.nullable[at(rhs[k])]) break;
       }
     }
   }
-  digraph(edges, follow).run();
+  digraph(relation::from_pairs(gotos, edges), follow).run();
 
-  for (const auto& [slot, i] : lookback) la.sets.unite(slot, follow, static_cast<std::size_t>(i));
+  terminal_sets la(a.reductions.data.size(), g.terminal_count);
+  for (const auto& [slot, i] : lookback) la.unite(slot, follow, i);
   return la;
 }
 
@@ -450,29 +492,25 @@ lookaheads compute_lookaheads(const numbered_grammar& g, const lr0_automaton& a)
 ** counts as one conflict, so a cell where a shift beats two reductions counts
 ** twice.
 */
-void resolve_conflicts(const numbered_grammar& g, const lr0_automaton& a, const lookaheads& la,
+void resolve_conflicts(const numbered_grammar& g, const lr0_automaton& a, const terminal_sets& la,
                        lalr_tables& t) {
   using action = lalr_tables::action;
-  t.actions.assign(a.states.size(),
-                   std::vector<action>(static_cast<std::size_t>(g.terminal_count)));
-  for (std::size_t s = 0; s < a.states.size(); ++s) {
+  t.actions.assign(a.state_count(), std::vector<action>(at(g.terminal_count)));
+  for (std::size_t s = 0; s < a.state_count(); ++s) {
     auto& row = t.actions[s];
-    for (const auto& tr : a.states[s].transitions)
-      if (g.is_terminal(tr.symbol))
-        row[static_cast<std::size_t>(tr.symbol)] = {action::kind::shift, tr.target};
-    const auto& reductions = a.states[s].reductions;
-    for (std::size_t i = 0; i < reductions.size(); ++i) {
-      auto slot = static_cast<std::size_t>(la.first_slot[s]) + i;
-      for (int32_t term = 0; term < g.terminal_count; ++term) {
-        if (!la.sets.contains(slot, term)) continue;
-        auto& cell = row[static_cast<std::size_t>(term)];
+    for (const auto& tr : a.transitions[s])
+      if (g.is_terminal(tr.symbol)) row[at(tr.symbol)] = {action::kind::shift, tr.target};
+    for (auto slot = at(a.reductions.begin[s]); slot < at(a.reductions.begin[s + 1]); ++slot) {
+      const int32_t rule = a.reductions.data[slot];
+      la.for_each(slot, [&](int32_t term) {
+        auto& cell = row[at(term)];
         if (cell.what == action::kind::shift)
           ++t.shift_reduce_conflicts;
         else if (cell.what == action::kind::reduce)
           ++t.reduce_reduce_conflicts;
         else
-          cell = {action::kind::reduce, reductions[i]};
-      }
+          cell = {action::kind::reduce, rule};
+      });
     }
   }
   t.conflict_count = t.shift_reduce_conflicts + t.reduce_reduce_conflicts;
@@ -497,12 +535,12 @@ void resolve_conflicts(const numbered_grammar& g, const lr0_automaton& a, const 
 */
 void choose_defaults(const lr0_automaton& a, lalr_tables& t) {
   using kind = lalr_tables::action::kind;
-  t.default_reduction.assign(a.states.size(), lalr_tables::no_rule);
-  t.reads_lookahead.assign(a.states.size(), 1);
+  t.default_reduction.assign(a.state_count(), lalr_tables::no_rule);
+  t.reads_lookahead.assign(a.state_count(), 1);
   std::vector<int32_t> count;
-  for (std::size_t s = 0; s < a.states.size(); ++s) {
+  for (std::size_t s = 0; s < a.state_count(); ++s) {
     const auto& row = t.actions[s];
-    const auto& reductions = a.states[s].reductions;
+    auto reductions = a.reductions[s];
     if (row[1].what == kind::shift) continue;
     bool shifts = std::any_of(row.begin(), row.end(), [](auto c) { return c.what == kind::shift; });
     if (!shifts && reductions.size() == 1) {
@@ -513,9 +551,8 @@ void choose_defaults(const lr0_automaton& a, lalr_tables& t) {
     count.assign(reductions.size(), 0);
     for (const auto& cell : row) {
       if (cell.what != kind::reduce) continue;
-      auto i =
-          std::lower_bound(reductions.begin(), reductions.end(), cell.target) - reductions.begin();
-      ++count[static_cast<std::size_t>(i)];
+      ++count[at(std::lower_bound(reductions.begin(), reductions.end(), cell.target) -
+                 reductions.begin())];
     }
     int32_t best = 0;
     for (std::size_t i = 0; i < reductions.size(); ++i) {
@@ -528,28 +565,29 @@ void choose_defaults(const lr0_automaton& a, lalr_tables& t) {
 }
 
 // The remaining tables: symbols, rules, gotos and kernels.
-void fill_tables(const numbered_grammar& g, const lr0_automaton& a, lalr_tables& t) {
+void fill_tables(numbered_grammar&& g, const lr0_automaton& a, lalr_tables& t) {
   t.terminal_count = g.terminal_count;
-  t.symbol_names = g.names;
   t.rule_lhs = g.rule_lhs;
   t.rule_length = g.rule_length;
   t.rule_rhs.resize(g.rule_lhs.size());
-  for (std::size_t r = 0; r < g.rule_lhs.size(); ++r)
-    t.rule_rhs[r].assign(g.items.begin() + g.rule_first_item[r],
-                         g.items.begin() + g.rule_first_item[r] + g.rule_length[r]);
+  for (std::size_t r = 0; r < g.rule_lhs.size(); ++r) {
+    auto rhs = g.rhs(static_cast<int32_t>(r));
+    t.rule_rhs[r].assign(rhs.begin(), rhs.end());
+  }
   t.accepting_state = a.accepting_state;
-  const auto nonterminals = g.rules_of.size();
-  t.gotos.assign(a.states.size(), std::vector<int32_t>(nonterminals, -1));
-  t.kernels.resize(a.states.size());
-  for (std::size_t s = 0; s < a.states.size(); ++s) {
-    for (const auto& tr : a.states[s].transitions)
-      if (!g.is_terminal(tr.symbol))
-        t.gotos[s][static_cast<std::size_t>(g.nonterminal_index(tr.symbol))] = tr.target;
-    for (int32_t item : a.states[s].kernel) {
-      int32_t rule = g.item_rule[static_cast<std::size_t>(item)];
-      t.kernels[s].push_back({rule, item - g.rule_first_item[static_cast<std::size_t>(rule)]});
+  t.gotos.assign(a.state_count(), std::vector<int32_t>(g.rules_of.size(), -1));
+  t.kernels.resize(a.state_count());
+  for (std::size_t s = 0; s < a.state_count(); ++s) {
+    for (const auto& tr : a.transitions[s])
+      if (!g.is_terminal(tr.symbol)) t.gotos[s][g.nonterminal_index(tr.symbol)] = tr.target;
+    auto kernel = a.kernels[s];
+    t.kernels[s].reserve(kernel.size());
+    for (int32_t item : kernel) {
+      int32_t rule = g.item_rule[at(item)];
+      t.kernels[s].push_back({rule, item - g.rule_first_item[at(rule)]});
     }
   }
+  t.symbol_names = std::move(g.names);
 }
 
 }  // namespace
@@ -557,13 +595,13 @@ void fill_tables(const numbered_grammar& g, const lr0_automaton& a, lalr_tables&
 lalr_tables build_lalr_tables(const grammar_spec& grammar) {
   numbered_grammar g = number_symbols(grammar);
   lr0_automaton a = build_lr0_states(g);
-  if (a.states.size() > std::numeric_limits<uint16_t>::max())
+  if (a.state_count() > std::numeric_limits<uint16_t>::max())
     throw std::invalid_argument("the grammar has more states than a state stack entry holds");
-  lookaheads la = compute_lookaheads(g, a);
+  terminal_sets la = compute_lookaheads(g, a);
   lalr_tables t;
   resolve_conflicts(g, a, la, t);
   choose_defaults(a, t);
-  fill_tables(g, a, t);
+  fill_tables(std::move(g), a, t);
   return t;
 }
 
