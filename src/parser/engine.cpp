@@ -264,8 +264,9 @@ void engine_run::report_syntax_error() {
   auto name = [&](int32_t symbol) -> const std::string& {
     return tables_.symbol_names[static_cast<std::size_t>(symbol)];
   };
+  std::string text;
   try {
-    std::string text = "syntax error, unexpected ";
+    text = "syntax error, unexpected ";
     text += name(lookahead_);
     if (count < listed_expected_limit) {
       for (std::size_t i = 0; i < count; ++i) {
@@ -273,10 +274,11 @@ void engine_run::report_syntax_error() {
         text += name(expected[i]);
       }
     }
-    icm_report(ctx_, Severity::Error, &where, "%s", text.c_str());
   } catch (const std::bad_alloc&) {
     icm_report(ctx_, Severity::Error, &where, "syntax error; also virtual memory exhausted");
+    return;
   }
+  icm_report(ctx_, Severity::Error, &where, "%s", text.c_str());
 }
 
 semantic_value& rule_context::value(int n) {
