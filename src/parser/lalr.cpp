@@ -96,14 +96,14 @@ struct numbered_grammar {
 ** whose right side is all nullable makes its left side nullable.  Each pass
 ** visits every rule once; there are at most as many passes as nonterminals.
 */
-numbered_grammar number_symbols(const grammar_spec& spec) {
+numbered_grammar number_symbols(const grammar_spec& grammar) {
   numbered_grammar g;
-  if (spec.terminals.size() < 2)
+  if (grammar.terminals.size() < 2)
     throw std::invalid_argument("a grammar needs at least the terminals $end and error");
   std::unordered_map<std::string_view, int32_t> number;
-  number.reserve(spec.terminals.size() + spec.rules.size() + 1);
-  g.names.reserve(spec.terminals.size() + spec.rules.size() + 1);
-  for (const auto& t : spec.terminals) {
+  number.reserve(grammar.terminals.size() + grammar.rules.size() + 1);
+  g.names.reserve(grammar.terminals.size() + grammar.rules.size() + 1);
+  for (const auto& t : grammar.terminals) {
     if (!number.emplace(t, static_cast<int32_t>(g.names.size())).second)
       throw std::invalid_argument("terminal '" + t + "' is listed twice");
     g.names.push_back(t);
@@ -113,16 +113,16 @@ numbered_grammar number_symbols(const grammar_spec& spec) {
   g.names.emplace_back("$accept");
 
   std::unordered_set<std::string_view> left_sides;
-  left_sides.reserve(spec.rules.size());
-  for (const auto& r : spec.rules) {
+  left_sides.reserve(grammar.rules.size());
+  for (const auto& r : grammar.rules) {
     auto it = number.find(r.lhs);
     if (it != number.end())
       throw std::invalid_argument("terminal '" + r.lhs + "' used as a left side");
     if (r.lhs == "$accept") throw std::invalid_argument("'$accept' is reserved");
     left_sides.insert(r.lhs);
   }
-  if (!left_sides.contains(spec.start))
-    throw std::invalid_argument("start symbol '" + spec.start + "' has no rule");
+  if (!left_sides.contains(grammar.start))
+    throw std::invalid_argument("start symbol '" + grammar.start + "' has no rule");
   auto number_of = [&](const std::string& name) {
     auto [it, added] = number.try_emplace(name, g.symbol_count());
     if (added) {
@@ -132,11 +132,11 @@ numbered_grammar number_symbols(const grammar_spec& spec) {
     return it->second;
   };
   std::vector<int32_t> symbols;  // every rule's left side, then its right side
-  for (const auto& r : spec.rules) {
+  for (const auto& r : grammar.rules) {
     symbols.push_back(number_of(r.lhs));
     for (const auto& s : r.rhs) symbols.push_back(number_of(s));
   }
-  g.start = number.at(spec.start);
+  g.start = number.at(grammar.start);
 
   std::vector<std::pair<int32_t, int32_t>> rule_of_lhs;
   auto add_rule = [&](int32_t lhs, std::span<const int32_t> rhs) {
@@ -152,7 +152,7 @@ numbered_grammar number_symbols(const grammar_spec& spec) {
   const int32_t accept_rhs[] = {g.start, 0};
   add_rule(g.terminal_count, accept_rhs);
   std::size_t next = 0;
-  for (const auto& r : spec.rules) {
+  for (const auto& r : grammar.rules) {
     add_rule(symbols[next], std::span(symbols).subspan(next + 1, r.rhs.size()));
     next += 1 + r.rhs.size();
   }

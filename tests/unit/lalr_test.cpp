@@ -12,7 +12,7 @@
 namespace tessary {
 namespace {
 
-using fixtures::make_spec;
+using fixtures::make_grammar;
 using fixtures::rule_list;
 using kind = lalr_tables::action::kind;
 
@@ -61,7 +61,7 @@ const rule_list statement_rules = {
 };
 
 TEST(LalrTables, StatementListAutomaton) {
-  lalr_tables t = build_lalr_tables(make_spec(statement_terminals, "L", statement_rules));
+  lalr_tables t = build_lalr_tables(make_grammar(statement_terminals, "L", statement_rules));
   // Symbols: $accept 6, then L, S, E in the order they first appear.
   EXPECT_EQ(t.symbol_names, (std::vector<std::string>{"$end", "error", "$undefined", "'n'", "'+'",
                                                       "';'", "$accept", "L", "S", "E"}));
@@ -97,14 +97,14 @@ TEST(LalrTables, StatementListAutomaton) {
 // only, so '=' is a plain shift.
 TEST(LalrTables, LookaheadsAreLalrNotFollowSets) {
   lalr_tables t =
-      build_lalr_tables(make_spec({"$end", "error", "$undefined", "'='", "'*'", "'id'"}, "S",
-                                  {
-                                      {"S", {"L", "'='", "R"}},
-                                      {"S", {"R"}},
-                                      {"L", {"'*'", "R"}},
-                                      {"L", {"'id'"}},
-                                      {"R", {"L"}},
-                                  }));
+      build_lalr_tables(make_grammar({"$end", "error", "$undefined", "'='", "'*'", "'id'"}, "S",
+                                     {
+                                         {"S", {"L", "'='", "R"}},
+                                         {"S", {"R"}},
+                                         {"L", {"'*'", "R"}},
+                                         {"L", {"'id'"}},
+                                         {"R", {"L"}},
+                                     }));
   ASSERT_EQ(t.state_count(), 11);
   EXPECT_EQ(t.conflict_count, 0);
   EXPECT_EQ(state_summary(t), (std::vector<std::string>{"-", "-", "r4", "-", "d5", "r2", "r5", "r3",
@@ -123,15 +123,15 @@ TEST(LalrTables, LookaheadsAreLalrNotFollowSets) {
 // claim 'd' and 'e'.  Rule 5 (A) is listed first and wins both cells.
 TEST(LalrTables, MergedStatesGiveReduceReduceConflicts) {
   lalr_tables t = build_lalr_tables(
-      make_spec({"$end", "error", "$undefined", "'a'", "'b'", "'c'", "'d'", "'e'"}, "S",
-                {
-                    {"S", {"'a'", "A", "'d'"}},
-                    {"S", {"'b'", "B", "'d'"}},
-                    {"S", {"'a'", "B", "'e'"}},
-                    {"S", {"'b'", "A", "'e'"}},
-                    {"A", {"'c'"}},
-                    {"B", {"'c'"}},
-                }));
+      make_grammar({"$end", "error", "$undefined", "'a'", "'b'", "'c'", "'d'", "'e'"}, "S",
+                   {
+                       {"S", {"'a'", "A", "'d'"}},
+                       {"S", {"'b'", "B", "'d'"}},
+                       {"S", {"'a'", "B", "'e'"}},
+                       {"S", {"'b'", "A", "'e'"}},
+                       {"A", {"'c'"}},
+                       {"B", {"'c'"}},
+                   }));
   ASSERT_EQ(t.state_count(), 14);
   EXPECT_EQ(t.reduce_reduce_conflicts, 2);
   EXPECT_EQ(t.shift_reduce_conflicts, 0);
@@ -150,14 +150,14 @@ TEST(LalrTables, MergedStatesGiveReduceReduceConflicts) {
 // left the action of any terminal, so the state has no default.
 TEST(LalrTables, ShiftBeatingTwoReductionsCountsTwice) {
   lalr_tables t =
-      build_lalr_tables(make_spec({"$end", "error", "$undefined", "'x'", "'y'", "'z'"}, "S",
-                                  {
-                                      {"S", {"'x'", "'y'"}},
-                                      {"S", {"A", "'x'"}},
-                                      {"S", {"B", "'x'", "'z'"}},
-                                      {"A", {}},
-                                      {"B", {}},
-                                  }));
+      build_lalr_tables(make_grammar({"$end", "error", "$undefined", "'x'", "'y'", "'z'"}, "S",
+                                     {
+                                         {"S", {"'x'", "'y'"}},
+                                         {"S", {"A", "'x'"}},
+                                         {"S", {"B", "'x'", "'z'"}},
+                                         {"A", {}},
+                                         {"B", {}},
+                                     }));
   ASSERT_EQ(t.state_count(), 10);
   EXPECT_EQ(t.shift_reduce_conflicts, 2);
   EXPECT_EQ(t.reduce_reduce_conflicts, 0);
@@ -197,7 +197,7 @@ TEST(LalrTables, DefaultReductionOfState0) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     lalr_tables t = build_lalr_tables(
-        make_spec({"$end", "error", "$undefined", "'x'", "'y'", "'z'"}, "S", c.rules));
+        make_grammar({"$end", "error", "$undefined", "'x'", "'y'", "'z'"}, "S", c.rules));
     EXPECT_EQ(t.conflict_count, 0);
     EXPECT_EQ(state_summary(t)[0], c.state0);
     EXPECT_EQ(own_actions(t, 0), c.own);
@@ -209,12 +209,13 @@ TEST(LalrTables, RejectsMalformedGrammars) {
   const rule_list unknown = {{"S", {"T"}}};
   const rule_list terminal_lhs = {{"S", {"'x'"}}, {"'x'", {}}};
   const rule_list fine = {{"S", {"'x'"}}};
-  EXPECT_THROW(build_lalr_tables(make_spec(terminals, "S", unknown)), std::invalid_argument);
-  EXPECT_THROW(build_lalr_tables(make_spec(terminals, "S", terminal_lhs)), std::invalid_argument);
-  EXPECT_THROW(build_lalr_tables(make_spec(terminals, "T", fine)), std::invalid_argument);
-  EXPECT_THROW(build_lalr_tables(make_spec({"$end", "error", "'x'", "'x'"}, "S", fine)),
+  EXPECT_THROW(build_lalr_tables(make_grammar(terminals, "S", unknown)), std::invalid_argument);
+  EXPECT_THROW(build_lalr_tables(make_grammar(terminals, "S", terminal_lhs)),
                std::invalid_argument);
-  EXPECT_NO_THROW(build_lalr_tables(make_spec(terminals, "S", fine)));
+  EXPECT_THROW(build_lalr_tables(make_grammar(terminals, "T", fine)), std::invalid_argument);
+  EXPECT_THROW(build_lalr_tables(make_grammar({"$end", "error", "'x'", "'x'"}, "S", fine)),
+               std::invalid_argument);
+  EXPECT_NO_THROW(build_lalr_tables(make_grammar(terminals, "S", fine)));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace tessary::fixtures {
 
 using rule_list = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-inline grammar_spec make_spec(std::vector<std::string> terminals, std::string start,
-                              const rule_list& rules) {
+inline grammar_spec make_grammar(std::vector<std::string> terminals, std::string start,
+                                 const rule_list& rules) {
   grammar_spec g;
   g.terminals = std::move(terminals);
   g.start = std::move(start);
