@@ -19,16 +19,18 @@ std::size_t allocations = 0;
 bool fail_allocations = false;
 }  // namespace
 
-void* operator new(std::size_t size) {
+// None of the three is inlined, so that the compiler does not pair the
+// malloc and free inside them with the new and delete around them.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++allocations;
   if (fail_allocations) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
