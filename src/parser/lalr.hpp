@@ -31,9 +31,20 @@ struct grammar_spec {
 };
 
 // The finished tables.  Symbols: terminals 0 .. terminal_count - 1, then
-// `$accept` and the nonterminals.
+// `$accept` and the nonterminals in the order of their first appearance in
+// the rules (left or right side).  States are numbered in the order the LR(0)
+// construction discovers them: state 0 first, then the successors of each
+// state in increasing symbol number.
 struct lalr_tables {
   static constexpr int32_t no_rule = -1;
+
+  // An LR(0) item: a rule with the number of right-side symbols before the
+  // dot.
+  struct item {
+    int32_t rule = 0;
+    int32_t dot = 0;
+    friend bool operator==(const item&, const item&) = default;
+  };
 
   // One cell of the action table: shift to a state, reduce by a rule, or
   // error.
@@ -43,16 +54,20 @@ struct lalr_tables {
   };
 
   int32_t terminal_count = 0;
-  std::vector<std::string> symbol_names;  // every symbol by number
-  std::vector<int32_t> rule_lhs;          // by rule number, rule 0 included
-  std::vector<int32_t> rule_length;       // right-side length by rule number
+  std::vector<std::string> symbol_names;       // every symbol by number
+  std::vector<int32_t> rule_lhs;               // by rule number, rule 0 included
+  std::vector<int32_t> rule_length;            // right-side length by rule number
+  std::vector<std::vector<int32_t>> rule_rhs;  // right-side symbols by rule number
 
   // By state.
   std::vector<std::vector<action>> actions;  // [state][terminal], after resolution
   std::vector<int32_t> default_reduction;    // the rule, or no_rule
   std::vector<uint8_t> reads_lookahead;      // 0 for a state that reduces without one
   std::vector<std::vector<int32_t>> gotos;   // [state][nonterminal - terminal_count], -1 none
-  int32_t accepting_state = -1;              // the state after start: shifting $end accepts
+  // The state that shifting $end after the start symbol reaches; reaching it
+  // accepts.
+  int32_t accepting_state = -1;
+  std::vector<std::vector<item>> kernels;  // [state]: the kernel items, for inspection
 
   int32_t state_count() const { return static_cast<int32_t>(actions.size()); }
   // Every action that lost a conflict counts once.
@@ -63,6 +78,10 @@ struct lalr_tables {
   // Whether `terminal` has an action of its own in `state`: a shift, or a
   // reduction other than the default one.
   bool has_own_action(int32_t state, int32_t terminal) const;
+
+  // One state as text: its kernel items, actions, default and gotos.  For
+  // tests and for looking at a grammar's automaton.
+  std::string describe_state(int32_t state) const;
 };
 
 // Throws std::invalid_argument for a grammar that names an unknown symbol.

@@ -1,0 +1,109 @@
+// The engine allocates nothing while its stacks hold fewer than 200 entries,
+// three arrays (one per stack) each time they double, and the text of a
+// syntax error message, without which it reports a fixed text.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "parser/engine.hpp"
+#include "parser_fixtures.hpp"
+
+namespace {
+// operator new is process-wide, so what it counts and whether it fails have
+// to be as well.
+std::size_t allocations = 0;
+bool fail_allocations = false;
+}  // namespace
+
+// None of the three is inlined, so that the compiler does not pair the
+// malloc and free inside them with the new and delete around them.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++allocations;
+  if (fail_allocations) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace tessary {
+namespace {
+
+using fixtures::same_number;
+using fixtures::token;
+using fixtures::vector_token_source;
+
+struct no_host {};
+
+// k parentheses around 'n' need at most k + 3 entries.
+//   1 E -> '(' E ')'   2 E -> 'n'
+std::size_t allocations_for_nesting(int k) {
+  static const grammar<no_host> g({"$end", "error", "$undefined", "'('", "')'", "'n'"}, "E",
+                                  {{"E", {"'('", "E", "')'"}, nullptr}, {"E", {"'n'"}, nullptr}},
+                                  same_number);
+  g.tables();  // built before counting
+  std::vector<token> tokens(static_cast<std::size_t>(k), token{3, {}, {}});
+  tokens.push_back({5, {}, {}});
+  tokens.insert(tokens.end(), static_cast<std::size_t>(k), token{4, {}, {}});
+  vector_token_source source(std::move(tokens));
+  parse_context ctx;
+  no_host host;
+  std::size_t before = allocations;
+  parse_outcome outcome = g.parse(source, ctx, host);
+  std::size_t made = allocations - before;
+  EXPECT_EQ(outcome, parse_outcome::accepted);
+  return made;
+}
+
+TEST(EngineAllocation, OnlyWhenTheStacksGrow) {
+  EXPECT_EQ(allocations_for_nesting(1), 0u);
+  EXPECT_EQ(allocations_for_nesting(196), 0u);  // 199 entries
+  EXPECT_EQ(allocations_for_nesting(197), 3u);  // 200 entries: 400 each
+  EXPECT_EQ(allocations_for_nesting(397), 6u);  // then 800 each
+}
+
+// Keeps the last report in a fixed buffer: it must not allocate either.
+class fixed_sink final : public message_sink {
+ public:
+  void report(const location*, Severity, const char* format, std::va_list args) override {
+    std::vsnprintf(text, sizeof text, format, args);
+    ++count;
+  }
+  char text[128] = {};
+  int count = 0;
+};
+
+TEST(EngineAllocation, MessageWithoutMemory) {
+  //   1 L -> (empty)  2 L -> L S  3 S -> 'n' ';'  4 S -> error ';'
+  const grammar<no_host> g({"$end", "error", "$undefined", "'n'", "';'"}, "L",
+                           {{"L", {}, nullptr},
+                            {"L", {"L", "S"}, nullptr},
+                            {"S", {"'n'", "';'"}, nullptr},
+                            {"S", {"error", "';'"}, nullptr}},
+                           same_number);
+  g.tables();
+  // A ';' where 'n' or the end is expected.
+  vector_token_source source(std::vector<token>{token{4, {}, {}}});
+  fixed_sink sink;
+  parse_context ctx;
+  ctx.sink = &sink;
+  no_host host;
+  fail_allocations = true;
+  parse_outcome outcome = g.parse(source, ctx, host);
+  fail_allocations = false;
+  EXPECT_EQ(outcome, parse_outcome::accepted);
+  EXPECT_EQ(sink.count, 1);
+  EXPECT_STREQ(sink.text, "syntax error; also virtual memory exhausted");
+  EXPECT_EQ(ctx.error_count, 1);
+}
+
+}  // namespace
+}  // namespace tessary
