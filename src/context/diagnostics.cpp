@@ -126,14 +126,15 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
   return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
 }
 
-std::string diagnostic_line(const diagnostic& d) {
-  std::string line = severity_name(d.severity);
+std::string diagnostic_line(Severity severity, int32_t line_number, int32_t column,
+                            const char* text) {
+  std::string line = severity_name(severity);
   line += " (Line ";
-  line += std::to_string(d.loc.first_line);
+  line += std::to_string(line_number);
   line += "/Col ";
-  line += std::to_string(d.loc.first_column);
+  line += std::to_string(column);
   line += ") ";
-  line += d.text.c_str();  // a text holds what a C string would print
+  line += text;
   line += '\n';
   return line;
 }
@@ -173,23 +174,14 @@ void driver_sink::report(const location* loc, Severity severity, const char* for
     });
     ++entry.count;
   } else {
-    emit(d);
-  }
-}
-
-void driver_sink::emit(const diagnostic& d) {
-  if (emit_) {
     emit_(d);
-  } else {
-    std::string line = diagnostic_line(d);
-    std::fwrite(line.data(), 1, line.size(), stderr);
   }
 }
 
 void driver_sink::flush_sorted() {
   if (!sorted_diagnostics_) return;
   sorted_diagnostics_->walk([this](const diagnostic& d) {
-    for (int32_t i = 0; i < d.count; ++i) emit(d);
+    for (int32_t i = 0; i < d.count; ++i) emit_(d);
   });
   sorted_diagnostics_.reset();
 }

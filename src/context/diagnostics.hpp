@@ -58,7 +58,10 @@ struct diagnostic {
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 
 // The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n".
-std::string diagnostic_line(const diagnostic& d);
+std::string diagnostic_line(Severity severity, int32_t line, int32_t column, const char* text);
+inline std::string diagnostic_line(const diagnostic& d) {
+  return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str());
+}
 
 // Whether a report of `severity` is printed at `verbosity` (1 to 3).
 bool print_filter(int verbosity, Severity severity);
@@ -69,8 +72,7 @@ class driver_sink final : public message_sink {
   // Receives each printed diagnostic, once per line it prints as.
   using emitter = std::function<void(const diagnostic&)>;
 
-  // Without an emitter the lines go to standard error.
-  explicit driver_sink(int verbosity, bool sorted, emitter emit = {});
+  driver_sink(int verbosity, bool sorted, emitter emit);
 
   void report(const location* loc, Severity severity, const char* format,
               std::va_list args) override;
@@ -88,8 +90,6 @@ class driver_sink final : public message_sink {
       return compare_diagnostics(stored, key);
     }
   };
-
-  void emit(const diagnostic& d);
 
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "tessary/severity.hpp"
+
 namespace tessary {
 
 // A span of the input: first and last line and column, 1-based.  A diagnostic
@@ -15,8 +17,6 @@ struct location {
 
   friend bool operator==(const location&, const location&) = default;
 };
-
-enum class Severity : int32_t { Unused = 0, Info = 1, Warning = 2, Error = 3, Debug = 4 };
 
 inline constexpr int severity_count = 5;
 

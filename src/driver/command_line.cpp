@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "context/diagnostics.hpp"
-#include "context/parse_context.hpp"
-#include "parser/icm_parse.hpp"
+#include "context/input_stream.hpp"
+#include "driver/run_check.hpp"
 
 namespace tessary {
 
 namespace {
 
+// The program's own name: its first argument after the last separator.
 std::string program_name_of(const char* argument0) {
-  std::string whole = argument0 ? argument0 : "";
-  std::size_t cut = whole.find_last_of('\\');
-  return cut == std::string::npos ? whole : whole.substr(cut + 1);
+  std::string directory, name;
+  split_file_argument(argument0 ? argument0 : "", directory, name);
+  return name;
 }
 
 // "1.1.1" cut at its last '.'.
@@ -160,27 +161,28 @@ int run_command_line(int argc, char** argv) {
   std::printf("Tessary, version %s\n", program_version);
   std::fflush(stdout);
 
-  driver_sink sink(cl.verbosity, cl.sorted);
-  {
-    parse_context ctx;
-    file_input input(stdin);
-    icm_file* result = nullptr;
-    icm_parse(ctx, &result, &input, cl.forced_version ? cl.forced_version->c_str() : nullptr,
-              cl.model_directory.c_str(), cl.file_argument ? cl.input_file_name.c_str() : nullptr,
-              &sink);
-    sink.flush_sorted();
-  }
+  check_options options;
+  options.verbosity = cl.verbosity;
+  options.sorted = cl.sorted;
+  options.forced_version = cl.forced_version;
+  if (cl.file_argument) options.input_file_name = cl.input_file_name;
+  options.model_directory = cl.model_directory;
+  file_input input(stdin);
+  check_result result = run_check(input, options, [](const check_diagnostic& d) {
+    std::string line = diagnostic_line(d.severity, d.line, d.column, d.text.c_str());
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  });
   std::fflush(stderr);
 
-  std::fputs(summary_line(cl.verbosity, sink.count(Severity::Error), sink.count(Severity::Warning),
-                          sink.count(Severity::Info), sink.count(Severity::Debug))
+  std::fputs(summary_line(cl.verbosity, result.errors, result.warnings, result.infos,
+                          result.debugs)
                  .c_str(),
              stdout);
   std::fflush(stdout);
 
   if (cl.file_argument && std::fclose(stdin) != 0)
     std::fprintf(stderr, "%s: %s\n", cl.input_file_name.c_str(), std::strerror(errno));
-  return sink.count(Severity::Error) != 0 ? 1 : 0;
+  return result.exit_status;
 }
 
 }  // namespace tessary

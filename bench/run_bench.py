@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The Tessary benchmark: generated workloads, checked at doubling sizes.
+
+    bench/run_bench.py [--build build/release] [--sizes 10,20,40] [--workloads matrix,...]
+                       [--work /tmp/tessary-bench] [--repeat 1]
+
+For each workload and size (in MB of input) it generates the file with
+tessary_gen, runs `tessary` on it (and `tessary -s` for the diagnostics
+workload) and `wc -w` on the same file, and prints input MB, wall seconds,
+MB/s, peak RSS, the time and memory ratios against the previous (half) size,
+and the time ratio against `wc -w`, the floor of reading and splitting the
+text.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+# Bytes one unit of tessary_gen's size produces, roughly; used to aim at a size.
+UNIT_BYTES = {"matrix": 367_000, "structure": 39_000, "text": 2_040_000, "diagnostics": 1_098_000}
+
+
+def run_measured(argv):
+    """Runs argv with its output discarded; returns (seconds, peak RSS in MB, status)."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    seconds = time.perf_counter() - start
+    return seconds, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+
+
+def best_of(argv, repeat):
+    runs = [run_measured(argv) for _ in range(repeat)]
+    return min(runs, key=lambda r: r[0])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default="build/release")
+    ap.add_argument("--sizes", default="10,20,40,80,160,320")
+    ap.add_argument("--workloads", default="matrix,structure,text,diagnostics")
+    ap.add_argument("--work", default="/tmp/tessary-bench")
+    ap.add_argument("--repeat", type=int, default=1)
+    ap.add_argument("--keep", action="store_true", help="keep the generated files")
+    args = ap.parse_args()
+
+    tessary = os.path.join(args.build, "tessary")
+    gen = os.path.join(args.build, "tessary_gen")
+    os.makedirs(args.work, exist_ok=True)
+    sizes = [int(s) for s in args.sizes.split(",")]
+
+    print(f"{'workload':<14}{'MB':>8}{'seconds':>10}{'MB/s':>9}{'RSS MB':>9}"
+          f"{'x time':>8}{'x RSS':>7}{'wc -w s':>9}{'/ wc':>7}  status")
+    for workload in args.workloads.split(","):
+        variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
+        for label, options in variants:
+            previous = None
+            for mb in sizes:
+                units = max(1, round(mb * 1_000_000 / UNIT_BYTES[workload]))
+                path = os.path.join(args.work, f"{workload}_{units}.icm")
+                if not os.path.exists(path):
+                    subprocess.run([gen, workload, str(units), path], check=True)
+                size_mb = os.path.getsize(path) / 1e6
+                seconds, rss, status = best_of([tessary] + options + [path], args.repeat)
+                wc_seconds, _, _ = best_of(["wc", "-w", path], args.repeat)
+                ratio_t = f"{seconds / previous[0]:.2f}" if previous else "-"
+                ratio_m = f"{rss / previous[1]:.2f}" if previous else "-"
+                name = workload + (" " + label if label else "")
+                print(f"{name:<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
+                      f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
+                      f"{seconds / wc_seconds:>7.2f}  {status}", flush=True)
+                previous = (seconds, rss)
+                if not args.keep and label == variants[-1][0]:
+                    os.remove(path)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

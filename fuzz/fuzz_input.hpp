@@ -1,0 +1,46 @@
+// How a fuzzer input becomes one check: the first byte chooses the options,
+// the rest is the model.  Shared by the fuzz target and the replay of the
+// committed regression inputs, so both run exactly the same check.
+//
+// First byte: bits 0-1 the verbosity (1 to 3), bit 2 sorted printing,
+// bits 3-5 the forced version (none, bare -f, "1.0", "", "2.0").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "tessary/tessary.hpp"
+
+namespace tessary {
+
+inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  const uint8_t mode = data[0];
+  check_options options;
+  options.verbosity = 1 + (mode & 3) % 3;
+  options.sorted = (mode & 4) != 0;
+  switch ((mode >> 3) & 7) {
+    case 1:
+      options.forced_version = "1.1";
+      break;
+    case 2:
+      options.forced_version = "1.0";
+      break;
+    case 3:
+      options.forced_version = "";
+      break;
+    case 4:
+      options.forced_version = "2.0";
+      break;
+    default:
+      break;
+  }
+  options.input_file_name = "fuzz.icm";
+  std::string_view model(reinterpret_cast<const char*>(data + 1), size - 1);
+  // Diagnostics are consumed as they come, so that a file with many findings
+  // does not pile them up.
+  return check_buffer(model, options, [](const check_diagnostic&) {});
+}
+
+}  // namespace tessary

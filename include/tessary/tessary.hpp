@@ -1,0 +1,81 @@
+// Tessary: check IBIS ICM interconnect model files from inside a program.
+//
+// One call checks one model, given as bytes in memory or as a file, with the
+// options of the `tessary` command line, and returns what the command line
+// would print: the counts by severity, the exit status, and the diagnostics in
+// the order the command line prints them.  Each call has its own run state,
+// so calls may be repeated and may run on several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessary/severity.hpp"
+
+namespace tessary {
+
+struct check_options {
+  // 1 prints warnings and errors, 2 adds informational messages, 3 adds
+  // debug traces.  Every report is counted whatever the verbosity.
+  int verbosity = 1;
+  // Deliver the diagnostics ordered by line, column, severity and text
+  // (equal reports merged in place), instead of as they are found.
+  bool sorted = false;
+  // None: the ICM 1.1 rules, whatever the file says.  "1.1" (the command
+  // line's bare -f): honour the file's [ICM Ver].  Any other text: check by
+  // the rules of that version.
+  std::optional<std::string> forced_version;
+  // The input's file name, without directory; none for standard input.  The
+  // [File Name] keyword is compared with it.
+  std::optional<std::string> input_file_name;
+  // Where files named by the model are looked up, with its trailing
+  // separator ("models/"); empty for the working directory.
+  std::string model_directory;
+};
+
+// One printed diagnostic.
+struct check_diagnostic {
+  Severity severity;
+  int32_t line = 0;
+  int32_t column = 0;
+  std::string text;
+};
+
+struct check_result {
+  int32_t errors = 0;
+  int32_t warnings = 0;
+  int32_t infos = 0;
+  int32_t debugs = 0;
+  // 0 without errors, 1 with errors, 2 when the scanner could not go on,
+  // 3 when memory ran out.
+  int exit_status = 0;
+  // For status 2 and 3: the one line the command line prints on standard
+  // error (without its newline).
+  std::string fatal_message;
+  // What the verbosity lets through, in printing order.  Left empty when a
+  // diagnostic callback was given.
+  std::vector<check_diagnostic> diagnostics;
+};
+
+// Called with each diagnostic as it is printed, instead of collecting it.
+using diagnostic_callback = std::function<void(const check_diagnostic&)>;
+
+// Checks the bytes of one model file.
+check_result check_buffer(std::string_view bytes, const check_options& options,
+                          const diagnostic_callback& on_diagnostic = {});
+
+// Checks the file at `path`.  input_file_name and model_directory are taken
+// from the path when the options leave them unset and empty.  A file that
+// cannot be opened gives status 1 and, in fatal_message, the line
+// "<path>: <reason>".
+check_result check_path(const std::string& path, const check_options& options,
+                        const diagnostic_callback& on_diagnostic = {});
+
+// The text of a severity as diagnostics print it ("ERROR", ...).
+const char* severity_text(Severity severity);
+
+}  // namespace tessary

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Runs one whole-program case of tessary and compares what it printed.
+
+A case is NAME.expect, usually with an input NAME.icm beside it:
+
+    # comment lines start with '#'
+    args: -v {input}
+    stdin: {input}      (optional: the file standard input receives)
+    cwd: .              (optional: working directory, relative to the case's folder)
+    status: 1
+    --- stdout
+    <exact standard output>
+    --- stderr
+    <exact standard error>
+
+{input} stands for NAME.icm, as a path relative to the working directory.
+Arguments are split at blanks; a blank inside an argument is written {space}.
+"""
+import difflib
+import os
+import subprocess
+import sys
+
+
+def parse_expectation(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    head, sep, rest = data.partition(b"--- stdout\n")
+    if not sep:
+        raise SystemExit(f"{path}: no '--- stdout' line")
+    out, sep, err = rest.partition(b"--- stderr\n")
+    if not sep:
+        raise SystemExit(f"{path}: no '--- stderr' line")
+    fields = {}
+    for line in head.decode().splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        key, colon, value = line.partition(":")
+        if not colon:
+            raise SystemExit(f"{path}: cannot read the line {line!r}")
+        fields[key.strip()] = value.strip()
+    return fields, out, err
+
+
+def show_diff(what, expected, actual):
+    exp = expected.decode(errors="replace").splitlines(keepends=True)
+    act = actual.decode(errors="replace").splitlines(keepends=True)
+    sys.stdout.write(f"--- {what} differs (- expected, + actual):\n")
+    for line in difflib.unified_diff(exp, act, "expected", "actual", n=2):
+        sys.stdout.write(line if line.endswith("\n") else line + "\\ no newline\n")
+
+
+def main():
+    program, expect_path = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    fields, want_out, want_err = parse_expectation(expect_path)
+    case_dir = os.path.dirname(expect_path)
+    cwd = os.path.normpath(os.path.join(case_dir, fields.get("cwd", ".")))
+    input_path = os.path.relpath(expect_path[: -len(".expect")] + ".icm", cwd)
+
+    def expand(text):
+        return text.replace("{input}", input_path).replace("{space}", " ")
+
+    args = [expand(a) for a in fields.get("args", "").split()]
+    stdin = subprocess.DEVNULL
+    if "stdin" in fields:
+        stdin = open(os.path.join(cwd, expand(fields["stdin"])), "rb")
+    run = subprocess.run([program] + args, cwd=cwd, stdin=stdin, capture_output=True, timeout=60)
+    want_status = int(fields.get("status", "0"))
+
+    ok = True
+    if run.returncode != want_status:
+        print(f"exit status {run.returncode}, expected {want_status}")
+        ok = False
+    if run.stdout != want_out:
+        show_diff("stdout", want_out, run.stdout)
+        ok = False
+    if run.stderr != want_err:
+        show_diff("stderr", want_err, run.stderr)
+        ok = False
+    sys.exit(0 if ok else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,160 @@
+// Message formatting, the print filter, counting and sorted printing.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "context/diagnostics.hpp"
+#include "context/parse_context.hpp"
+
+namespace tessary {
+namespace {
+
+std::string fmt(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string s = format_message(format, args);
+  va_end(args);
+  return s;
+}
+
+TEST(FormatMessage, TheConversionsMessagesUse) {
+  EXPECT_EQ(fmt("Line %d/Col %i", 3, -7), "Line 3/Col -7");
+  EXPECT_EQ(fmt("'%s' and '%s'", "a", "bc"), "'a' and 'bc'");
+  EXPECT_EQ(fmt("%u %lu", 4000000000u, 12ul), "4000000000 12");
+  EXPECT_EQ(fmt("[%c]", 'x'), "[x]");
+  EXPECT_EQ(fmt("%#.5g", 1.0), "1.0000");
+  EXPECT_EQ(fmt("%#.5g", 2.5e-9), "2.5000e-09");
+  EXPECT_EQ(fmt("%#.5g", 123456.0), "1.2346e+05");
+  EXPECT_EQ(fmt("0x%02.2x", 9), "0x09");
+  EXPECT_EQ(fmt("0x%02.2x", 0xe9), "0xe9");
+  EXPECT_EQ(fmt("100%% sure"), "100% sure");
+  EXPECT_EQ(fmt("plain"), "plain");
+  EXPECT_EQ(fmt(""), "");
+}
+
+TEST(FormatMessage, AbsentTextAndUnknownConversions) {
+  EXPECT_EQ(fmt("'%s'", static_cast<const char*>(nullptr)), "'(null)'");
+  // An unknown conversion character prints nothing and takes no argument.
+  EXPECT_EQ(fmt("a%wb%d", 5), "ab5");
+  // A long text is not cut.
+  std::string long_text(5000, 'q');
+  EXPECT_EQ(fmt("<%s>", long_text.c_str()), "<" + long_text + ">");
+}
+
+TEST(PrintFilter, ByVerbosity) {
+  struct row {
+    int verbosity;
+    bool info, warning, error, debug;
+  };
+  const row rows[] = {
+      {1, false, true, true, false},
+      {2, true, true, true, false},
+      {3, true, true, true, true},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(print_filter(r.verbosity, Severity::Info), r.info) << r.verbosity;
+    EXPECT_EQ(print_filter(r.verbosity, Severity::Warning), r.warning) << r.verbosity;
+    EXPECT_EQ(print_filter(r.verbosity, Severity::Error), r.error) << r.verbosity;
+    EXPECT_EQ(print_filter(r.verbosity, Severity::Debug), r.debug) << r.verbosity;
+    EXPECT_FALSE(print_filter(r.verbosity, Severity::Unused));
+  }
+}
+
+struct report_case {
+  int line, column;
+  Severity severity;
+  const char* text;
+};
+
+// Reports through a driver sink and returns the printed lines.
+std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
+                                  int32_t* errors = nullptr, int32_t* infos = nullptr) {
+  std::vector<std::string> printed;
+  driver_sink sink(verbosity, sorted,
+                   [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+  parse_context ctx;
+  ctx.sink = &sink;
+  for (const auto& r : in) {
+    location loc{r.line, r.column, r.line, r.column};
+    icm_report(ctx, r.severity, &loc, "%s", r.text);
+  }
+  sink.flush_sorted();
+  if (errors) *errors = sink.count(Severity::Error);
+  if (infos) *infos = sink.count(Severity::Info);
+  EXPECT_EQ(ctx.error_count, sink.count(Severity::Error));
+  return printed;
+}
+
+TEST(DriverSink, CountsWhatItDoesNotPrint) {
+  int32_t errors = 0, infos = 0;
+  auto printed = run_sink(1, false,
+                          {{1, 1, Severity::Info, "i"}, {2, 1, Severity::Debug, "d"},
+                           {3, 1, Severity::Error, "e"}},
+                          &errors, &infos);
+  EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 3/Col 1) e\n"}));
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(infos, 1);
+  EXPECT_EQ(run_sink(2, false, {{1, 1, Severity::Info, "i"}, {2, 1, Severity::Debug, "d"}}),
+            (std::vector<std::string>{"INFO (Line 1/Col 1) i\n"}));
+}
+
+TEST(DriverSink, UnsortedKeepsReportOrder) {
+  auto printed = run_sink(1, false, {{5, 1, Severity::Error, "b"}, {3, 1, Severity::Warning, "a"}});
+  EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 5/Col 1) b\n",
+                                               "WARNING (Line 3/Col 1) a\n"}));
+}
+
+TEST(DriverSink, SortedByLineColumnSeverityAndText) {
+  auto printed = run_sink(3, true,
+                          {
+                              {3, 10, Severity::Warning, "later column"},
+                              {3, 1, Severity::Error, "error first reported"},
+                              {3, 1, Severity::Warning, "warning at the same place"},
+                              {1, 5, Severity::Debug, "zeta"},
+                              {1, 5, Severity::Debug, "Alpha"},
+                              {1, 5, Severity::Debug, "\xe9t\xe9"},
+                              {1, 5, Severity::Info, "info before debug"},
+                          });
+  EXPECT_EQ(printed, (std::vector<std::string>{
+                         "INFO (Line 1/Col 5) info before debug\n",
+                         "DEBUG (Line 1/Col 5) \xe9t\xe9\n",
+                         "DEBUG (Line 1/Col 5) Alpha\n",
+                         "DEBUG (Line 1/Col 5) zeta\n",
+                         "WARNING (Line 3/Col 1) warning at the same place\n",
+                         "ERROR (Line 3/Col 1) error first reported\n",
+                         "WARNING (Line 3/Col 10) later column\n",
+                     }));
+}
+
+TEST(DriverSink, SortedMergesEqualReportsKeepingTheFirstText) {
+  auto printed = run_sink(1, true,
+                          {{2, 2, Severity::Error, "Same"},
+                           {2, 2, Severity::Error, "same"},
+                           {2, 2, Severity::Error, "Same"},
+                           {1, 1, Severity::Error, "first"}});
+  EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 1/Col 1) first\n",
+                                               "ERROR (Line 2/Col 2) Same\n",
+                                               "ERROR (Line 2/Col 2) Same\n",
+                                               "ERROR (Line 2/Col 2) Same\n"}));
+}
+
+TEST(IcmReport, WithoutSinkOnlyCountsErrors) {
+  parse_context ctx;
+  icm_report(ctx, Severity::Error, nullptr, "x");
+  icm_report(ctx, Severity::Warning, nullptr, "y");
+  EXPECT_EQ(ctx.error_count, 1);
+}
+
+TEST(IcmReport, WithoutLocationPrintsLineAndColumnZero) {
+  std::vector<std::string> printed;
+  driver_sink sink(1, false, [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+  parse_context ctx;
+  ctx.sink = &sink;
+  icm_report(ctx, Severity::Warning, nullptr, "n=%d", 4);
+  EXPECT_EQ(printed, (std::vector<std::string>{"WARNING (Line 0/Col 0) n=4\n"}));
+}
+
+}  // namespace
+}  // namespace tessary
