@@ -80,6 +80,9 @@ struct icm_model {
   Name description = nullptr;
   icm_path_element* tree_path = nullptr;
   std::vector<icm_nodal_element*> nodal_path;
+  // Set when a nodal path is stored, also one left empty by error lines: a
+  // stored empty path still counts as a path description.
+  int32_t has_nodal_path = 0;
   int32_t has_swath_parameters = 0;
   int32_t left_edge = 0;  // a defined model presets the four edges to -1
   int32_t right_edge = 0;
@@ -88,6 +91,8 @@ struct icm_model {
   int32_t swath_rows = 0;     // highest row among the swath pins
   int32_t swath_columns = 0;  // highest column among the swath pins
   std::vector<icm_swath_pin*> swath_pins;
+  // Set when an [ICM Swath Pin Numbers] list is stored, also an empty one.
+  int32_t has_swath_pins = 0;
 };
 
 struct icm_pin_entry {
@@ -171,6 +176,8 @@ struct icm_section {
   int32_t has_s_parameter = 0;
   Name file_name = nullptr;
   std::vector<icm_port_entry*> ports;
+  // Set when a Port_assignment list is stored, also an empty one.
+  int32_t has_ports = 0;
 };
 
 struct icm_file {

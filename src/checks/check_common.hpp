@@ -1,0 +1,93 @@
+// What the consistency checks share among themselves: the interned words they
+// compare names with, the presence tests of records, the depth-first walk of
+// a tree path, and the search for a later element with the same name and
+// Side.
+#pragma once
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "checks/check_steps.hpp"
+
+namespace tessary {
+
+// Constant texts interned once per check, so that names are compared by
+// identity.  A word accepted with a casing error is not one of these.
+struct check_words {
+  explicit check_words(parse_context& ctx)
+      : fork(ctx.intern("Fork")),
+        model_pinmap(ctx.intern("Model_pinmap")),
+        section(ctx.intern("Section")),
+        model_nodemap(ctx.intern("Model_nodemap")),
+        n_section(ctx.intern("N_section")),
+        slm_general(ctx.intern("SLM_general")),
+        s_parameter(ctx.intern("S-parameter")),
+        unordered(ctx.intern("Unordered")),
+        lumped(ctx.intern("Lumped")),
+        distributed(ctx.intern("Distributed")),
+        diagonal_matrix(ctx.intern("Diagonal_matrix")),
+        len(ctx.intern("Len")),
+        mult(ctx.intern("Mult")) {}
+
+  Name fork, model_pinmap, section, model_nodemap, n_section;
+  Name slm_general, s_parameter, unordered, lumped, distributed, diagonal_matrix;
+  Name len, mult;
+};
+
+// The SLM types are told by their first four characters, case included.
+inline bool is_slm_type(Name model_type) {
+  return model_type && std::strncmp(model_type, "SLM_", 4) == 0;
+}
+
+inline bool is_s_parameter_section(const icm_section* section) {
+  return section->has_s_parameter || section->file_name;
+}
+
+// Lists that the grammar may store empty: stored counts as present.
+inline bool has_nodal_path(const icm_model* model) {
+  return model->has_nodal_path || !model->nodal_path.empty();
+}
+inline bool has_swath_pins(const icm_model* model) {
+  return model->has_swath_pins || !model->swath_pins.empty();
+}
+inline bool has_ports(const icm_section* section) {
+  return section->has_ports || !section->ports.empty();
+}
+inline bool has_model_list(const icm_family* family) {
+  return family->has_model_list || !family->models.empty();
+}
+
+// Visits every element of a tree path that is not a Fork with members, depth
+// first: a Fork's members before the elements after the Fork.  The pending
+// continuations live on a heap stack, so deep nesting cannot exhaust the
+// call stack.
+template <class Visit>
+void walk_tree_path(Name fork, const icm_path_element* first, Visit&& visit) {
+  std::vector<const icm_path_element*> after_forks;
+  const icm_path_element* e = first;
+  for (;;) {
+    if (!e) {
+      if (after_forks.empty()) return;
+      e = after_forks.back();
+      after_forks.pop_back();
+      continue;
+    }
+    if (e->kind == fork && e->members) {
+      after_forks.push_back(e->next);
+      e = e->members;
+      continue;
+    }
+    visit(e);
+    e = e->next;
+  }
+}
+
+// For each (name, Side) key: whether a later key is identical to it.
+std::vector<bool> has_later_twin(const std::vector<std::pair<Name, Name>>& keys);
+
+// The Len=/Mult= rule of an RLGC section, shared by tree and nodal paths.
+void check_length_kind(parse_context& ctx, const check_words& w, const location& at,
+                       const icm_model* model, const icm_section* section, Name length_kind);
+
+}  // namespace tessary
