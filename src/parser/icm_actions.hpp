@@ -1,0 +1,290 @@
+// The actions of the ICM grammars' rules.
+//
+// Each action is a small named function over the host (the parse's state)
+// and the rule context ($N values, their locations, the rule's result and
+// span).  Rules that share a step list share one function; where the rules
+// differ by a field, a keyword or a position, the function is a template over
+// that difference, whose body is a thin call of the shared step list.
+//
+// Semantic values kept on the value stack while a block is read:
+// texts (Name), integers, doubles, records (icm_* pointers), and the
+// transient lists below, all owned by the parse's record arena.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "context/records.hpp"
+#include "parser/engine.hpp"
+#include "parser/icm_grammar.hpp"
+
+namespace tessary {
+
+// ---- Transient values --------------------------------------------------
+
+using model_list_value = std::vector<icm_model*>;
+using nodal_list_value = std::vector<icm_nodal_element*>;
+using name_list_value = std::vector<Name>;
+using swath_list_value = std::vector<icm_swath_pin*>;
+using pin_list_value = std::vector<icm_pin_entry*>;
+using port_list_value = std::vector<icm_port_entry*>;
+
+// A chain of path elements linked by `next`, with its tail so that appending
+// does not walk the chain.  A fork under construction also holds its Fork
+// element; the chain is then the fork's members.
+struct path_chain {
+  icm_path_element* head = nullptr;
+  icm_path_element* tail = nullptr;
+  icm_path_element* fork = nullptr;
+};
+
+// The values of a matrix in input order, with the row numbers taken so far.
+struct matrix_values {
+  std::vector<icm_matrix_entry> entries;
+  std::unordered_set<int32_t> rows;
+};
+
+// A [Row] being read: its number (and, for full and banded rows, the column
+// of its first value) and the values read so far.
+struct matrix_row {
+  int32_t row = 0;
+  int32_t first_column = 0;
+  std::vector<icm_matrix_entry> entries;
+};
+
+// ---- Values (hints, value tokens, their error alternatives) -------------
+
+// The scanner hint numbers.
+enum class value_hint : int {
+  text_string = 1,
+  text_block = 2,
+  filename = 3,
+  word = 4,
+  node_name = 5,
+  number = 6,
+  sgr_ratio = 7,
+};
+
+void announce_value(icm_host& h, rule_context& r, value_hint hint);
+template <value_hint kind>
+void hint(icm_host& h, rule_context& r) {
+  announce_value(h, r, kind);
+}
+
+void take_value_token(icm_host& h, rule_context& r);
+void take_sgr_ratio(icm_host& h, rule_context& r);
+void take_text_string(icm_host& h, rule_context& r);
+void take_text_block(icm_host& h, rule_context& r);
+void take_real_number(icm_host& h, rule_context& r);
+void take_integer(icm_host& h, rule_context& r);
+
+void assume_node_name(icm_host& h, rule_context& r);
+void assume_word(icm_host& h, rule_context& r);
+void assume_sgr_ratio(icm_host& h, rule_context& r);
+void assume_text_string(icm_host& h, rule_context& r);
+void assume_optional_text_string(icm_host& h, rule_context& r);
+void assume_text_block(icm_host& h, rule_context& r);
+void assume_filename(icm_host& h, rule_context& r);
+void assume_real_number(icm_host& h, rule_context& r);
+void assume_integer(icm_host& h, rule_context& r);
+
+// ---- Recovery lines -------------------------------------------------------
+
+enum class resume_text { here, here_bare, at_this_point };
+enum class after_resume { keep_recovery, end_recovery, end_recovery_no_value };
+
+// INFO "Resuming parse ..." at L`at`; the result stays $1 or, for a line
+// that stands for one entry, becomes none.
+void resume_parse(icm_host& h, rule_context& r, int at, resume_text text, after_resume then);
+template <int at, resume_text text, after_resume then>
+void resume(icm_host& h, rule_context& r) {
+  resume_parse(h, r, at, text, then);
+}
+void resume_at_next_keyword(icm_host& h, rule_context& r);
+void resume_header_line(icm_host& h, rule_context& r);
+
+// ---- Top level and header -----------------------------------------------
+
+void end_found(icm_host& h, rule_context& r);
+void finish_file(icm_host& h, rule_context& r);
+void finish_file_without_end(icm_host& h, rule_context& r);
+void empty_body(icm_host& h, rule_context& r);
+
+enum class top_part { header, family, section };
+void attach_top_part(icm_host& h, rule_context& r, top_part part);
+template <top_part part>
+void attach_part(icm_host& h, rule_context& r) {
+  attach_top_part(h, r, part);
+}
+
+// The blocks whose end keyword can be missing.
+enum class block { header, family, model, section };
+void close_block(icm_host& h, rule_context& r, block b, bool end_missing);
+template <block b, bool end_missing>
+void close(icm_host& h, rule_context& r) {
+  close_block(h, r, b, end_missing);
+}
+
+void begin_header(icm_host& h, rule_context& r);
+void icm_version(icm_host& h, rule_context& r);
+
+// The extra step of one header keyword.
+enum class header_extra { none, file_name, date, redistribution };
+void store_header_keyword(icm_host& h, rule_context& r, Name icm_header::*field,
+                          header_extra extra);
+template <Name icm_header::*field, header_extra extra = header_extra::none>
+void header_keyword(icm_host& h, rule_context& r) {
+  store_header_keyword(h, r, field, extra);
+}
+void redistribution_word(icm_host& h, rule_context& r);
+
+// ---- Family, model list, model -------------------------------------------
+
+void begin_family(icm_host& h, rule_context& r);
+void store_family_keyword(icm_host& h, rule_context& r, Name icm_family::*field);
+template <Name icm_family::*field>
+void family_keyword(icm_host& h, rule_context& r) {
+  store_family_keyword(h, r, field);
+}
+void attach_model_list(icm_host& h, rule_context& r);
+void attach_model(icm_host& h, rule_context& r);
+void attach_pin_map(icm_host& h, rule_context& r);
+void attach_node_map(icm_host& h, rule_context& r);
+
+void begin_model_list(icm_host& h, rule_context& r);
+void append_model_entry(icm_host& h, rule_context& r);
+void model_list_line(icm_host& h, rule_context& r);
+void mating_word(icm_host& h, rule_context& r);
+void slew_value(icm_host& h, rule_context& r);
+void no_image(icm_host& h, rule_context& r);
+void image_file(icm_host& h, rule_context& r);
+
+void begin_model(icm_host& h, rule_context& r);
+void model_type_line(icm_host& h, rule_context& r);
+enum class model_field { sgr, ref_impedance, description };
+void store_model_subparameter(icm_host& h, rule_context& r, model_field field);
+template <model_field field>
+void model_subparameter(icm_host& h, rule_context& r) {
+  store_model_subparameter(h, r, field);
+}
+void model_type_word(icm_host& h, rule_context& r);
+
+// ---- Paths, swathing, pin maps, node maps --------------------------------
+
+void attach_tree_path(icm_host& h, rule_context& r);
+void attach_nodal_path(icm_host& h, rule_context& r);
+void swath_parameters(icm_host& h, rule_context& r);
+void store_swath_edge(icm_host& h, rule_context& r, int32_t icm_model::*edge);
+template <int32_t icm_model::*edge>
+void swath_edge(icm_host& h, rule_context& r) {
+  store_swath_edge(h, r, edge);
+}
+void list_of_plain_words(icm_host& h, rule_context& r);
+void attach_swath_pins(icm_host& h, rule_context& r);
+
+void start_chain(icm_host& h, rule_context& r);
+void append_element(icm_host& h, rule_context& r);
+void append_chain(icm_host& h, rule_context& r);
+void pinmap_element(icm_host& h, rule_context& r);
+void pinmap_element_with_side(icm_host& h, rule_context& r);
+
+// Section and N_section lines: the subparameter Mult= or Len= stands at
+// position `at`, its value at `at` + 1 and the section name at `at` + 2.
+enum class length_kind { mult, len };
+void section_element(icm_host& h, rule_context& r, int at, length_kind kind);
+template <length_kind kind>
+void section_line(icm_host& h, rule_context& r) {
+  section_element(h, r, 2, kind);
+}
+void section_line_hint(icm_host& h, rule_context& r);
+void close_fork(icm_host& h, rule_context& r);
+void close_fork_without_endfork(icm_host& h, rule_context& r);
+void begin_fork(icm_host& h, rule_context& r);
+
+void start_nodal_list(icm_host& h, rule_context& r);
+void append_nodal_element(icm_host& h, rule_context& r);
+void nodemap_element(icm_host& h, rule_context& r);
+void nodemap_element_with_side(icm_host& h, rule_context& r);
+void nodal_section_element(icm_host& h, rule_context& r, length_kind kind);
+template <length_kind kind>
+void n_section_line(icm_host& h, rule_context& r) {
+  nodal_section_element(h, r, kind);
+}
+void n_section_line_hint(icm_host& h, rule_context& r);
+void node_list(icm_host& h, rule_context& r);
+void no_node_names(icm_host& h, rule_context& r);
+void first_node_name(icm_host& h, rule_context& r);
+void next_node_name(icm_host& h, rule_context& r);
+
+void start_swath_list(icm_host& h, rule_context& r);
+void append_swath_pin(icm_host& h, rule_context& r);
+void swath_pin_line(icm_host& h, rule_context& r);
+
+void begin_pin_map(icm_host& h, rule_context& r);
+void pin_order_line(icm_host& h, rule_context& r);
+void store_pin_map_dimension(icm_host& h, rule_context& r, int32_t icm_pin_map::*dimension);
+template <int32_t icm_pin_map::*dimension>
+void pin_map_dimension(icm_host& h, rule_context& r) {
+  store_pin_map_dimension(h, r, dimension);
+}
+void attach_pin_list(icm_host& h, rule_context& r);
+void pin_order_word(icm_host& h, rule_context& r);
+void start_pin_list(icm_host& h, rule_context& r);
+void append_pin_entry(icm_host& h, rule_context& r);
+void pin_list_line(icm_host& h, rule_context& r);
+
+void begin_node_map(icm_host& h, rule_context& r);
+void node_map_line(icm_host& h, rule_context& r);
+
+// ---- Sections and matrices ----------------------------------------------
+
+void end_section_argument(icm_host& h, rule_context& r);
+void close_section(icm_host& h, rule_context& r);
+void close_section_after_error(icm_host& h, rule_context& r);
+void begin_section(icm_host& h, rule_context& r);
+void section_derivation(icm_host& h, rule_context& r);
+void attach_rlgc_matrix(icm_host& h, rule_context& r);
+void s_parameter_keyword(icm_host& h, rule_context& r);
+void s_parameter_file(icm_host& h, rule_context& r);
+void attach_port_assignment(icm_host& h, rule_context& r);
+void derivation_word(icm_host& h, rule_context& r);
+void start_port_list(icm_host& h, rule_context& r);
+void malformed_port_line(icm_host& h, rule_context& r);
+void append_port_entry(icm_host& h, rule_context& r);
+void port_entry_line(icm_host& h, rule_context& r);
+
+void name_matrix_chain(icm_host& h, rule_context& r);
+
+// A matrix read with its representation at $1, its bandwidth at $`bandwidth`
+// (0: not banded), its frequency at $`frequency` (0: none given) and its
+// values at $`values`.  `column_one` sets both columns of its location to 1.
+struct matrix_form {
+  int bandwidth = 0;
+  int frequency = 0;
+  int values = 0;
+  bool frequency_info = true;  // report "[Frequency] unspecified." without one
+  bool column_one = true;
+};
+void make_matrix(icm_host& h, rule_context& r, matrix_form form);
+template <int bandwidth, int frequency, int values>
+void new_matrix(icm_host& h, rule_context& r) {
+  make_matrix(h, r, {bandwidth, frequency, values});
+}
+// The next [Frequency] of a chain whose head is $1.
+void add_frequency(icm_host& h, rule_context& r, int frequency, int values);
+template <int frequency, int values>
+void next_frequency(icm_host& h, rule_context& r) {
+  add_frequency(h, r, frequency, values);
+}
+
+void first_row(icm_host& h, rule_context& r);
+void merge_row(icm_host& h, rule_context& r);
+void begin_sparse_row(icm_host& h, rule_context& r);
+void sparse_row_value(icm_host& h, rule_context& r);
+void first_diagonal_value(icm_host& h, rule_context& r);
+void next_diagonal_value(icm_host& h, rule_context& r);
+void begin_normal_row(icm_host& h, rule_context& r);
+void normal_row_value(icm_host& h, rule_context& r);
+
+}  // namespace tessary

@@ -1,0 +1,44 @@
+// The ICM 1.1 grammar: its rule list with named actions, and the state its
+// actions share during one parse.
+//
+// The rule list is data in grammar order (rule 1 first; the engine adds rule
+// 0, $accept -> icm $end).  The actions live in icm_actions.hpp so that the
+// ICM 1.0 grammar, which is this list with a few rules left out or replaced,
+// can reuse them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "checks/checks.hpp"
+#include "context/parse_context.hpp"
+#include "parser/engine.hpp"
+#include "parser/scanner_tokens.hpp"
+
+namespace tessary {
+
+// Everything the actions of one parse work on.  Made per parse; nothing of it
+// outlives the parse.
+struct icm_host {
+  icm_host(parse_context& c, scanner_tokens& t) : ctx(c), tokens(t) {}
+
+  Scanner& scanner() { return tokens.scanner(); }
+  Name intern(std::string_view text) { return ctx.intern(text); }
+
+  parse_context& ctx;
+  scanner_tokens& tokens;
+  // The checks the actions call: the ICM 1.1 set, or the ICM 1.0 variants.
+  icm_rules rules = icm_rules::v1_1;
+  // The ICM 1.0 parse for the hand-over at [ICM Ver]: runs on the same
+  // tokens and context and answers its outcome.  Empty while no ICM 1.0
+  // grammar is linked in; the version decision then keeps the ICM 1.1 rules.
+  std::function<parse_outcome(icm_host&)> run_icm10_parse;
+};
+
+// The 207 rules of ICM 1.1, in grammar order.
+std::vector<grammar_rule<icm_host>> icm11_rules();
+
+// The ICM 1.1 grammar; its tables are built on first use.
+const grammar<icm_host>& icm11_grammar();
+
+}  // namespace tessary

@@ -1,0 +1,37 @@
+// The conversions of value token texts: numbers and SGR ratios.
+//
+// Pure functions over the token text; the grammar actions report what they
+// find.  Out-of-range results never overflow: reals are clamped into the
+// 32-bit integer range, and the decimal parts of a ratio saturate.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tessary {
+
+struct real_conversion {
+  double value = 0.0;
+  bool converted = false;  // at least one character was taken
+  bool complete = false;   // and nothing was left over
+};
+
+// Reads the whole text as a floating-point literal (the C library's reading).
+real_conversion convert_real_text(const char* text);
+
+// Truncates toward zero into the 32-bit range: values beyond it (infinities
+// included) become the nearest limit, NaN becomes 0.
+int32_t clamp_to_int32(double value);
+
+// Whether the text is a plain base-10 integer: an optional sign and digits.
+bool is_decimal_integer_text(std::string_view text);
+
+// The decimal integer at the start of the text after blanks and TABs, with an
+// optional sign; 0 without digits.  Saturates at the 32-bit limits.
+int32_t read_saturating_decimal(std::string_view text);
+
+// The greatest common divisor of two non-negative numbers, or 0 when either
+// is 0 (a zero part has no divisor worth reporting).
+int64_t ratio_common_divisor(int64_t a, int64_t b);
+
+}  // namespace tessary

@@ -1,0 +1,21 @@
+// The [ICM Ver] decision: which rules read the rest of the file.
+//
+// The file's version and the version forced on the command line (none, the
+// empty text, or a version text) give either the ICM 1.1 rules, which the
+// parse in progress applies, or a hand-over of the rest of the input to the
+// ICM 1.0 grammar.  Every message of the decision is reported at the
+// location of the version text.
+#pragma once
+
+#include "parser/icm_grammar.hpp"
+
+namespace tessary {
+
+struct version_choice {
+  Name version = nullptr;  // "1.1", or "1.0" for a hand-over
+  bool hand_over = false;
+};
+
+version_choice choose_version(icm_host& h, Name file_version, const location& at);
+
+}  // namespace tessary

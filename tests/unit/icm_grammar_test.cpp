@@ -1,0 +1,156 @@
+// The ICM 1.1 grammar's tables, its terminal vocabulary, and the value
+// conversions its actions rely on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "parser/icm_grammar.hpp"
+#include "parser/terminal_set.hpp"
+#include "parser/value_conversions.hpp"
+#include "scanner/tokens.hpp"
+
+namespace tessary {
+namespace {
+
+TEST(IcmGrammar, TablesHaveTheKnownShape) {
+  const lalr_tables& t = icm11_grammar().tables();
+  EXPECT_EQ(t.state_count(), 415);
+  EXPECT_EQ(t.conflict_count, 47);
+  EXPECT_EQ(t.shift_reduce_conflicts, 47);
+  EXPECT_EQ(t.reduce_reduce_conflicts, 0);
+  EXPECT_EQ(t.terminal_count, icm_terminal_count);
+  // 84 nonterminals, $accept included; 207 rules plus the accept rule.
+  EXPECT_EQ(t.symbol_names.size(), std::size_t{105 + 84});
+  EXPECT_EQ(t.rule_length.size(), std::size_t{208});
+}
+
+TEST(IcmGrammar, RuleListKeepsTheGrammarOrder) {
+  auto rules = icm11_rules();
+  ASSERT_EQ(rules.size(), std::size_t{207});
+  struct numbered {
+    std::size_t rule;
+    std::string_view lhs;
+    std::size_t length;
+  };
+  // Landmarks that the ICM 1.0 list is derived from by rule number.
+  const numbered landmarks[] = {{1, "newline", 1},
+                                {14, "optional_text_string", 2},
+                                {29, "icm", 2},
+                                {41, "header_body", 4},
+                                {89, "@1", 0},
+                                {98, "model_pinmap", 6},
+                                {120, "model_nodemap", 6},
+                                {139, "@2", 0},
+                                {150, "section_end", 3},
+                                {166, "rlgc_matrix", 2},
+                                {193, "freq_full_matrixes", 5},
+                                {207, "normal_entry", 4}};
+  for (const auto& l : landmarks) {
+    EXPECT_EQ(rules[l.rule - 1].lhs, l.lhs) << "rule " << l.rule;
+    EXPECT_EQ(rules[l.rule - 1].rhs.size(), l.length) << "rule " << l.rule;
+  }
+}
+
+TEST(IcmTerminals, NamesByNumber) {
+  auto names = icm_terminal_names();
+  ASSERT_EQ(names.size(), std::size_t{icm_terminal_count});
+  EXPECT_EQ(names[0], "$end");
+  EXPECT_EQ(names[1], "error");
+  EXPECT_EQ(names[2], "$undefined");
+  EXPECT_EQ(names[3], "FIRST_KEYWORD");
+  EXPECT_EQ(names[4], "BEGIN_HEADER");
+  EXPECT_EQ(names[78], "END_OF_LINE");
+  EXPECT_EQ(names[79], "' '");
+  EXPECT_EQ(names[81], "'\"'");
+  EXPECT_EQ(names[94], "'\\\\'");
+  EXPECT_EQ(names[102], "'~'");
+  EXPECT_EQ(names[103], "'('");
+  EXPECT_EQ(names[104], "')'");
+}
+
+TEST(IcmTerminals, Translation) {
+  struct code_case {
+    int code;
+    int32_t symbol;
+  };
+  const code_case cases[] = {{0, 0},
+                             {-5, 0},
+                             {token_error, 1},
+                             {257, 2},
+                             {FIRST_KEYWORD, 3},
+                             {BEGIN_HEADER, 4},
+                             {END_OF_LINE, 78},
+                             {334, 2},
+                             {1000, 2},
+                             {' ', 79},
+                             {'!', 80},
+                             {'.', 86},
+                             {'[', 93},
+                             {'\\', 94},
+                             {'~', 102},
+                             {'(', 103},
+                             {')', 104},
+                             {'a', 2},
+                             {'*', 2}};
+  for (const auto& c : cases) EXPECT_EQ(icm_translate_token(c.code), c.symbol) << c.code;
+}
+
+TEST(ValueConversions, RealText) {
+  EXPECT_DOUBLE_EQ(convert_real_text("2.5e-9").value, 2.5e-9);
+  EXPECT_TRUE(convert_real_text("2.5e-9").complete);
+  real_conversion partial = convert_real_text("1E+-5");
+  EXPECT_TRUE(partial.converted);
+  EXPECT_FALSE(partial.complete);
+  EXPECT_DOUBLE_EQ(partial.value, 1.0);
+  EXPECT_FALSE(convert_real_text("-").converted);
+}
+
+TEST(ValueConversions, ClampsOutOfRangeReals) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(clamp_to_int32(2.9), 2);
+  EXPECT_EQ(clamp_to_int32(-2.5), -2);
+  EXPECT_EQ(clamp_to_int32(2147483647.0), 2147483647);
+  EXPECT_EQ(clamp_to_int32(2147483648.0), 2147483647);
+  EXPECT_EQ(clamp_to_int32(-2147483648.0), -2147483647 - 1);
+  EXPECT_EQ(clamp_to_int32(-1e300), -2147483647 - 1);
+  EXPECT_EQ(clamp_to_int32(inf), 2147483647);
+  EXPECT_EQ(clamp_to_int32(-inf), -2147483647 - 1);
+  EXPECT_EQ(clamp_to_int32(std::nan("")), 0);
+}
+
+TEST(ValueConversions, DecimalIntegerText) {
+  EXPECT_TRUE(is_decimal_integer_text("42"));
+  EXPECT_TRUE(is_decimal_integer_text("-42"));
+  EXPECT_TRUE(is_decimal_integer_text("+7"));
+  EXPECT_FALSE(is_decimal_integer_text("2.0"));
+  EXPECT_FALSE(is_decimal_integer_text("1e3"));
+  EXPECT_FALSE(is_decimal_integer_text("-"));
+  EXPECT_FALSE(is_decimal_integer_text(""));
+}
+
+TEST(ValueConversions, RatioPartsSaturate) {
+  EXPECT_EQ(read_saturating_decimal("4:6"), 4);
+  EXPECT_EQ(read_saturating_decimal(" -1 : 2"), -1);
+  EXPECT_EQ(read_saturating_decimal("+12"), 12);
+  EXPECT_EQ(read_saturating_decimal(":2"), 0);
+  EXPECT_EQ(read_saturating_decimal("99999999999999999999:1"), 2147483647);
+  EXPECT_EQ(read_saturating_decimal("-99999999999999999999"), -2147483647 - 1);
+}
+
+TEST(ValueConversions, CommonDivisor) {
+  EXPECT_EQ(ratio_common_divisor(4, 6), 2);
+  EXPECT_EQ(ratio_common_divisor(6, 4), 2);
+  EXPECT_EQ(ratio_common_divisor(3, 5), 1);
+  EXPECT_EQ(ratio_common_divisor(7, 7), 7);
+  // A zero part gives no divisor.
+  EXPECT_EQ(ratio_common_divisor(0, 3), 0);
+  EXPECT_EQ(ratio_common_divisor(3, 0), 0);
+  EXPECT_EQ(ratio_common_divisor(0, 0), 0);
+  // Answers at once for parts whose counting-down search would take ages.
+  EXPECT_EQ(ratio_common_divisor(2147483646, 2147483647), 1);
+  EXPECT_EQ(ratio_common_divisor(2147483647LL * 2, 2147483647), 2147483647);
+}
+
+}  // namespace
+}  // namespace tessary
