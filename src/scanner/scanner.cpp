@@ -148,6 +148,7 @@ bool scanner_state::match_and_act() {
     return true;
   }
   candidates_.clear();
+  text_is_here_ = false;
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   for (uint32_t i = dispatch_start_[slot]; i < dispatch_start_[slot + 1]; ++i) {
     const scan_rule& rule = scan_rules[dispatch_rules_[i]];
@@ -192,7 +193,13 @@ bool scanner_state::match_and_act() {
 
 outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
   auto n = static_cast<std::size_t>(length);
-  text_.assign(buffer_->view(n));
+  // Candidates come longest first, so a decline to a shorter prefix only
+  // cuts the text already copied.
+  if (text_is_here_ && n <= text_.size())
+    text_.resize(n);
+  else
+    text_.assign(buffer_->view(n));
+  text_is_here_ = true;
   buffer_->advance(n);
   place_match();
   if (!rule.action) fatal_scanner_error("internal error: no action found");
@@ -206,12 +213,13 @@ outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
 
 // The line and column of the match, and the checks at the end of a line.
 void scanner_state::place_match() {
+  // A text holds a newline only as its last character.
   auto length = static_cast<int32_t>(text_.size());
-  line_ += static_cast<int32_t>(std::count(text_.begin(), text_.end(), '\n'));
+  bool ends_line = !text_.empty() && text_.back() == '\n';
+  if (ends_line) ++line_;
   loc_.first_column = column_;
   column_ += length;
   loc_.last_column = column_ - 1;
-  bool ends_line = !text_.empty() && text_.back() == '\n';
   if (ends_line && pending_line_error_) {
     icm_report(ctx_, Severity::Error, &loc_, "%s", pending_line_error_);
     pending_line_error_ = nullptr;
@@ -230,8 +238,10 @@ void scanner_state::place_match() {
 }
 
 void scanner_state::undo_placement() {
-  line_ -= static_cast<int32_t>(std::count(text_.begin(), text_.end(), '\n'));
-  if (text_.empty() || text_.back() != '\n') column_ -= static_cast<int32_t>(text_.size());
+  if (!text_.empty() && text_.back() == '\n')
+    --line_;
+  else
+    column_ -= static_cast<int32_t>(text_.size());
 }
 
 void scanner_state::push(scan_mode m) {

@@ -167,8 +167,9 @@ class scanner_state {
   semantic_value value_;
   int token_ = 0;
 
-  std::string text_;         // the text of the match being acted on
-  std::string accumulator_;  // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
+  std::string text_;           // the text of the match being acted on
+  bool text_is_here_ = false;  // text_ was copied at the current position
+  std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
 
   scan_mode mode_ = scan_mode::Initial;

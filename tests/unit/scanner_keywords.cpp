@@ -116,6 +116,14 @@ TEST(ScannerSubparameters, Cases) {
        {"ICM_PIN_MAP '[ICM Pin Map]' 2:1-2:13", "WORD 'p' 2:15-2:15", "END_OF_LINE 2:15-2:15",
         "WORD 'Mult=5' 3:1-3:6", "END_OF_LINE 3:6-3:6", "end 3:6-3:6"},
        {}},
+      // Every blank after the name is a shorter prefix to decline.
+      {"[ICM Pin Map] p\nMult                                                                      "
+       "                              =5\n",
+       false,
+       {"ICM_PIN_MAP '[ICM Pin Map]' 2:1-2:13", "WORD 'p' 2:15-2:15", "END_OF_LINE 2:15-2:15",
+        "WORD 'Mult' 3:1-3:4", "WORD '=5' 3:105-3:106", "END_OF_LINE 3:106-3:106",
+        "end 3:106-3:106"},
+       {}},
       // The second rule of the name takes it under its own keyword.
       {"[Nodal Path Description] n\nMult = 5\n",
        false,
