@@ -32,6 +32,13 @@ TEST(ScannerKeywords, Cases) {
        {"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15", "WORD '[ICM' 2:2-2:5",
         "WORD 'Ver]' 2:7-2:10", "END_OF_LINE 2:10-2:10", "end 2:10-2:10"},
        {"WARNING 2:2 Keyword [ICM Ver], is NOT in column 1."}},
+      // Out of column 1 an unknown keyword is a word without a report;
+      // [Comment Char] is warned about like any keyword.
+      {"[Begin Header]\nx [Foo] [Comment Char]\n",
+       {"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15", "WORD 'x' 2:1-2:1",
+        "WORD '[Foo]' 2:3-2:7", "WORD '[Comment' 2:9-2:16", "WORD 'Char]' 2:18-2:22",
+        "END_OF_LINE 2:22-2:22", "end 2:22-2:22"},
+       {"WARNING 2:9 Keyword [Comment Char], is NOT in column 1."}},
       // An unknown keyword followed by a letter: the letter orphans its line.
       {"[Begin Header]\n[Foo]x\nmore\n[End]\n",
        {"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15", "END '[End]' 4:1-4:5",
