@@ -1,0 +1,182 @@
+#include "scanner/patterns.hpp"
+
+#include <cstring>
+
+#include "scanner/vocabulary.hpp"
+
+namespace tessary {
+
+namespace {
+
+constexpr match_span none{};
+
+match_span span(int32_t shortest, int32_t longest, int32_t context = 0) {
+  return {shortest, longest, context};
+}
+
+int lower(int c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// How many characters of `cls` follow from `from` on.
+int32_t run_from(scan_buffer& in, int32_t from, uint32_t cls) {
+  int32_t n = from;
+  while (has_class(in.peek(static_cast<std::size_t>(n)), cls)) ++n;
+  return n - from;
+}
+
+// Whether the input from `from` on spells `word`, letters in either case.
+bool spells(scan_buffer& in, int32_t from, const char* word) {
+  for (int32_t i = 0; word[i]; ++i)
+    if (lower(in.peek(static_cast<std::size_t>(from + i))) != lower(word[i])) return false;
+  return true;
+}
+
+// The end of the longest mantissa at the position (optional sign, then
+// digits with an optional "." and digits, or "." and digits), or -1.
+int32_t mantissa_end(scan_buffer& in) {
+  int32_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int32_t whole = run_from(in, at, cc_digit);
+  at += whole;
+  if (in.peek(static_cast<std::size_t>(at)) != '.') return whole > 0 ? at : -1;
+  int32_t fraction = run_from(in, at + 1, cc_digit);
+  if (whole == 0 && fraction == 0) return -1;
+  return at + 1 + fraction;
+}
+
+}  // namespace
+
+match_span match_char(scan_buffer& in, int arg) {
+  return has_class(in.peek(0), static_cast<uint32_t>(arg)) ? span(1, 1) : none;
+}
+
+match_span match_run(scan_buffer& in, int arg) {
+  int32_t n = run_from(in, 0, static_cast<uint32_t>(arg));
+  return n > 0 ? span(1, n) : none;
+}
+
+match_span match_keyword(scan_buffer& in, int arg) {
+  const char* canonical = keywords[arg].canonical;
+  int32_t i = 0;
+  for (; canonical[i]; ++i) {
+    int c = in.peek(static_cast<std::size_t>(i));
+    bool ok = canonical[i] == ' ' ? (c == ' ' || c == '_') : lower(c) == lower(canonical[i]);
+    if (!ok) return none;
+  }
+  return span(i, i);
+}
+
+match_span match_unknown_keyword(scan_buffer& in, int) {
+  if (in.peek(0) != '[') return none;
+  int32_t body = run_from(in, 1, cc_keyword_body);
+  if (body == 0 || in.peek(static_cast<std::size_t>(body + 1)) != ']') return none;
+  return span(body + 2, body + 2);
+}
+
+match_span match_subparameter(scan_buffer& in, int arg) {
+  const subparameter_entry& s = subparameters[arg];
+  if (!spells(in, 0, s.name)) return none;
+  auto name = static_cast<int32_t>(std::strlen(s.name));
+  if (s.form == equals_form::none) return span(name, name);
+  int32_t blanks = run_from(in, name, cc_blank | cc_tab);
+  if (s.form == equals_form::without_equals) return span(name, name + blanks);
+  if (in.peek(static_cast<std::size_t>(name + blanks)) != '=') return none;
+  return span(name + blanks + 1, name + blanks + 1);
+}
+
+match_span match_node_name(scan_buffer& in, int) {
+  int32_t n = run_from(in, 0, cc_name);
+  if (n == 0) return none;
+  int follower = in.peek(static_cast<std::size_t>(n));
+  return has_class(follower, cc_tab | cc_newline | cc_blank | cc_close_paren) ? span(n, n, 1)
+                                                                              : none;
+}
+
+match_span match_joined_name(scan_buffer& in, int) {
+  int32_t n = run_from(in, 0, cc_name);
+  if (n == 0) return none;
+  // Every shorter prefix is followed by a name character, itself printable.
+  int follower = in.peek(static_cast<std::size_t>(n));
+  int32_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
+  return longest > 0 ? span(1, longest, 1) : none;
+}
+
+match_span match_exponent_number(scan_buffer& in, int) {
+  int32_t at = mantissa_end(in);
+  if (at < 0 || lower(in.peek(static_cast<std::size_t>(at))) != 'e') return none;
+  ++at;
+  for (int signs = 0; signs < 2 && has_class(in.peek(static_cast<std::size_t>(at)), cc_sign);
+       ++signs)
+    ++at;
+  int32_t digits = run_from(in, at, cc_digit);
+  return digits > 0 ? span(at + 1, at + digits) : none;
+}
+
+match_span match_scaled_number(scan_buffer& in, int) {
+  int32_t at = mantissa_end(in);
+  if (at < 0 || !has_class(in.peek(static_cast<std::size_t>(at)), cc_scale)) return none;
+  int32_t letters = run_from(in, at + 1, cc_letter);
+  return span(at + 1, at + 1 + letters);
+}
+
+match_span match_decimal(scan_buffer& in, int) {
+  int32_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int32_t whole = run_from(in, at, cc_digit);
+  at += whole;
+  if (in.peek(static_cast<std::size_t>(at)) != '.') return none;
+  int32_t fraction = run_from(in, at + 1, cc_digit);
+  if (whole > 0) return span(at + 1, at + 1 + fraction);
+  return fraction > 0 ? span(at + 2, at + 1 + fraction) : none;
+}
+
+match_span match_integer(scan_buffer& in, int) {
+  int32_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int32_t digits = run_from(in, at, cc_digit);
+  return digits > 0 ? span(at + 1, at + digits) : none;
+}
+
+match_span match_file_name(scan_buffer& in, int) {
+  int32_t n = run_from(in, 0, cc_file_name);
+  if (n == 0) return none;
+  if (in.peek(static_cast<std::size_t>(n)) != '.') return span(1, n);
+  int32_t extension = 0;
+  while (extension < 3 &&
+         has_class(in.peek(static_cast<std::size_t>(n + 1 + extension)), cc_file_name))
+    ++extension;
+  return span(1, n + 1 + extension);
+}
+
+match_span match_sgr_ratio(scan_buffer& in, int) {
+  int32_t left = run_from(in, 0, cc_digit);
+  if (left == 0 || in.peek(static_cast<std::size_t>(left)) != ':') return none;
+  int32_t right = run_from(in, left + 1, cc_digit);
+  return right > 0 ? span(left + 2, left + 1 + right) : none;
+}
+
+match_span match_loose_sgr_ratio(scan_buffer& in, int) {
+  auto at_class = [&](int32_t at, uint32_t cls) {
+    return has_class(in.peek(static_cast<std::size_t>(at)), cls);
+  };
+  int32_t at = at_class(0, cc_sign) ? 1 : 0;
+  int32_t left = run_from(in, at, cc_digit);
+  if (left == 0) return none;
+  at += left;
+  if (at_class(at, cc_blank | cc_tab)) ++at;
+  if (in.peek(static_cast<std::size_t>(at)) != ':') return none;
+  ++at;
+  if (at_class(at, cc_blank | cc_tab)) ++at;
+  if (at_class(at, cc_sign)) ++at;
+  int32_t right = run_from(in, at, cc_digit);
+  return right > 0 ? span(at + 1, at + right) : none;
+}
+
+match_span match_comment_char_value(scan_buffer& in, int arg) {
+  int32_t at = 0;
+  if (arg != 0) {
+    if (!has_class(in.peek(0), static_cast<uint32_t>(arg))) return none;
+    at = 1;
+  }
+  return spells(in, at, "_char") ? span(at + 5, at + 5) : none;
+}
+
+}  // namespace tessary

@@ -1,0 +1,74 @@
+// The scanner's input buffer: the characters read from the input stream and
+// not yet consumed, with the position of the next match.
+//
+// It holds at most 16384 characters followed by two end-of-data marks, and
+// reads blocks of at most 8192 bytes.  On a refill the characters of the
+// match in progress move to the front; since a match may be declined and
+// retried on a shorter prefix, all of it must stay held, so a single match
+// that no longer fits is a fatal stop (the buffer is never enlarged).
+// Characters can be read back in front of the position.  The end of the input
+// is seen by `peek` as `end_of_data`; after it the buffer reads the same
+// stream again.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "context/input_stream.hpp"
+
+namespace tessary {
+
+class scan_buffer {
+ public:
+  static constexpr std::size_t capacity = 16384;
+  static constexpr std::size_t block_size = 8192;
+  static constexpr int end_of_data = -1;
+
+  scan_buffer();
+
+  bool attached() const { return stream_ != nullptr; }
+  void attach(input_stream* stream) { stream_ = stream; }
+  void detach() { stream_ = nullptr; }
+
+  // The byte at `offset` from the position (0 to 255), reading more of the
+  // stream when it is not held yet; end_of_data when the input has ended.
+  int peek(std::size_t offset) {
+    if (position_ + offset < held_) return static_cast<unsigned char>(data_[position_ + offset]);
+    return peek_beyond(offset);
+  }
+
+  // The `length` characters at the position; valid until the next peek or
+  // read-back.
+  std::string_view view(std::size_t length) const { return {data_.data() + position_, length}; }
+
+  // Consumes `length` characters.
+  void advance(std::size_t length);
+  // Moves the position back over `length` characters just consumed.
+  void give_back(std::size_t length) { position_ -= length; }
+  // Replaces the held character at `offset` from the position.
+  void overwrite(std::size_t offset, char c) { data_[position_ + offset] = c; }
+  // Puts `c` in front of the position, as the next character to read.
+  void read_back(char c);
+
+  // After the end of the input: drop what is held and read the stream anew.
+  void restart();
+  // Forget every held character.
+  void discard() { restart(); }
+
+  bool at_line_start() const { return at_line_start_; }
+
+ private:
+  int peek_beyond(std::size_t offset);
+  // Reads one block behind the match in progress; false when nothing came.
+  bool refill();
+
+  std::vector<char> data_;
+  std::size_t position_ = 0;  // the start of the next match
+  std::size_t held_ = 0;      // one past the last character held
+  bool end_pending_ = false;  // the stream ended while a match was in progress
+  bool at_line_start_ = true;
+  input_stream* stream_ = nullptr;
+};
+
+}  // namespace tessary

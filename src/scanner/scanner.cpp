@@ -1,0 +1,348 @@
+#include "scanner/scanner.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "scanner/scanner_state.hpp"
+#include "scanner/tokens.hpp"
+#include "support/fatal.hpp"
+
+namespace tessary {
+
+namespace {
+
+// A one-byte input that tells whether a pattern asked for a second byte: the
+// patterns read only as far as they can still match, so that says whether a
+// rule can match text starting with the byte.
+class probe_input final : public input_stream {
+ public:
+  void start(char byte) {
+    byte_ = byte;
+    reads_ = 0;
+  }
+  std::size_t read(char* buffer, std::size_t) override {
+    if (reads_++ > 0) return 0;
+    buffer[0] = byte_;
+    return 1;
+  }
+  bool error() const override { return false; }
+  bool wanted_more() const { return reads_ > 1; }
+
+ private:
+  char byte_ = 0;
+  int reads_ = 0;
+};
+
+bool active_in(const scan_rule& rule, scan_mode m) {
+  return (rule.modes >> static_cast<int>(m)) & 1u;
+}
+
+}  // namespace
+
+scanner_state::scanner_state(parse_context& ctx) : ctx_(ctx) {
+  build_dispatch();
+}
+
+// For every mode and first byte, the rules worth trying, in rule order.
+void scanner_state::build_dispatch() {
+  std::vector<std::array<bool, 256>> starts(rule_count);
+  scan_buffer probe;
+  probe_input input;
+  probe.attach(&input);
+  for (int r = 0; r < rule_count; ++r) {
+    for (int b = 0; b < 256; ++b) {
+      probe.restart();
+      input.start(static_cast<char>(b));
+      match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
+      starts[r][b] = s.matched() || input.wanted_more();
+    }
+  }
+  for (int m = 0; m < mode_count; ++m) {
+    for (int b = 0; b < 256; ++b) {
+      dispatch_start_[m * 256 + b] = static_cast<uint32_t>(dispatch_rules_.size());
+      for (int r = 0; r < rule_count; ++r)
+        if (active_in(scan_rules[r], static_cast<scan_mode>(m)) && starts[r][b])
+          dispatch_rules_.push_back(static_cast<uint8_t>(r));
+    }
+  }
+  dispatch_start_[mode_count * 256] = static_cast<uint32_t>(dispatch_rules_.size());
+}
+
+void scanner_state::ensure_buffer() {
+  if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
+  if (!buffer_->attached()) {
+    reading_standard_input_ = ctx_.input == nullptr;
+    if (reading_standard_input_ && !standard_input_)
+      standard_input_ = std::make_unique<file_input>(stdin);
+    buffer_->attach(reading_standard_input_ ? standard_input_.get() : ctx_.input);
+  }
+}
+
+int scanner_state::next_token() {
+  accumulator_.clear();
+  if (skip_requested_) {
+    skip_requested_ = false;
+    icm_report(ctx_, Severity::Debug, &loc_, "lex input stream: flushing keyword");
+    push(scan_mode::FlushKeyword);
+  }
+  if (mode_ != scan_mode::Initial) {
+    apply_hint();
+    hint_ = 0;
+  }
+  ensure_buffer();
+  while (!match_and_act()) {
+  }
+  return token_;
+}
+
+namespace {
+
+// What each value hint (1 to 7) pushes, whether it starts a value's saved
+// location, and its trace.
+struct hint_action {
+  scan_mode mode;
+  bool leading_blanks;  // LeadingBlanks on top of the value mode
+  bool saves_location;
+  const char* trace;
+};
+
+constexpr hint_action hint_actions[] = {
+    {scan_mode::String, true, true, "lex state: String"},
+    {scan_mode::Block, false, true, "lex state: Block"},
+    {scan_mode::FileName, false, false, "lex state: FileName"},
+    {scan_mode::Word, true, true, "lex state: WORD"},
+    {scan_mode::NodeName, false, false, "lex state: NodeName"},
+    {scan_mode::Number, false, false, "lex state: Number"},
+    {scan_mode::SGRRatio, false, false, "lex state: SGR Ratio"},
+};
+
+}  // namespace
+
+void scanner_state::apply_hint() {
+  if (hint_ >= 1 && hint_ <= 7) {
+    const hint_action& h = hint_actions[hint_ - 1];
+    push(h.mode);
+    if (h.saves_location) saved_ = here();
+    if (h.leading_blanks) push(scan_mode::LeadingBlanks);
+    icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
+    return;
+  }
+  // No value due: the trace names the mode a pop would return to.
+  scan_mode below = stack_.empty() ? mode_ : stack_.back();
+  if (below == scan_mode::Fundamental)
+    icm_report(ctx_, Severity::Debug, &loc_, "lex state: Fundamental");
+  else
+    icm_report(ctx_, Severity::Debug, &loc_, "lex state: Default (%d)", static_cast<int>(below));
+}
+
+// Finds the candidates at the position and runs them, longest first, the
+// lowest rule number first among equals, until one does not decline.
+bool scanner_state::match_and_act() {
+  int first = buffer_->peek(0);
+  if (first == scan_buffer::end_of_data) {
+    // The end of the input: what was being assembled is dropped, and a
+    // later call reads the stream again.
+    buffer_->restart();
+    accumulator_.clear();
+    token_ = token_end_of_input;
+    return true;
+  }
+  candidates_.clear();
+  text_is_here_ = false;
+  std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
+  for (uint32_t i = dispatch_start_[slot]; i < dispatch_start_[slot + 1]; ++i) {
+    const scan_rule& rule = scan_rules[dispatch_rules_[i]];
+    match_span s = rule.pattern(*buffer_, rule.arg);
+    if (s.matched()) candidates_.push_back({dispatch_rules_[i], s});
+  }
+  auto reach = [](const candidate& c) { return c.span.longest + c.span.context; };
+  auto covers = [](const candidate& c, int32_t length) {
+    return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
+  };
+  int32_t length = 0;
+  for (const candidate& c : candidates_) length = std::max(length, reach(c));
+  std::size_t next = 0;
+  while (length > 0) {
+    std::size_t i = next;
+    while (i < candidates_.size() && !covers(candidates_[i], length)) ++i;
+    if (i == candidates_.size()) {
+      // No rule left on this length: the longest shorter prefix any rule
+      // matches.
+      int32_t shorter = 0;
+      for (const candidate& c : candidates_) {
+        int32_t top = std::min(reach(c), length - 1);
+        if (top >= c.span.shortest + c.span.context) shorter = std::max(shorter, top);
+      }
+      length = shorter;
+      next = 0;
+      continue;
+    }
+    const candidate& c = candidates_[i];
+    switch (run_rule(scan_rules[c.rule], length - c.span.context)) {
+      case outcome::token:
+        return true;
+      case outcome::more:
+        return false;
+      case outcome::decline:
+        next = i + 1;
+        break;
+    }
+  }
+  fatal_scanner_error("scanner jammed");
+}
+
+outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
+  auto n = static_cast<std::size_t>(length);
+  // Candidates come longest first, so a decline to a shorter prefix only
+  // cuts the text already copied.
+  if (text_is_here_ && n <= text_.size())
+    text_.resize(n);
+  else
+    text_.assign(buffer_->view(n));
+  text_is_here_ = true;
+  buffer_->advance(n);
+  place_match();
+  if (!rule.action) fatal_scanner_error("internal error: no action found");
+  outcome o = (this->*rule.action)(rule.arg);
+  if (o == outcome::decline) {
+    buffer_->give_back(n);
+    undo_placement();
+  }
+  return o;
+}
+
+// The line and column of the match, and the checks at the end of a line.
+void scanner_state::place_match() {
+  // A text holds a newline only as its last character.
+  auto length = static_cast<int32_t>(text_.size());
+  bool ends_line = !text_.empty() && text_.back() == '\n';
+  if (ends_line) ++line_;
+  loc_.first_column = column_;
+  column_ += length;
+  loc_.last_column = column_ - 1;
+  if (ends_line && pending_line_error_) {
+    icm_report(ctx_, Severity::Error, &loc_, "%s", pending_line_error_);
+    pending_line_error_ = nullptr;
+  }
+  loc_.first_line = loc_.last_line = line_;
+  if (!ends_line) return;
+  // A newline belongs to the line it ends; alone in column 1 it keeps the
+  // number of the line after it.
+  if (loc_.first_column > 1) loc_.first_line = loc_.last_line = line_ - 1;
+  icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
+  constexpr int32_t longest_line = 120;
+  if (loc_.last_column - 1 > longest_line)
+    icm_report(ctx_, Severity::Error, &loc_, "Line contains %i characters.  The maximum is %i.",
+               loc_.last_column - 1, longest_line);
+  column_ = 1;
+}
+
+void scanner_state::undo_placement() {
+  if (!text_.empty() && text_.back() == '\n')
+    --line_;
+  else
+    column_ -= static_cast<int32_t>(text_.size());
+}
+
+void scanner_state::push(scan_mode m) {
+  if (stack_.size() == stack_.capacity()) {
+    try {
+      stack_.reserve(stack_.capacity() + 25);
+    } catch (const std::bad_alloc&) {
+      fatal_scanner_error("out of memory expanding start-condition stack");
+    }
+  }
+  stack_.push_back(mode_);
+  mode_ = m;
+}
+
+void scanner_state::pop() {
+  if (stack_.empty()) fatal_scanner_error("start-condition stack underflow");
+  mode_ = stack_.back();
+  stack_.pop_back();
+}
+
+void scanner_state::read_back(char c) {
+  buffer_->read_back(c);
+  if (c == '\n') {
+    column_ = 1;
+    --line_;
+  } else {
+    --column_;
+  }
+}
+
+void scanner_state::skip_to_keyword() {
+  icm_report(ctx_, Severity::Debug, &loc_, "Advancing input stream to the next keyword");
+  skip_requested_ = true;
+}
+
+void scanner_state::reset() {
+  after_newline_ = false;
+  pending_line_error_ = nullptr;
+  last_keyword_ = 0;
+  hint_ = 0;
+  skip_requested_ = false;
+  column_ = 1;
+  comment_char_ = '|';
+  subparameters_enabled_ = true;
+  if (mode_ == scan_mode::Initial) return;
+  do pop();
+  while (mode_ != scan_mode::Initial);
+}
+
+void scanner_state::restart_for_version(Name version) {
+  const char* v = version ? version : "";
+  icm_report(ctx_, Severity::Info, &loc_,
+             "Reinitializing lexical analyzer for '[ICM Ver] %s' parse", v);
+  scratch_ = "[Begin Header]\n[ICM Ver] ";
+  scratch_ += v;
+  scratch_ += '\n';
+  ensure_buffer();
+  for (std::size_t i = scratch_.size(); i-- > 0;) read_back(scratch_[i]);
+  reset();
+}
+
+void scanner_state::release_input() {
+  if (!buffer_ || reading_standard_input_) return;
+  buffer_->discard();
+  buffer_->detach();
+}
+
+// ---- The public face -------------------------------------------------------
+
+Scanner::Scanner(parse_context& ctx) : state_(std::make_unique<scanner_state>(ctx)) {}
+Scanner::~Scanner() = default;
+
+int Scanner::scan_next_token() {
+  return state_->next_token();
+}
+const semantic_value& Scanner::token_value() const {
+  return state_->value();
+}
+const location& Scanner::token_location() const {
+  return state_->where();
+}
+void Scanner::scan_set_hint(int hint) {
+  state_->set_hint(hint);
+}
+void Scanner::scan_skip_to_keyword() {
+  state_->skip_to_keyword();
+}
+void Scanner::scan_disable_subparameters() {
+  state_->disable_subparameters();
+}
+void Scanner::scan_mark_version_seen() {
+  state_->mark_version_seen();
+}
+void Scanner::scan_reset() {
+  state_->reset();
+}
+void Scanner::scan_restart_for_version(Name version) {
+  state_->restart_for_version(version);
+}
+void Scanner::scan_release_input() {
+  state_->release_input();
+}
+
+}  // namespace tessary

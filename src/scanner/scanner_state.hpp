@@ -1,0 +1,194 @@
+// The scanner's machinery, private to the scanner: its state, the rules'
+// actions, and the matching loop over the rule table.
+//
+// Matching follows the rule table in scanner_rules.cpp: over the rules active
+// in the current mode the longest match wins, the lowest rule number on a
+// tie; an action may decline, and the input then goes to the next candidate
+// (another rule on the same text, else the longest shorter prefix that some
+// rule matches, the declining rule included).  The line and column of every
+// match are kept before its action runs, and undone when it declines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/input_stream.hpp"
+#include "context/location.hpp"
+#include "context/parse_context.hpp"
+#include "context/semantic_value.hpp"
+#include "scanner/patterns.hpp"
+#include "scanner/scan_buffer.hpp"
+
+namespace tessary {
+
+// The modes (start conditions); the numbers are printed by a trace.
+enum class scan_mode : uint8_t {
+  Initial,
+  Fundamental,
+  LeadingBlanks,
+  FlushLine,
+  FlushKeyword,
+  Comment,
+  String,
+  Block,
+  CommentChar,
+  Number,
+  Word,
+  NodeName,
+  FileName,
+  SGRRatio,
+  AfterEnd,
+};
+inline constexpr int mode_count = 15;
+
+using mode_mask = uint16_t;
+
+// What an action did with its match.
+enum class outcome {
+  token,    // the call returns the token in `token_`
+  more,     // no token: matching goes on in the mode now in force
+  decline,  // the next candidate gets the input
+};
+
+class scanner_state;
+using action_fn = outcome (scanner_state::*)(int arg);
+
+struct scan_rule {
+  int number;
+  mode_mask modes;
+  pattern_fn pattern;
+  int arg;  // handed to the pattern and to the action
+  action_fn action;
+};
+
+inline constexpr int rule_count = 152;
+extern const scan_rule scan_rules[rule_count];
+
+class scanner_state {
+ public:
+  explicit scanner_state(parse_context& ctx);
+
+  int next_token();
+  const semantic_value& value() const { return value_; }
+  const location& where() const { return loc_; }
+
+  void set_hint(int hint) { hint_ = hint; }
+  void skip_to_keyword();
+  void disable_subparameters() { subparameters_enabled_ = false; }
+  void mark_version_seen() { comment_char_allowed_ = true; }
+  void reset();
+  void restart_for_version(Name version);
+  void release_input();
+
+  // The actions of the rules, by what they do.
+  outcome skip(int);
+  outcome comment_or_decline(int);
+  outcome begin_header_anywhere(int keyword);
+  outcome keyword_in_column_one(int keyword);
+  outcome comment_char_keyword(int keyword);
+  outcome unknown_keyword(int);
+  outcome subparameter(int entry);
+  outcome start_word(int);
+  outcome word_character(int);
+  outcome end_word_at_blank(int);
+  outcome end_word_at_newline(int);
+  outcome leading_blank(int);
+  outcome leading_blanks_done(int);
+  outcome flush_resync(int);
+  outcome orphaned_text(int);
+  outcome flush_keyword_newline(int);
+  outcome unexpected_text(int);
+  outcome flush_line_newline(int);
+  outcome comment_newline(int);
+  outcome after_end_newline(int);
+  outcome open_paren(int);
+  outcome close_paren(int);
+  outcome node_bracket(int);
+  outcome node_other(int);
+  outcome node_name(int);
+  outcome joined_name(int);
+  outcome comment_char_changed(int);
+  outcome comment_char_refused(int);
+  outcome comment_char_missing(int);
+  outcome sgr_ratio(int);
+  outcome malformed_sgr_ratio(int);
+  outcome file_name(int);
+  outcome malformed_file_name(int);
+  outcome number(int);
+  outcome scaled_number(int);
+  outcome append_text(int);
+  outcome text_tab(int);
+  outcome string_newline(int);
+  outcome block_bracket(int);
+  outcome block_newline(int);
+  outcome tab(int);
+  outcome newline(int);
+  outcome other_character(int);
+  outcome jammed(int);
+
+ private:
+  struct candidate {
+    uint8_t rule;
+    match_span span;
+  };
+
+  void build_dispatch();
+  void ensure_buffer();
+  void apply_hint();
+  // One match and its actions; true when a token was returned.
+  bool match_and_act();
+  outcome run_rule(const scan_rule& rule, int32_t length);
+  void place_match();
+  void undo_placement();
+  void push(scan_mode m);
+  void pop();
+  void read_back(char c);
+  outcome value_token(int code, std::string_view text);
+  outcome keyword_token(int keyword);
+  outcome end_line();
+  outcome end_word(bool at_newline);
+  outcome set_comment_char_line();
+  bool in_column_one() const { return loc_.first_column == 1; }
+  location here() const { return {line_, column_, line_, column_}; }
+
+  parse_context& ctx_;
+  std::unique_ptr<scan_buffer> buffer_;
+  std::unique_ptr<file_input> standard_input_;
+  bool reading_standard_input_ = false;
+
+  int32_t line_ = 1;
+  int32_t column_ = 1;
+  location loc_;
+  location saved_;
+  semantic_value value_;
+  int token_ = 0;
+
+  std::string text_;           // the text of the match being acted on
+  bool text_is_here_ = false;  // text_ was copied at the current position
+  std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
+  std::string scratch_;
+
+  scan_mode mode_ = scan_mode::Initial;
+  std::vector<scan_mode> stack_;
+
+  int hint_ = 0;
+  bool skip_requested_ = false;
+  bool subparameters_enabled_ = true;
+  bool comment_char_allowed_ = false;
+  bool after_newline_ = false;
+  const char* pending_line_error_ = nullptr;
+  int last_keyword_ = 0;
+  char comment_char_ = '|';
+  int32_t tab_count_ = 0;
+
+  // The rules that can match at a first byte, per mode, in rule order.
+  std::vector<uint8_t> dispatch_rules_;
+  std::array<uint32_t, mode_count * 256 + 1> dispatch_start_{};
+  std::vector<candidate> candidates_;
+};
+
+}  // namespace tessary

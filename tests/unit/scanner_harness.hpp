@@ -1,0 +1,121 @@
+// Drives the scanner the way the grammar does and records what it returns:
+// each token as "NAME value line:col-line:col" and each report as
+// "SEVERITY line:col text".
+#pragma once
+
+#include <cstdarg>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "context/diagnostics.hpp"
+#include "context/input_stream.hpp"
+#include "context/parse_context.hpp"
+#include "scanner/scanner.hpp"
+#include "scanner/tokens.hpp"
+
+namespace tessary::scanner_test {
+
+class recording_sink final : public message_sink {
+ public:
+  void report(const location* loc, Severity severity, const char* format,
+              std::va_list args) override {
+    std::string line = severity_name(severity);
+    line += ' ' + std::to_string(loc ? loc->first_line : 0) + ':' +
+            std::to_string(loc ? loc->first_column : 0) + ' ';
+    line += format_message(format, args);
+    (severity == Severity::Debug ? debug : findings).push_back(line);
+  }
+  std::vector<std::string> findings;  // every report but DEBUG
+  std::vector<std::string> debug;
+};
+
+inline std::string describe_token(int code, const semantic_value& value, const location& loc) {
+  std::string s;
+  if (code == 0)
+    s = "end";
+  else if (code == '(' || code == ')')
+    s = std::string(1, static_cast<char>(code));
+  else if (code >= FIRST_KEYWORD && code <= END_OF_LINE)
+    s = token_names[code - FIRST_KEYWORD];
+  else
+    s = "code" + std::to_string(code);
+  if (code > FIRST_KEYWORD && code < END_OF_LINE && code != UNKNOWN_KEYWORD)
+    s += std::string(" '") + value.text() + "'";
+  s += ' ' + std::to_string(loc.first_line) + ':' + std::to_string(loc.first_column) + '-' +
+       std::to_string(loc.last_line) + ':' + std::to_string(loc.last_column);
+  return s;
+}
+
+// What the grammar does between tokens.
+struct script {
+  std::map<int, int> hint_after;        // token code -> hint announced after it
+  std::map<int, int> hint_before_call;  // call number (from 0) -> hint announced before it
+  // Called after each token with the scanner, the code and the call number.
+  std::function<void(Scanner&, int, int)> after;
+  int calls = 400;  // at most; the run stops after the first end of input
+};
+
+inline script hints_after(std::map<int, int> hints) {
+  script s;
+  s.hint_after = std::move(hints);
+  return s;
+}
+
+inline script hints_before(std::map<int, int> hints) {
+  script s;
+  s.hint_before_call = std::move(hints);
+  return s;
+}
+
+struct scan_result {
+  std::vector<std::string> tokens;
+  std::vector<std::string> findings;
+  std::vector<std::string> debug;
+};
+
+// One parse over an input held in memory, driven by hand.
+class session {
+ public:
+  explicit session(std::string_view input) : in_(input) {
+    ctx.begin_parse(&in_, nullptr, nullptr, nullptr, &sink);
+    scanner.scan_reset();
+  }
+  // The next token, described.
+  std::string next() {
+    code = scanner.scan_next_token();
+    return describe_token(code, scanner.token_value(), scanner.token_location());
+  }
+
+  parse_context ctx;
+  recording_sink sink;
+  Scanner scanner{ctx};
+  int code = 0;
+
+ private:
+  memory_input in_;
+};
+
+// Tokens up to the end of input, with the grammar's hints from `s`.
+inline scan_result scan_text(std::string_view input, const script& s = {}) {
+  session run(input);
+  scan_result r;
+  for (int call = 0; call < s.calls; ++call) {
+    if (auto h = s.hint_before_call.find(call); h != s.hint_before_call.end())
+      run.scanner.scan_set_hint(h->second);
+    r.tokens.push_back(run.next());
+    if (run.code == 0) break;
+    if (auto h = s.hint_after.find(run.code); h != s.hint_after.end())
+      run.scanner.scan_set_hint(h->second);
+    if (s.after) s.after(run.scanner, run.code, call);
+  }
+  r.findings = run.sink.findings;
+  r.debug = run.sink.debug;
+  return r;
+}
+
+using lines = std::vector<std::string>;
+
+}  // namespace tessary::scanner_test

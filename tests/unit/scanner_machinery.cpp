@@ -1,0 +1,148 @@
+// The scanner's machinery: the end of the input, hints, the buffer and its
+// limit, the mode stack, the restart for a version and releasing the input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scanner_harness.hpp"
+#include "support/fatal.hpp"
+
+namespace tessary::scanner_test {
+namespace {
+
+TEST(ScannerInput, EndOfInputIsTokenZeroAndTheStreamIsReadAgain) {
+  session empty("");
+  EXPECT_EQ(empty.next(), "end 0:0-0:0");
+  EXPECT_EQ(empty.next(), "end 0:0-0:0");
+
+  // The last line has no newline: the word being assembled is lost.
+  session open_word("[Begin Header] abc");
+  EXPECT_EQ(open_word.next(), "BEGIN_HEADER '[Begin Header]' 1:1-1:14");
+  EXPECT_EQ(open_word.next(), "end 1:18-1:18");
+  EXPECT_EQ(open_word.next(), "end 1:18-1:18");
+  EXPECT_TRUE(open_word.sink.findings.empty());
+}
+
+TEST(ScannerInput, AnOpenBlockIsLostAtTheEnd) {
+  auto r = scan_text("[Begin Header]\n[Notes] abc\n", hints_after({{NOTES, 2}}));
+  EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15",
+                             "NOTES '[Notes]' 2:1-2:7", "end 2:12-2:12"}));
+}
+
+TEST(ScannerHints, AHintWaitsWhileTheScannerIsInInitial) {
+  auto r = scan_text("[Begin Header] 5\n", hints_before({{0, 6}}));
+  EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "NUMBER '5' 1:16-1:16",
+                             "END_OF_LINE 1:17-1:17", "end 1:17-1:17"}));
+  EXPECT_EQ(r.debug[1], "DEBUG 1:1 lex state: Number");
+}
+
+TEST(ScannerHints, WithoutAHintTheTraceNamesTheModeBelow) {
+  // Fundamental over Initial: "Default (0)"; NodeName over Fundamental:
+  // "Fundamental".
+  auto r = scan_text("[Begin Header] (a\n", hints_after({{BEGIN_HEADER, 5}}));
+  EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "( 1:16-1:16",
+                             "NODE_NAME 'a' 1:17-1:17", "END_OF_LINE 1:18-1:18", "end 1:18-1:18"}));
+  const lines expected_states = {
+      "DEBUG 1:1 lex state: NodeName", "DEBUG 1:16 lex state: Fundamental",
+      "DEBUG 1:17 lex state: Default (0)", "DEBUG 1:18 lex state: Default (0)"};
+  lines states;
+  for (const std::string& d : r.debug)
+    if (d.find("lex state") != std::string::npos) states.push_back(d);
+  EXPECT_EQ(states, expected_states);
+}
+
+TEST(ScannerBuffer, AMatchOf16383CharactersOverflowsTheBuffer) {
+  auto block_with_run = [](std::size_t n) {
+    return "[Begin Header]\n[Notes]\n" + std::string(n, 'a') + "\n[End]\n";
+  };
+  auto r = scan_text(block_with_run(16382), hints_after({{NOTES, 2}}));
+  ASSERT_EQ(r.tokens.size(), 8u);
+  EXPECT_EQ(r.tokens[3], "TEXT_BLOCK '\n" + std::string(16382, 'a') + "' 2:8-4:1");
+  EXPECT_EQ(r.tokens[5], "END '[End]' 4:1-4:5");
+
+  try {
+    scan_text(block_with_run(16383), hints_after({{NOTES, 2}}));
+    FAIL() << "no overflow";
+  } catch (const fatal_stop& stop) {
+    EXPECT_EQ(stop.status(), 2);
+    EXPECT_STREQ(stop.line(), "input buffer overflow; the buffer cannot be enlarged");
+  }
+}
+
+TEST(ScannerBuffer, AssembledValuesAreNotBoundedByTheBuffer) {
+  std::string word(40000, 'w');
+  auto r = scan_text("[Begin Header] " + word + "\n");
+  ASSERT_EQ(r.tokens.size(), 4u);
+  EXPECT_EQ(r.tokens[1], "WORD '" + word + "' 1:16-1:40015");
+  // The newline is checked where it stands, then again where the end of the
+  // word puts it back: at the column of the word's last character.
+  EXPECT_EQ(r.findings,
+            (lines{"ERROR 1:40016 Line contains 40015 characters.  The maximum is 120.",
+                   "ERROR 1:40015 Line contains 40014 characters.  The maximum is 120."}));
+
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += std::string(99, 'b') + "\n";
+  auto block = scan_text("[Begin Header]\n[Notes]\n" + body + "[End]\n", hints_after({{NOTES, 2}}));
+  body.pop_back();
+  EXPECT_EQ(block.tokens[3], "TEXT_BLOCK '\n" + body + "' 2:8-403:1");
+}
+
+class failing_input final : public input_stream {
+ public:
+  std::size_t read(char*, std::size_t) override { return 0; }
+  bool error() const override { return true; }
+};
+
+TEST(ScannerBuffer, AReadErrorIsFatal) {
+  parse_context ctx;
+  failing_input in;
+  ctx.begin_parse(&in, nullptr, nullptr, nullptr, nullptr);
+  Scanner scanner(ctx);
+  try {
+    scanner.scan_next_token();
+    FAIL() << "no stop";
+  } catch (const fatal_stop& stop) {
+    EXPECT_EQ(stop.status(), 2);
+    EXPECT_STREQ(stop.line(), "input failure");
+  }
+}
+
+TEST(ScannerModes, TheModeStackGrowsPastItsFirstAllocation) {
+  // Each node-name hint pushes one more NodeName; "(" leaves it in force.
+  script s;
+  for (int call = 1; call <= 30; ++call) s.hint_before_call[call] = 5;
+  auto r = scan_text("[Begin Header] " + std::string(30, '(') + "\n", s);
+  ASSERT_EQ(r.tokens.size(), 33u);
+  EXPECT_EQ(r.tokens[1], "( 1:16-1:16");
+  EXPECT_EQ(r.tokens[30], "( 1:45-1:45");
+  // The newline is handed down through all thirty NodeName modes; read back,
+  // it stands in column 1 and takes the number of the next line.
+  EXPECT_EQ(r.tokens[31], "END_OF_LINE 2:1-2:1");
+}
+
+TEST(ScannerRestart, TheHeaderLinesAreReadAgainTwoLinesHigher) {
+  script s = hints_after({{ICM_VER, 6}});
+  s.after = [](Scanner& scanner, int code, int call) {
+    if (code == END_OF_LINE && call == 4) scanner.scan_restart_for_version("1.0");
+  };
+  auto r = scan_text("[Begin Header]\n[ICM Ver] 1\n[File Name] x\n", s);
+  EXPECT_EQ(r.tokens,
+            (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15",
+                   "ICM_VER '[ICM Ver]' 2:1-2:9", "NUMBER '1' 2:11-2:11", "END_OF_LINE 2:12-2:12",
+                   "BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15",
+                   "ICM_VER '[ICM Ver]' 2:1-2:9", "NUMBER '1.0' 2:11-2:13", "END_OF_LINE 2:14-2:14",
+                   "FILE_NAME '[File Name]' 3:1-3:11", "WORD 'x' 3:13-3:13",
+                   "END_OF_LINE 3:13-3:13", "end 3:13-3:13"}));
+  EXPECT_EQ(r.findings,
+            (lines{"INFO 2:12 Reinitializing lexical analyzer for '[ICM Ver] 1.0' parse"}));
+}
+
+TEST(ScannerRestart, ReleasingTheInputDropsWhatIsHeld) {
+  session run("[Begin Header]\n[Date] x\n");
+  EXPECT_EQ(run.next(), "BEGIN_HEADER '[Begin Header]' 1:1-1:14");
+  run.scanner.scan_release_input();
+  EXPECT_EQ(run.next(), "end 1:1-1:14");
+}
+
+}  // namespace
+}  // namespace tessary::scanner_test
