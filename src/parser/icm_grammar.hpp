@@ -7,7 +7,10 @@
 // can reuse them.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "checks/checks.hpp"
@@ -16,6 +19,32 @@
 #include "parser/scanner_tokens.hpp"
 
 namespace tessary {
+
+// The position of the first record of each name in a list of named records
+// that grows only at its end and whose entries keep their names.  The index
+// catches up with the entries appended since the last question, and starts
+// afresh when asked about another list, so a lookup costs constant time
+// instead of a walk over the list.
+class first_of_name {
+ public:
+  template <class Record>
+  std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {
+    if (&list != list_ || list.size() < indexed_) {
+      list_ = &list;
+      by_name_.clear();
+      indexed_ = 0;
+    }
+    for (; indexed_ < list.size(); ++indexed_) by_name_.emplace(list[indexed_]->name, indexed_);
+    auto found = by_name_.find(name);
+    if (found == by_name_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  const void* list_ = nullptr;
+  std::size_t indexed_ = 0;
+  std::unordered_map<Name, std::size_t> by_name_;
+};
 
 // Everything the actions of one parse work on.  Made per parse; nothing of it
 // outlives the parse.
@@ -33,6 +62,9 @@ struct icm_host {
   // tokens and context and answers its outcome.  Empty while no ICM 1.0
   // grammar is linked in; the version decision then keeps the ICM 1.1 rules.
   std::function<parse_outcome(icm_host&)> run_icm10_parse;
+  // Name lookups of the model list being read and of the family's models.
+  first_of_name model_list_names;
+  first_of_name family_model_names;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.
