@@ -7,6 +7,9 @@
 // keeps its action, which calls the checks of the host's rule set.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "checks/checks.hpp"
@@ -15,6 +18,32 @@
 #include "parser/scanner_tokens.hpp"
 
 namespace tessary {
+
+// The position of the first record of each name in a list of named records
+// that grows only at its end and whose entries keep their names.  The index
+// catches up with the entries appended since the last question, and starts
+// afresh when asked about another list, so a lookup costs constant time
+// instead of a walk over the list.
+class first_of_name {
+ public:
+  template <class Record>
+  std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {
+    if (&list != list_ || list.size() < indexed_) {
+      list_ = &list;
+      by_name_.clear();
+      indexed_ = 0;
+    }
+    for (; indexed_ < list.size(); ++indexed_) by_name_.emplace(list[indexed_]->name, indexed_);
+    auto found = by_name_.find(name);
+    if (found == by_name_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  const void* list_ = nullptr;
+  std::size_t indexed_ = 0;
+  std::unordered_map<Name, std::size_t> by_name_;
+};
 
 // Everything the actions of one parse work on.  Made per parse; nothing of it
 // outlives the parse.
@@ -28,6 +57,9 @@ struct icm_host {
   scanner_tokens& tokens;
   // The checks the actions call: the ICM 1.1 set, or the ICM 1.0 variants.
   icm_rules rules = icm_rules::v1_1;
+  // Name lookups of the model list being read and of the family's models.
+  first_of_name model_list_names;
+  first_of_name family_model_names;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

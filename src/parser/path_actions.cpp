@@ -148,7 +148,7 @@ void attach_checked_tree_path(icm_host& h, rule_context& r, tree_path_end_check 
                "S-parameter models may not use a [Tree Path Description]");
     return;
   }
-  if (!model->nodal_path.empty()) {
+  if (model->has_nodal_path) {
     icm_report(h.ctx, Severity::Error, &at,
                "%s keyword excluded due to presence of [Nodal Path Description].", keyword);
     return;
@@ -187,11 +187,13 @@ void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) 
                "%s keyword excluded due to presence of [Tree Path Description].", keyword);
     return;
   }
-  if (!model->nodal_path.empty()) {
+  if (model->has_nodal_path) {
     report_duplicate_keyword(h, at, keyword);
     return;
   }
+  // A path left empty by error lines is still the model's path description.
   model->nodal_path = *path;
+  model->has_nodal_path = 1;
   Name nodemap = h.intern("Model_nodemap");
   Name n_section = h.intern("N_section");
   int nodemaps = 0;
@@ -223,7 +225,7 @@ void swath_parameters(icm_host& h, rule_context& r) {
   Name keyword = text_at(r, 2);
   const location& at = r.loc(2);
   if (!model->model_type) report_type_expected(h, at);
-  if (!model->nodal_path.empty())
+  if (model->has_nodal_path)
     report_disallowed_by_nodal_path(h, at, keyword);
   else if (model->has_swath_parameters)
     report_duplicate_keyword(h, at, keyword);
@@ -261,12 +263,14 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
   auto* pins = record_at<swath_list_value>(r, 5);
   const location& list_at = r.loc(5);
   if (!model->model_type) report_type_expected(h, at);
-  if (!model->nodal_path.empty()) {
+  if (model->has_nodal_path) {
     report_disallowed_by_nodal_path(h, at, keyword);
-  } else if (!model->swath_pins.empty()) {
+  } else if (model->has_swath_pins) {
     report_duplicate_keyword(h, at, keyword);
   } else {
+    // A list left empty by error lines still counts as given.
     model->swath_pins = *pins;
+    model->has_swath_pins = 1;
     model->swath_rows = 0;
     model->swath_columns = 0;
     for (const icm_swath_pin* p : model->swath_pins) {
