@@ -1,14 +1,13 @@
-// The ICM 1.1 grammar: its rule list with named actions, and the state its
-// actions share during one parse.
+// The ICM 1.1 and ICM 1.0 grammars: their rule lists with named actions, and
+// the state their actions share during one parse.
 //
-// The rule list is data in grammar order (rule 1 first; the engine adds rule
-// 0, $accept -> icm $end).  The actions live in icm_actions.hpp so that the
-// ICM 1.0 grammar, which is this list with a few rules left out or replaced,
-// can reuse them.
+// The rule lists are data in grammar order (rule 1 first; the engine adds
+// rule 0, $accept -> icm $end).  The ICM 1.0 list is made from the ICM 1.1
+// list by leaving out and replacing a few rules; every rule it takes over
+// keeps its action, which calls the checks of the host's rule set.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -68,10 +67,6 @@ struct icm_host {
   scanner_tokens& tokens;
   // The checks the actions call: the ICM 1.1 set, or the ICM 1.0 variants.
   icm_rules rules = icm_rules::v1_1;
-  // The ICM 1.0 parse for the hand-over at [ICM Ver]: runs on the same
-  // tokens and context and answers its outcome.  Empty while no ICM 1.0
-  // grammar is linked in; the version decision then keeps the ICM 1.1 rules.
-  std::function<parse_outcome(icm_host&)> run_icm10_parse;
   // Name lookups of the model list being read and of the family's models.
   first_of_name model_list_names;
   first_of_name family_model_names;
@@ -83,5 +78,15 @@ std::vector<grammar_rule<icm_host>> icm11_rules();
 
 // The ICM 1.1 grammar; its tables are built on first use.
 const grammar<icm_host>& icm11_grammar();
+
+// The 183 rules of ICM 1.0, made from the ICM 1.1 list: without the optional
+// text string, the Side lines and the matrices per [Frequency]; with a name
+// after [End ICM Section], one matrix per RLGC keyword, and the ICM 1.0
+// actions where they differ.
+std::vector<grammar_rule<icm_host>> icm10_rules(const std::vector<grammar_rule<icm_host>>& icm11);
+
+// The ICM 1.0 grammar (its hosts use icm_rules::v1_0); tables built on first
+// use.
+const grammar<icm_host>& icm10_grammar();
 
 }  // namespace tessary

@@ -55,9 +55,9 @@ void store_entries(rule_context& r, icm_matrix* m, int values) {
 
 // ---- Matrix examination when a chain is attached to its section ----------
 
-void report_square(icm_host& h, const icm_matrix& m) {
+void report_square(icm_host& h, const icm_matrix& m, const location& at) {
   if (m.rows != m.columns)
-    icm_report(h.ctx, Severity::Error, &m.loc, "%s has bad dimensionality, it is %d X %d.",
+    icm_report(h.ctx, Severity::Error, &at, "%s has bad dimensionality, it is %d X %d.",
                m.matrix_keyword, m.rows, m.columns);
 }
 
@@ -73,29 +73,29 @@ void for_each_row_group(const icm_matrix& m, F group) {
   }
 }
 
-void check_matrix_shape(icm_host& h, const icm_matrix& m) {
+// The shape of a matrix by its representation, reported at `at`.
+void check_matrix_shape(icm_host& h, const icm_matrix& m, const location& at) {
   const char letter = m.representation ? m.representation[0] : '\0';
   switch (letter) {
     case 'F':
       for_each_row_group(m, [&](int32_t row, std::size_t first, std::size_t count) {
         const int32_t last_column = m.entries[first + count - 1].column;
         if (last_column != m.columns)
-          icm_report(h.ctx, Severity::Error, &m.loc,
-                     "%s row %d has %d entries, but %d are expected.", m.matrix_keyword, row,
-                     saturate_int32(int64_t{last_column} - row + 1),
+          icm_report(h.ctx, Severity::Error, &at, "%s row %d has %d entries, but %d are expected.",
+                     m.matrix_keyword, row, saturate_int32(int64_t{last_column} - row + 1),
                      saturate_int32(int64_t{m.columns} - row + 1));
       });
-      report_square(h, m);
+      report_square(h, m, at);
       break;
     case 'D':
-      report_square(h, m);
+      report_square(h, m, at);
       break;
     case 'S':
       if (m.rows < m.columns)
-        icm_report(h.ctx, Severity::Error, &m.loc, "%s has bad dimensionality, it is %d X %d.",
+        icm_report(h.ctx, Severity::Error, &at, "%s has bad dimensionality, it is %d X %d.",
                    m.matrix_keyword, m.rows, m.columns);
       else if (m.rows > m.columns)
-        icm_report(h.ctx, Severity::Warning, &m.loc,
+        icm_report(h.ctx, Severity::Warning, &at,
                    "%s has questionable dimensionality, it is %d X %d.", m.matrix_keyword, m.rows,
                    m.columns);
       break;
@@ -103,13 +103,13 @@ void check_matrix_shape(icm_host& h, const icm_matrix& m) {
       for_each_row_group(m, [&](int32_t row, std::size_t, std::size_t count) {
         const int64_t expected = std::min(int64_t{row} + m.bandwidth, int64_t{m.rows}) - row + 1;
         if (static_cast<int64_t>(count) != expected)
-          icm_report(h.ctx, Severity::Error, &m.loc,
+          icm_report(h.ctx, Severity::Error, &at,
                      "%s has bad bandwidth at row %d, %d entr%s expected.", m.matrix_keyword, row,
                      saturate_int32(expected), expected > 1 ? "ies are" : "y is");
       });
       break;
     default:
-      icm_report(h.ctx, Severity::Error, &m.loc,
+      icm_report(h.ctx, Severity::Error, &at,
                  "FIXME: Internal fault, impossible representation '%s' detected.",
                  m.matrix_keyword);
       break;
@@ -156,14 +156,21 @@ void end_section_argument(icm_host&, rule_context& r) {
   r.result() = r.value(2);
 }
 
-void close_section(icm_host& h, rule_context& r) {
+void close_section_with(icm_host& h, rule_context& r, icm_rules rules) {
+  auto* section = record_at<icm_section>(r, 1);
   Name argument = text_at(r, 2);
-  if (!is_empty_text(argument))
+  if (rules == icm_rules::v1_0) {
+    if (argument != section->name)
+      icm_report(h.ctx, Severity::Warning, &r.loc(1),
+                 "[Begin ICM Section] name '%s' does not match [End ICM Section] name '%s'.",
+                 section->name, argument);
+  } else if (!is_empty_text(argument)) {
     icm_report(h.ctx, Severity::Error, &r.loc(1),
                "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument "
                "'%s'.",
                argument);
-  record_at<icm_section>(r, 1)->loc = r.span();
+  }
+  section->loc = r.span();
 }
 
 void close_section_after_error(icm_host& h, rule_context& r) {
@@ -198,7 +205,7 @@ void section_derivation(icm_host& h, rule_context& r) {
   section->derivation_method = method;
 }
 
-void attach_rlgc_matrix(icm_host& h, rule_context& r) {
+void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form) {
   auto* section = record_at<icm_section>(r, 1);
   icm_matrix* head = record_at<icm_matrix>(r, 2);
   const location& at = r.loc(2);
@@ -214,17 +221,19 @@ void attach_rlgc_matrix(icm_host& h, rule_context& r) {
       m->rows = std::max(m->rows, e.row);
       m->columns = std::max(m->columns, e.column);
     }
-    check_matrix_shape(h, *m);
+    const location& finding_at = form.findings_at_keyword ? at : m->loc;
+    check_matrix_shape(h, *m, finding_at);
     if (section->rows <= 0) section->rows = m->rows;
     if (section->columns <= 0) section->columns = m->columns;
     if (m->rows != section->rows || m->columns != section->columns) {
-      icm_report(h.ctx, Severity::Error, &m->loc,
+      icm_report(h.ctx, Severity::Error, &finding_at,
                  "%s (%d by %d) is dimensionally inconsistent with Section '%s' (%d by %d).",
                  m->matrix_keyword, m->rows, m->columns, section->name, section->rows,
                  section->columns);
       continue;
     }
-    if (m != head && m->rows == head->rows && m->columns == head->columns)
+    if (form.compare_frequencies && m != head && m->rows == head->rows &&
+        m->columns == head->columns)
       compare_positions(h, r, *head, *m);
   }
   Name keyword = head->matrix_keyword;

@@ -39,34 +39,48 @@ bool active_in(const scan_rule& rule, scan_mode m) {
 
 }  // namespace
 
-scanner_state::scanner_state(parse_context& ctx) : ctx_(ctx) {
-  build_dispatch();
+// For every mode and first byte, the rules worth trying, in rule order.  The
+// table depends on the rules only, so it is built once and shared by every
+// scanner.
+struct rule_dispatch {
+  std::vector<uint8_t> rules;
+  std::array<uint32_t, mode_count * 256 + 1> start{};
+
+  rule_dispatch() {
+    std::vector<std::array<bool, 256>> starts(rule_count);
+    scan_buffer probe;
+    probe_input input;
+    probe.attach(&input);
+    for (int r = 0; r < rule_count; ++r) {
+      for (int b = 0; b < 256; ++b) {
+        probe.restart();
+        input.start(static_cast<char>(b));
+        match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
+        starts[r][b] = s.matched() || input.wanted_more();
+      }
+    }
+    for (int m = 0; m < mode_count; ++m) {
+      for (int b = 0; b < 256; ++b) {
+        start[m * 256 + b] = static_cast<uint32_t>(rules.size());
+        for (int r = 0; r < rule_count; ++r)
+          if (active_in(scan_rules[r], static_cast<scan_mode>(m)) && starts[r][b])
+            rules.push_back(static_cast<uint8_t>(r));
+      }
+    }
+    start[mode_count * 256] = static_cast<uint32_t>(rules.size());
+  }
+};
+
+namespace {
+
+const rule_dispatch& shared_dispatch() {
+  static const rule_dispatch table;
+  return table;
 }
 
-// For every mode and first byte, the rules worth trying, in rule order.
-void scanner_state::build_dispatch() {
-  std::vector<std::array<bool, 256>> starts(rule_count);
-  scan_buffer probe;
-  probe_input input;
-  probe.attach(&input);
-  for (int r = 0; r < rule_count; ++r) {
-    for (int b = 0; b < 256; ++b) {
-      probe.restart();
-      input.start(static_cast<char>(b));
-      match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
-      starts[r][b] = s.matched() || input.wanted_more();
-    }
-  }
-  for (int m = 0; m < mode_count; ++m) {
-    for (int b = 0; b < 256; ++b) {
-      dispatch_start_[m * 256 + b] = static_cast<uint32_t>(dispatch_rules_.size());
-      for (int r = 0; r < rule_count; ++r)
-        if (active_in(scan_rules[r], static_cast<scan_mode>(m)) && starts[r][b])
-          dispatch_rules_.push_back(static_cast<uint8_t>(r));
-    }
-  }
-  dispatch_start_[mode_count * 256] = static_cast<uint32_t>(dispatch_rules_.size());
-}
+}  // namespace
+
+scanner_state::scanner_state(parse_context& ctx) : ctx_(ctx), dispatch_(shared_dispatch()) {}
 
 void scanner_state::ensure_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
@@ -150,10 +164,10 @@ bool scanner_state::match_and_act() {
   candidates_.clear();
   text_is_here_ = false;
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
-  for (uint32_t i = dispatch_start_[slot]; i < dispatch_start_[slot + 1]; ++i) {
-    const scan_rule& rule = scan_rules[dispatch_rules_[i]];
+  for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
+    const scan_rule& rule = scan_rules[dispatch_.rules[i]];
     match_span s = rule.pattern(*buffer_, rule.arg);
-    if (s.matched()) candidates_.push_back({dispatch_rules_[i], s});
+    if (s.matched()) candidates_.push_back({dispatch_.rules[i], s});
   }
   auto reach = [](const candidate& c) { return c.span.longest + c.span.context; };
   auto covers = [](const candidate& c, int32_t length) {

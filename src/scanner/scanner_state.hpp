@@ -55,6 +55,7 @@ enum class outcome {
 };
 
 class scanner_state;
+struct rule_dispatch;
 using action_fn = outcome (scanner_state::*)(int arg);
 
 struct scan_rule {
@@ -136,7 +137,6 @@ class scanner_state {
     match_span span;
   };
 
-  void build_dispatch();
   void ensure_buffer();
   void apply_hint();
   // One match and its actions; true when a token was returned.
@@ -186,8 +186,7 @@ class scanner_state {
   int32_t tab_count_ = 0;
 
   // The rules that can match at a first byte, per mode, in rule order.
-  std::vector<uint8_t> dispatch_rules_;
-  std::array<uint32_t, mode_count * 256 + 1> dispatch_start_{};
+  const rule_dispatch& dispatch_;
   std::vector<candidate> candidates_;
 };
 

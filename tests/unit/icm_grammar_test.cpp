@@ -1,5 +1,5 @@
-// The ICM 1.1 grammar's tables, its terminal vocabulary, and the value
-// conversions its actions rely on.
+// The tables of both ICM grammars, the ICM 1.1 rule order, the terminal
+// vocabulary, and the value conversions the actions rely on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,15 +16,26 @@ namespace tessary {
 namespace {
 
 TEST(IcmGrammar, TablesHaveTheKnownShape) {
-  const lalr_tables& t = icm11_grammar().tables();
-  EXPECT_EQ(t.state_count(), 415);
-  EXPECT_EQ(t.conflict_count, 47);
-  EXPECT_EQ(t.shift_reduce_conflicts, 47);
-  EXPECT_EQ(t.reduce_reduce_conflicts, 0);
-  EXPECT_EQ(t.terminal_count, icm_terminal_count);
-  // 84 nonterminals, $accept included; 207 rules plus the accept rule.
-  EXPECT_EQ(t.symbol_names.size(), std::size_t{105 + 84});
-  EXPECT_EQ(t.rule_length.size(), std::size_t{208});
+  struct shape {
+    const char* name;
+    const grammar<icm_host>& g;
+    int32_t states;
+    int32_t conflicts;         // all shift/reduce
+    std::size_t nonterminals;  // $accept included
+    std::size_t rules;         // the accept rule included
+  };
+  const shape shapes[] = {{"ICM 1.1", icm11_grammar(), 415, 47, 84, 208},
+                          {"ICM 1.0", icm10_grammar(), 360, 43, 71, 184}};
+  for (const auto& s : shapes) {
+    const lalr_tables& t = s.g.tables();
+    EXPECT_EQ(t.state_count(), s.states) << s.name;
+    EXPECT_EQ(t.conflict_count, s.conflicts) << s.name;
+    EXPECT_EQ(t.shift_reduce_conflicts, s.conflicts) << s.name;
+    EXPECT_EQ(t.reduce_reduce_conflicts, 0) << s.name;
+    EXPECT_EQ(t.terminal_count, icm_terminal_count) << s.name;
+    EXPECT_EQ(t.symbol_names.size(), std::size_t{105} + s.nonterminals) << s.name;
+    EXPECT_EQ(t.rule_length.size(), s.rules) << s.name;
+  }
 }
 
 TEST(IcmGrammar, RuleListKeepsTheGrammarOrder) {
