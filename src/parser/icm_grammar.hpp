@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,15 @@ class first_of_name {
   std::unordered_map<Name, std::size_t> by_name_;
 };
 
+// The matrices of the [Frequency] chain being read, by frequency, so that
+// the next matrix finds its place without a walk along the chain.  `head` is
+// the chain the index describes; another head means another chain.
+// Frequencies are never NaN (no number text reads as one), so they order.
+struct frequency_index {
+  const icm_matrix* head = nullptr;
+  std::map<double, icm_matrix*> by_frequency;
+};
+
 // Everything the actions of one parse work on.  Made per parse; nothing of it
 // outlives the parse.
 struct icm_host {
@@ -60,6 +70,7 @@ struct icm_host {
   // Name lookups of the model list being read and of the family's models.
   first_of_name model_list_names;
   first_of_name family_model_names;
+  frequency_index chain_frequencies;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

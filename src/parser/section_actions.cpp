@@ -38,8 +38,19 @@ void place_matrix(rule_context& r, icm_matrix* m, bool column_one) {
   if (column_one) m->loc.first_column = m->loc.last_column = 1;
 }
 
+// Empties a list and gives its storage back; the records that held the
+// values of a matrix while it was read stay in the arena until the end.
+template <class T>
+void release_storage(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 void store_entries(rule_context& r, icm_matrix* m, int values) {
-  if (auto* v = record_at<matrix_values>(r, values)) m->entries = v->entries;
+  if (auto* v = record_at<matrix_values>(r, values)) {
+    m->entries = std::move(v->entries);
+    release_storage(v->entries);
+    v->rows = {};
+  }
 }
 
 // ---- Matrix examination when a chain is attached to its section ----------
@@ -105,10 +116,19 @@ void check_matrix_shape(icm_host& h, const icm_matrix& m, const location& at) {
   }
 }
 
+bool same_positions(const icm_matrix& a, const icm_matrix& b) {
+  return std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                    [](const icm_matrix_entry& x, const icm_matrix_entry& y) {
+                      return x.row == y.row && x.column == y.column;
+                    });
+}
+
 // The elements present at one frequency but not at the chain's first, and
 // the reverse.  Only the cells that hold an entry are counted, in index
-// order, so the comparison costs the entries, not the matrix size.
+// order, so the comparison costs the entries, not the matrix size.  The
+// usual case, the same positions in the same order, has nothing to report.
 void compare_positions(icm_host& h, rule_context& r, const icm_matrix& head, const icm_matrix& m) {
+  if (same_positions(head, m)) return;
   std::map<std::pair<int32_t, int32_t>, int32_t> cells;
   for (const auto& e : head.entries) ++cells[{e.row, e.column}];
   for (const auto& e : m.entries) --cells[{e.row, e.column}];
@@ -350,15 +370,25 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->frequency = checked_frequency(h, r, frequency);
   store_entries(r, m, values);
   place_matrix(r, m, true);
-  icm_matrix** link = &head;
-  while (*link && (*link)->frequency < m->frequency) link = &(*link)->next;
-  if (*link && (*link)->frequency == m->frequency) {
+  // The chain ascends by frequency; the new matrix goes before the first
+  // one of a higher frequency.
+  frequency_index& index = h.chain_frequencies;
+  if (index.head != head) {
+    index.by_frequency.clear();
+    for (icm_matrix* c = head; c; c = c->next) index.by_frequency.emplace(c->frequency, c);
+  }
+  auto later = index.by_frequency.lower_bound(m->frequency);
+  if (later != index.by_frequency.end() && later->first == m->frequency) {
     icm_report(h.ctx, Severity::Error, &r.loc(frequency),
                "Duplicate '[Frequency] %#.5g'.  Discarding duplicate values.", m->frequency);
   } else {
+    icm_matrix** link =
+        later == index.by_frequency.begin() ? &head : &std::prev(later)->second->next;
     m->next = *link;
     *link = m;
+    index.by_frequency.emplace_hint(later, m->frequency, m);
   }
+  index.head = head;
   r.result().set_record(head);
 }
 
@@ -395,6 +425,7 @@ void first_row(icm_host& h, rule_context& r) {
     if (row->entries.front().row != 1)
       icm_report(h.ctx, Severity::Error, &r.loc(1), "Expected '[Row] 1'.");
     values->entries = std::move(row->entries);
+    release_storage(row->entries);
     values->rows.insert(row->row);
   }
   r.result().set_record(values);
@@ -410,6 +441,7 @@ void merge_row(icm_host& h, rule_context& r) {
   if (!values->entries.empty()) {
     if (values->rows.count(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
+      release_storage(row->entries);
       return;
     }
     const int64_t expected = int64_t{values->entries.back().row} + 1;
@@ -419,6 +451,7 @@ void merge_row(icm_host& h, rule_context& r) {
   }
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
+  release_storage(row->entries);
 }
 
 void begin_sparse_row(icm_host& h, rule_context& r) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "parser/icm_grammar.hpp"
@@ -115,6 +117,40 @@ TEST(ValueConversions, RealText) {
   EXPECT_FALSE(partial.complete);
   EXPECT_DOUBLE_EQ(partial.value, 1.0);
   EXPECT_FALSE(convert_real_text("-").converted);
+}
+
+// Every text reads as the C library's strtod reads it, bit for bit: the
+// usual forms, correctly rounded halfway and long texts, subnormals, values
+// out of range, and the forms only strtod takes (plus sign, blanks, hex).
+TEST(ValueConversions, RealTextReadsLikeStrtod) {
+  const char* texts[] = {"0",
+                         "-0.0",
+                         "5.000000e-02",
+                         "1.",
+                         ".5",
+                         "-8.100000E-09",
+                         "2.2e-12",
+                         "9007199254740993",
+                         "0.1000000000000000055511151231257827021181583404541015625",
+                         "2.4703282292062327e-324",
+                         "4.9e-324",
+                         "1e-400",
+                         "1e400",
+                         "-1e400",
+                         "1.7976931348623157e308",
+                         "+1.5",
+                         " 2",
+                         "0x1p3",
+                         "3e+",
+                         "12abc"};
+  for (const char* t : texts) {
+    char* end = nullptr;
+    double expected = std::strtod(t, &end);
+    real_conversion c = convert_real_text(t);
+    EXPECT_EQ(std::memcmp(&c.value, &expected, sizeof expected), 0) << t;
+    EXPECT_EQ(c.converted, end != t) << t;
+    EXPECT_EQ(c.complete, end != t && *end == '\0') << t;
+  }
 }
 
 TEST(ValueConversions, ClampsOutOfRangeReals) {
