@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "context/diagnostics.hpp"
 #include "context/input_stream.hpp"
 #include "driver/run_check.hpp"
@@ -35,6 +37,12 @@ void split_file_argument(const std::string& argument, std::string& directory, st
     directory = argument.substr(0, cut + 1);
     name = argument.substr(cut + 1);
   }
+}
+
+int unreadable_input_errno(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) return EISDIR;
+  return 0;
 }
 
 command_line read_command_line(const std::vector<std::string>& args,
@@ -137,7 +145,7 @@ int run_command_line(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
   auto reopen_stdin = [](const std::string& path) -> int {
-    if (std::freopen(path.c_str(), "r", stdin)) return 0;
+    if (std::freopen(path.c_str(), "r", stdin)) return unreadable_input_errno(stdin);
     return errno ? errno : ENOENT;
   };
   command_line cl = read_command_line(args, reopen_stdin);
@@ -178,8 +186,7 @@ int run_command_line(int argc, char** argv) {
   });
   std::fflush(stderr);
 
-  std::fputs(summary_line(cl.verbosity, result.errors, result.warnings, result.infos,
-                          result.debugs)
+  std::fputs(summary_line(cl.verbosity, result.errors, result.warnings, result.infos, result.debugs)
                  .c_str(),
              stdout);
   std::fflush(stdout);

@@ -43,6 +43,11 @@ command_line read_command_line(const std::vector<std::string>& args,
 // the directory keeps that separator.
 void split_file_argument(const std::string& argument, std::string& directory, std::string& name);
 
+// 0 when `file` (just opened for reading) can be read as a model, else the
+// errno that reading it would end with: EISDIR for a directory, which opens
+// but cannot be read.
+int unreadable_input_errno(std::FILE* file);
+
 // The usage text for the given program name.
 std::string usage_text(const std::string& program_name);
 

@@ -29,7 +29,8 @@ check_result run_check(input_stream& input, const check_options& options,
   {
     parse_context ctx;
     icm_file* tree = nullptr;
-    icm_parse(ctx, &tree, &input, options.forced_version ? options.forced_version->c_str() : nullptr,
+    icm_parse(ctx, &tree, &input,
+              options.forced_version ? options.forced_version->c_str() : nullptr,
               options.model_directory.c_str(),
               options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink);
     sink.flush_sorted();
@@ -76,10 +77,11 @@ check_result check_buffer(std::string_view bytes, const check_options& options,
 check_result check_path(const std::string& path, const check_options& options,
                         const diagnostic_callback& on_diagnostic) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
-  if (!file) {
+  int open_errno = file ? unreadable_input_errno(file.get()) : errno;
+  if (open_errno) {
     check_result r;
     r.exit_status = 1;
-    r.fatal_message = path + ": " + std::strerror(errno);
+    r.fatal_message = path + ": " + std::strerror(open_errno);
     return r;
   }
   check_options resolved = options;
@@ -95,6 +97,8 @@ check_result check_path(const std::string& path, const check_options& options,
   });
 }
 
-const char* severity_text(Severity severity) { return severity_name(severity); }
+const char* severity_text(Severity severity) {
+  return severity_name(severity);
+}
 
 }  // namespace tessary

@@ -1,6 +1,7 @@
 // Actions of the path descriptions, swathing, pin map and node map rules.
+#include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "parser/action_support.hpp"
 
@@ -126,6 +127,62 @@ void check_node_name(icm_host& h, rule_context& r, int n) {
   if (name && std::strlen(name) > 20)
     icm_report(h.ctx, Severity::Error, &r.loc(n),
                "Node Name '%s' exceeds the maximum of 20 characters.", name);
+}
+
+// The per-cell findings of a swath pin array, in row-major order.  The
+// occupied cells are sorted once and walked beside the array.  When more
+// cells are missing than `listed_missing_limit`, the array is far larger than
+// its entries (a stray row or column number of a million, say): listing every
+// absent cell would cost time and output out of all proportion to the input,
+// so only the occupied cells are reported and the missing ones are counted.
+void report_swath_cells(icm_host& h, const location& at, const std::vector<icm_swath_pin*>& pins,
+                        int32_t rows, int32_t columns) {
+  constexpr int64_t listed_missing_limit = 65536;
+  struct cell {
+    int32_t row, column, count;
+  };
+  std::vector<std::pair<int32_t, int32_t>> keys;
+  keys.reserve(pins.size());
+  for (const icm_swath_pin* p : pins) keys.emplace_back(p->row, p->column);
+  std::sort(keys.begin(), keys.end());
+  std::vector<cell> occupied;
+  for (const auto& [row, column] : keys) {
+    if (!occupied.empty() && occupied.back().row == row && occupied.back().column == column)
+      ++occupied.back().count;
+    else
+      occupied.push_back({row, column, 1});
+  }
+  auto report = [&](int32_t row, int32_t column, int32_t count) {
+    if (count == 0)
+      icm_report(h.ctx, Severity::Error, &at, "Swath pin entry (%d, %d) is missing.", row, column);
+    else if (count > 1)
+      icm_report(h.ctx, Severity::Error, &at, "Swath pin entry (%d, %d) is duplicated.", row,
+                 column);
+    else
+      icm_report(h.ctx, Severity::Debug, &at, "Swath pin entry (%d, %d) is just right.", row,
+                 column);
+  };
+  // Every entry lies inside the array: rows and columns are its highest
+  // row and column, and both are at least 1.
+  const int64_t missing = int64_t{rows} * columns - static_cast<int64_t>(occupied.size());
+  if (missing > listed_missing_limit) {
+    for (const cell& c : occupied) report(c.row, c.column, c.count);
+    icm_report(h.ctx, Severity::Info, &at,
+               "The other %lld swath pin entries of the array are missing; they are not listed.",
+               static_cast<long long>(missing));
+    return;
+  }
+  std::size_t next = 0;
+  for (int32_t row = 1; row <= rows; ++row) {
+    for (int32_t column = 1; column <= columns; ++column) {
+      int32_t count = 0;
+      if (next < occupied.size() && occupied[next].row == row && occupied[next].column == column)
+        count = occupied[next++].count;
+      report(row, column, count);
+      if (column == INT32_MAX) break;
+    }
+    if (row == INT32_MAX) break;
+  }
 }
 
 }  // namespace
@@ -288,27 +345,7 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
                rows, columns, saturate_int32(cells), saturate_int32(count));
   icm_report(h.ctx, Severity::Debug, &list_at, "Examining %d Swath entries organized %d by %d.",
              saturate_int32(count), rows, columns);
-  // Entries per cell, counted once, so the walk over the array is linear.
-  std::unordered_map<int64_t, int32_t> per_cell;
-  for (const icm_swath_pin* p : model->swath_pins)
-    ++per_cell[(int64_t{p->row} << 32) | static_cast<uint32_t>(p->column)];
-  for (int32_t row = 1; row <= rows; ++row) {
-    for (int32_t column = 1; column <= columns; ++column) {
-      auto found = per_cell.find((int64_t{row} << 32) | static_cast<uint32_t>(column));
-      int32_t n = found == per_cell.end() ? 0 : found->second;
-      if (n == 0)
-        icm_report(h.ctx, Severity::Error, &list_at, "Swath pin entry (%d, %d) is missing.", row,
-                   column);
-      else if (n > 1)
-        icm_report(h.ctx, Severity::Error, &list_at, "Swath pin entry (%d, %d) is duplicated.", row,
-                   column);
-      else
-        icm_report(h.ctx, Severity::Debug, &list_at, "Swath pin entry (%d, %d) is just right.", row,
-                   column);
-      if (column == INT32_MAX) break;
-    }
-    if (row == INT32_MAX) break;
-  }
+  report_swath_cells(h, list_at, model->swath_pins, rows, columns);
 }
 
 // ---- Tree path elements -------------------------------------------------------
@@ -556,11 +593,12 @@ void attach_pin_list(icm_host& h, rule_context& r) {
       icm_report(h.ctx, Severity::Error, &at,
                  "Expected subparameter Num_of_columns before this point.");
   }
-  if (!map->pins.empty()) {
+  if (map->has_pins) {
     report_redundant_subparameter(h, at, subparameter);
     return;
   }
   map->pins = *pins;
+  map->has_pins = 1;
 }
 
 void pin_order_word(icm_host& h, rule_context& r) {

@@ -286,11 +286,13 @@ void s_parameter_file(icm_host& h, rule_context& r) {
 
 void attach_port_assignment(icm_host& h, rule_context& r) {
   auto* section = record_at<icm_section>(r, 1);
-  if (!section->ports.empty()) {
+  if (section->has_ports) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "Redundant '%s' subparameter.", text_at(r, 2));
     return;
   }
+  // An empty list still counts as given.
   section->ports = *record_at<port_list_value>(r, 4);
+  section->has_ports = 1;
 }
 
 void derivation_word(icm_host& h, rule_context& r) {
