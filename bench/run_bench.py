@@ -62,7 +62,7 @@ def main():
     tessary = os.path.join(args.build, "tessary")
     gen = os.path.join(args.build, "tessary_gen")
     os.makedirs(args.work, exist_ok=True)
-    sizes = [int(s) for s in args.sizes.split(",")]
+    sizes = [float(s) for s in args.sizes.split(",")]
 
     print(f"{'workload':<14}{'MB':>8}{'seconds':>10}{'MB/s':>9}{'RSS MB':>9}"
           f"{'x time':>8}{'x RSS':>7}{'wc -w s':>9}{'/ wc':>7}  status")
