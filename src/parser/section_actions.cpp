@@ -339,7 +339,11 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->frequency = checked_frequency(h, r, frequency);
   store_entries(r, m, values);
   place_matrix(r, m, true);
+  // Frequencies come in ascending order as a rule: the head keeps the last
+  // matrix, so that such an append does not walk the chain.
+  icm_matrix* last = head->chain_last ? head->chain_last : head;
   icm_matrix** link = &head;
+  if (last->frequency < m->frequency) link = &last->next;
   while (*link && (*link)->frequency < m->frequency) link = &(*link)->next;
   if (*link && (*link)->frequency == m->frequency) {
     icm_report(h.ctx, Severity::Error, &r.loc(frequency),
@@ -347,6 +351,8 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   } else {
     m->next = *link;
     *link = m;
+    if (!m->next) last = m;
+    head->chain_last = last;
   }
   r.result().set_record(head);
 }
