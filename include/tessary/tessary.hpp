@@ -26,8 +26,9 @@ struct check_options {
   // (equal reports merged in place), instead of as they are found.
   bool sorted = false;
   // None: the ICM 1.1 rules, whatever the file says.  "1.1" (the command
-  // line's bare -f): honour the file's [ICM Ver].  Any other text: check by
-  // the rules of that version.
+  // line's bare -f): honour the file's [ICM Ver].  The empty text: honour it
+  // too, announcing a version other than 1.1.  Any other text: check by the
+  // rules of that version.
   std::optional<std::string> forced_version;
   // The input's file name, without directory; none for standard input.  The
   // [File Name] keyword is compared with it.

@@ -148,9 +148,8 @@ struct icm_matrix_entry {
 struct icm_matrix {
   location loc;
   icm_matrix* next = nullptr;
-  icm_matrix* chain_last = nullptr;  // on the head: the chain's last matrix (null: the head)
-  Name matrix_keyword = nullptr;     // e.g. "[Resistance Matrix]"
-  Name representation = nullptr;     // "Sparse_matrix", "Diagonal_matrix", ...
+  Name matrix_keyword = nullptr;  // e.g. "[Resistance Matrix]"
+  Name representation = nullptr;  // "Sparse_matrix", "Diagonal_matrix", ...
   int32_t bandwidth = 0;
   int32_t rows = 0;     // highest row index, computed when attached
   int32_t columns = 0;  // highest column index, computed when attached

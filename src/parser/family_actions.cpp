@@ -65,12 +65,8 @@ void attach_model(icm_host& h, rule_context& r) {
   require_models_prerequisites(h, *family, at);
   family->has_models = 1;
   icm_model** slot = nullptr;
-  for (auto& entry : family->models) {
-    if (entry->name == model->name) {
-      slot = &entry;
-      break;
-    }
-  }
+  if (auto at_index = h.family_model_names.find(family->models, model->name))
+    slot = &family->models[*at_index];
   if (!slot) {
     icm_report(h.ctx, Severity::Warning, &at, "Model '%s' was not found in the Model List.",
                model->name);
@@ -157,11 +153,9 @@ void append_model_entry(icm_host& h, rule_context& r) {
   auto* list = record_at<model_list_value>(r, 1);
   auto* entry = record_at<icm_model>(r, 2);
   if (!entry) return;
-  for (const icm_model* m : *list) {
-    if (m->name == entry->name) {
-      icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate Model Name '%s'", entry->name);
-      return;
-    }
+  if (h.model_list_names.find(*list, entry->name)) {
+    icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate Model Name '%s'", entry->name);
+    return;
   }
   entry->loc = r.loc(2);
   list->push_back(entry);

@@ -338,9 +338,19 @@ bool has_other_header_field(const icm_header& hd) {
          hd.copyright || hd.support || hd.redistribution || hd.redistribution_text;
 }
 
+// ICM 1.0 has no version decision: the re-inserted header says 1.0, and a
+// later header that says otherwise is read as 1.0 too.
+Name icm10_version(icm_host& h, Name version, const location& at) {
+  Name v10 = h.intern("1.0");
+  if (version == v10) return v10;
+  icm_report(h.ctx, Severity::Error, &at, "Unsupported version '[ICM Ver] %s'.", version);
+  icm_report(h.ctx, Severity::Warning, &at, "Attempting to continue as '[ICM ver] %s'.", v10);
+  return v10;
+}
+
 }  // namespace
 
-void icm_version(icm_host& h, rule_context& r) {
+void store_icm_version(icm_host& h, rule_context& r, icm_rules rules) {
   auto* header = record_at<icm_header>(r, 1);
   if (header->icm_ver) {
     report_duplicate_keyword(h, r.loc(2), text_at(r, 2));
@@ -350,18 +360,15 @@ void icm_version(icm_host& h, rule_context& r) {
   if (has_other_header_field(*header))
     icm_report(h.ctx, Severity::Error, &r.loc(2),
                "The [ICM Ver] keyword must be the first keyword following [Begin Header].");
-  version_choice choice = choose_version(h, text_at(r, 3), r.loc(3));
-  if (choice.hand_over && h.run_icm10_parse) {
-    // The header being built is dropped with the rest of this parse's
-    // records; the ICM 1.0 parse reads the header again from the scanner.
-    h.scanner().scan_restart_for_version(choice.version);
-    if (h.run_icm10_parse(h) == parse_outcome::accepted)
-      r.accept();
-    else
-      r.abort();
-    return;
+  Name version = text_at(r, 3);
+  if (rules == icm_rules::v1_0) {
+    version = icm10_version(h, version, r.loc(3));
+  } else {
+    version_choice choice = choose_version(h, version, r.loc(3));
+    if (choice.hand_over) return hand_over_to_icm10(h, r, choice.version);
+    version = choice.version;
   }
-  header->icm_ver = choice.hand_over ? h.intern("1.1") : choice.version;
+  header->icm_ver = version;
   h.scanner().scan_mark_version_seen();
 }
 

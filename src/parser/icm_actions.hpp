@@ -127,7 +127,16 @@ void close(icm_host& h, rule_context& r) {
 }
 
 void begin_header(icm_host& h, rule_context& r);
-void icm_version(icm_host& h, rule_context& r);
+// [ICM Ver]: the duplicate and order checks, then, under ICM 1.1, the version
+// decision (which may hand the rest of the input over to ICM 1.0); under
+// ICM 1.0 any version other than 1.0 is replaced by 1.0.
+void store_icm_version(icm_host& h, rule_context& r, icm_rules rules);
+inline void icm_version(icm_host& h, rule_context& r) {
+  store_icm_version(h, r, icm_rules::v1_1);
+}
+inline void icm_version_v10(icm_host& h, rule_context& r) {
+  store_icm_version(h, r, icm_rules::v1_0);
+}
 
 // The extra step of one header keyword.
 enum class header_extra { none, file_name, date, redistribution };
@@ -172,8 +181,20 @@ void model_type_word(icm_host& h, rule_context& r);
 
 // ---- Paths, swathing, pin maps, node maps --------------------------------
 
+// The tree path step list; its check of the chain's top level differs:
+// ICM 1.1 wants the pin maps at the ends only, ICM 1.0 a pin map at each end
+// and a Section before the last element, and reports an empty chain.
 void attach_tree_path(icm_host& h, rule_context& r);
-void attach_nodal_path(icm_host& h, rule_context& r);
+void attach_tree_path_v10(icm_host& h, rule_context& r);
+// `name_keyword`: the findings on missing elements name the keyword ($2), as
+// under ICM 1.1, or spell it out, as under ICM 1.0.
+void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword);
+inline void attach_nodal_path(icm_host& h, rule_context& r) {
+  attach_checked_nodal_path(h, r, true);
+}
+inline void attach_nodal_path_v10(icm_host& h, rule_context& r) {
+  attach_checked_nodal_path(h, r, false);
+}
 void swath_parameters(icm_host& h, rule_context& r);
 void store_swath_edge(icm_host& h, rule_context& r, int32_t icm_model::*edge);
 template <int32_t icm_model::*edge>
@@ -240,11 +261,33 @@ void node_map_line(icm_host& h, rule_context& r);
 // ---- Sections and matrices ----------------------------------------------
 
 void end_section_argument(icm_host& h, rule_context& r);
-void close_section(icm_host& h, rule_context& r);
+// The [End ICM Section] argument: under ICM 1.1 it must be absent; under
+// ICM 1.0 it names the section.
+void close_section_with(icm_host& h, rule_context& r, icm_rules rules);
+inline void close_section(icm_host& h, rule_context& r) {
+  close_section_with(h, r, icm_rules::v1_1);
+}
+inline void close_section_v10(icm_host& h, rule_context& r) {
+  close_section_with(h, r, icm_rules::v1_0);
+}
 void close_section_after_error(icm_host& h, rule_context& r);
 void begin_section(icm_host& h, rule_context& r);
 void section_derivation(icm_host& h, rule_context& r);
-void attach_rlgc_matrix(icm_host& h, rule_context& r);
+// How an RLGC keyword's matrices are examined when attached to the section.
+struct rlgc_attach_form {
+  // Shape and dimension findings at the keyword ($2) instead of the matrix.
+  bool findings_at_keyword = false;
+  // Element positions of each later [Frequency] against the first.
+  bool compare_frequencies = true;
+};
+void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form);
+inline void attach_rlgc_matrix(icm_host& h, rule_context& r) {
+  attach_rlgc_matrix_with(h, r, {});
+}
+// ICM 1.0: one matrix per keyword, findings at the keyword.
+inline void attach_rlgc_matrix_v10(icm_host& h, rule_context& r) {
+  attach_rlgc_matrix_with(h, r, {true, false});
+}
 void s_parameter_keyword(icm_host& h, rule_context& r);
 void s_parameter_file(icm_host& h, rule_context& r);
 void attach_port_assignment(icm_host& h, rule_context& r);
@@ -270,6 +313,12 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form);
 template <int bandwidth, int frequency, int values>
 void new_matrix(icm_host& h, rule_context& r) {
   make_matrix(h, r, {bandwidth, frequency, values});
+}
+// The single matrix of an ICM 1.0 keyword: no [Frequency], no INFO about it,
+// and the location is the span as read.
+template <int bandwidth, int values>
+void new_single_matrix(icm_host& h, rule_context& r) {
+  make_matrix(h, r, {bandwidth, 0, values, false, false});
 }
 // The next [Frequency] of a chain whose head is $1.
 void add_frequency(icm_host& h, rule_context& r, int frequency, int values);

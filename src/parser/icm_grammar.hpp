@@ -1,13 +1,16 @@
-// The ICM 1.1 grammar: its rule list with named actions, and the state its
-// actions share during one parse.
+// The ICM 1.1 and ICM 1.0 grammars: their rule lists with named actions, and
+// the state their actions share during one parse.
 //
-// The rule list is data in grammar order (rule 1 first; the engine adds rule
-// 0, $accept -> icm $end).  The actions live in icm_actions.hpp so that the
-// ICM 1.0 grammar, which is this list with a few rules left out or replaced,
-// can reuse them.
+// The rule lists are data in grammar order (rule 1 first; the engine adds
+// rule 0, $accept -> icm $end).  The ICM 1.0 list is made from the ICM 1.1
+// list by leaving out and replacing a few rules; every rule it takes over
+// keeps its action, which calls the checks of the host's rule set.
 #pragma once
 
-#include <functional>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "checks/checks.hpp"
@@ -16,6 +19,41 @@
 #include "parser/scanner_tokens.hpp"
 
 namespace tessary {
+
+// The position of the first record of each name in a list of named records
+// that grows only at its end and whose entries keep their names.  The index
+// catches up with the entries appended since the last question, and starts
+// afresh when asked about another list, so a lookup costs constant time
+// instead of a walk over the list.
+class first_of_name {
+ public:
+  template <class Record>
+  std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {
+    if (&list != list_ || list.size() < indexed_) {
+      list_ = &list;
+      by_name_.clear();
+      indexed_ = 0;
+    }
+    for (; indexed_ < list.size(); ++indexed_) by_name_.emplace(list[indexed_]->name, indexed_);
+    auto found = by_name_.find(name);
+    if (found == by_name_.end()) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  const void* list_ = nullptr;
+  std::size_t indexed_ = 0;
+  std::unordered_map<Name, std::size_t> by_name_;
+};
+
+// The matrices of the [Frequency] chain being read, by frequency, so that
+// the next matrix finds its place without a walk along the chain.  `head` is
+// the chain the index describes; another head means another chain.
+// Frequencies are never NaN (no number text reads as one), so they order.
+struct frequency_index {
+  const icm_matrix* head = nullptr;
+  std::map<double, icm_matrix*> by_frequency;
+};
 
 // Everything the actions of one parse work on.  Made per parse; nothing of it
 // outlives the parse.
@@ -29,10 +67,10 @@ struct icm_host {
   scanner_tokens& tokens;
   // The checks the actions call: the ICM 1.1 set, or the ICM 1.0 variants.
   icm_rules rules = icm_rules::v1_1;
-  // The ICM 1.0 parse for the hand-over at [ICM Ver]: runs on the same
-  // tokens and context and answers its outcome.  Empty while no ICM 1.0
-  // grammar is linked in; the version decision then keeps the ICM 1.1 rules.
-  std::function<parse_outcome(icm_host&)> run_icm10_parse;
+  // Name lookups of the model list being read and of the family's models.
+  first_of_name model_list_names;
+  first_of_name family_model_names;
+  frequency_index chain_frequencies;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.
@@ -40,5 +78,15 @@ std::vector<grammar_rule<icm_host>> icm11_rules();
 
 // The ICM 1.1 grammar; its tables are built on first use.
 const grammar<icm_host>& icm11_grammar();
+
+// The 183 rules of ICM 1.0, made from the ICM 1.1 list: without the optional
+// text string, the Side lines and the matrices per [Frequency]; with a name
+// after [End ICM Section], one matrix per RLGC keyword, and the ICM 1.0
+// actions where they differ.
+std::vector<grammar_rule<icm_host>> icm10_rules(const std::vector<grammar_rule<icm_host>>& icm11);
+
+// The ICM 1.0 grammar (its hosts use icm_rules::v1_0); tables built on first
+// use.
+const grammar<icm_host>& icm10_grammar();
 
 }  // namespace tessary

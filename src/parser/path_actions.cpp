@@ -27,8 +27,10 @@ void report_disallowed_by_nodal_path(icm_host& h, const location& at, Name keywo
              "%s is disallowed due to the use of [Nodal Path Description].", keyword);
 }
 
-// The top level of a tree path: a pin map at each end, a section between.
+// The top level of a tree path under ICM 1.1: a pin map at the ends only, at
+// least one pin map and one section.
 void check_tree_path_ends(icm_host& h, rule_context& r, const icm_path_element* first) {
+  if (!first) return;
   Name keyword = text_at(r, 2);
   const location& at = r.loc(4);
   Name pinmap = h.intern("Model_pinmap");
@@ -50,6 +52,35 @@ void check_tree_path_ends(icm_host& h, rule_context& r, const icm_path_element* 
   if (pinmaps == 0)
     icm_report(h.ctx, Severity::Error, &at, "%s requires at least one Model_pinmap.", keyword);
 }
+
+// The top level of a tree path under ICM 1.0: a pin map first and last, a
+// section before the last element.  A pin map inside the chain is accepted.
+void check_tree_path_ends_v10(icm_host& h, rule_context& r, const icm_path_element* first) {
+  Name keyword = text_at(r, 2);
+  const location& at = r.loc(4);
+  if (!first) {
+    icm_report(h.ctx, Severity::Error, &at,
+               "%s is empty.  There must be a pinmap, at least one section, and a pinmap.",
+               keyword);
+    return;
+  }
+  Name pinmap = h.intern("Model_pinmap");
+  Name section = h.intern("Section");
+  if (first->kind != pinmap)
+    icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
+  bool section_before_last = false;
+  const icm_path_element* last = first;
+  for (; last->next; last = last->next)
+    if (last->kind == section) section_before_last = true;
+  if (!section_before_last)
+    icm_report(h.ctx, Severity::Error, &at, "%s must have at least one Section.", keyword);
+  if (last->kind != pinmap) {
+    const location end_line{at.last_line, 1, at.last_line, 1};
+    icm_report(h.ctx, Severity::Error, &end_line, "%s must end with a Model_pinmap.", keyword);
+  }
+}
+
+using tree_path_end_check = void (*)(icm_host&, rule_context&, const icm_path_element*);
 
 // A fork's pin map, if any, is its last member, and it has at most one.
 void check_fork_members(icm_host& h, const icm_path_element* fork, const location& at) {
@@ -158,7 +189,9 @@ void report_swath_cells(icm_host& h, const location& at, const std::vector<icm_s
 
 // ---- Model keywords for paths and swathing ------------------------------------
 
-void attach_tree_path(icm_host& h, rule_context& r) {
+namespace {
+
+void attach_checked_tree_path(icm_host& h, rule_context& r, tree_path_end_check check_ends) {
   auto* model = record_at<icm_model>(r, 1);
   Name keyword = text_at(r, 2);
   const location& at = r.loc(2);
@@ -172,7 +205,7 @@ void attach_tree_path(icm_host& h, rule_context& r) {
                "S-parameter models may not use a [Tree Path Description]");
     return;
   }
-  if (!model->nodal_path.empty()) {
+  if (model->has_nodal_path) {
     icm_report(h.ctx, Severity::Error, &at,
                "%s keyword excluded due to presence of [Nodal Path Description].", keyword);
     return;
@@ -181,11 +214,21 @@ void attach_tree_path(icm_host& h, rule_context& r) {
     report_duplicate_keyword(h, at, keyword);
     return;
   }
-  if (path) check_tree_path_ends(h, r, path);
+  check_ends(h, r, path);
   model->tree_path = path;
 }
 
-void attach_nodal_path(icm_host& h, rule_context& r) {
+}  // namespace
+
+void attach_tree_path(icm_host& h, rule_context& r) {
+  attach_checked_tree_path(h, r, check_tree_path_ends);
+}
+
+void attach_tree_path_v10(icm_host& h, rule_context& r) {
+  attach_checked_tree_path(h, r, check_tree_path_ends_v10);
+}
+
+void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) {
   auto* model = record_at<icm_model>(r, 1);
   Name keyword = text_at(r, 2);
   const location& at = r.loc(2);
@@ -201,11 +244,13 @@ void attach_nodal_path(icm_host& h, rule_context& r) {
                "%s keyword excluded due to presence of [Tree Path Description].", keyword);
     return;
   }
-  if (!model->nodal_path.empty()) {
+  if (model->has_nodal_path) {
     report_duplicate_keyword(h, at, keyword);
     return;
   }
+  // A path left empty by error lines is still the model's path description.
   model->nodal_path = *path;
+  model->has_nodal_path = 1;
   Name nodemap = h.intern("Model_nodemap");
   Name n_section = h.intern("N_section");
   int nodemaps = 0;
@@ -214,11 +259,22 @@ void attach_nodal_path(icm_host& h, rule_context& r) {
     if (e->kind == nodemap) ++nodemaps;
     if (e->kind == n_section) ++sections;
   }
-  if (nodemaps == 0)
-    icm_report(h.ctx, Severity::Error, &r.loc(4), "%s requires at least one Model_nodemap.",
-               keyword);
-  if (sections == 0)
-    icm_report(h.ctx, Severity::Error, &r.loc(4), "%s requires at least one N_section.", keyword);
+  const location& list_at = r.loc(4);
+  if (nodemaps == 0) {
+    if (name_keyword)
+      icm_report(h.ctx, Severity::Error, &list_at, "%s requires at least one Model_nodemap.",
+                 keyword);
+    else
+      icm_report(h.ctx, Severity::Error, &list_at,
+                 "[Nodal Path Description] requires at least one Model_nodemap.");
+  }
+  if (sections == 0) {
+    if (name_keyword)
+      icm_report(h.ctx, Severity::Error, &list_at, "%s requires at least one N_section.", keyword);
+    else
+      icm_report(h.ctx, Severity::Error, &list_at,
+                 "[Nodal Path Description] requires at least one N_section.");
+  }
 }
 
 void swath_parameters(icm_host& h, rule_context& r) {
@@ -226,7 +282,7 @@ void swath_parameters(icm_host& h, rule_context& r) {
   Name keyword = text_at(r, 2);
   const location& at = r.loc(2);
   if (!model->model_type) report_type_expected(h, at);
-  if (!model->nodal_path.empty())
+  if (model->has_nodal_path)
     report_disallowed_by_nodal_path(h, at, keyword);
   else if (model->has_swath_parameters)
     report_duplicate_keyword(h, at, keyword);
@@ -264,12 +320,14 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
   auto* pins = record_at<swath_list_value>(r, 5);
   const location& list_at = r.loc(5);
   if (!model->model_type) report_type_expected(h, at);
-  if (!model->nodal_path.empty()) {
+  if (model->has_nodal_path) {
     report_disallowed_by_nodal_path(h, at, keyword);
-  } else if (!model->swath_pins.empty()) {
+  } else if (model->has_swath_pins) {
     report_duplicate_keyword(h, at, keyword);
   } else {
+    // A list left empty by error lines still counts as given.
     model->swath_pins = *pins;
+    model->has_swath_pins = 1;
     model->swath_rows = 0;
     model->swath_columns = 0;
     for (const icm_swath_pin* p : model->swath_pins) {

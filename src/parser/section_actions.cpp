@@ -38,15 +38,26 @@ void place_matrix(rule_context& r, icm_matrix* m, bool column_one) {
   if (column_one) m->loc.first_column = m->loc.last_column = 1;
 }
 
+// Empties a list and gives its storage back; the records that held the
+// values of a matrix while it was read stay in the arena until the end.
+template <class T>
+void release_storage(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
 void store_entries(rule_context& r, icm_matrix* m, int values) {
-  if (auto* v = record_at<matrix_values>(r, values)) m->entries = v->entries;
+  if (auto* v = record_at<matrix_values>(r, values)) {
+    m->entries = std::move(v->entries);
+    release_storage(v->entries);
+    v->rows = {};
+  }
 }
 
 // ---- Matrix examination when a chain is attached to its section ----------
 
-void report_square(icm_host& h, const icm_matrix& m) {
+void report_square(icm_host& h, const icm_matrix& m, const location& at) {
   if (m.rows != m.columns)
-    icm_report(h.ctx, Severity::Error, &m.loc, "%s has bad dimensionality, it is %d X %d.",
+    icm_report(h.ctx, Severity::Error, &at, "%s has bad dimensionality, it is %d X %d.",
                m.matrix_keyword, m.rows, m.columns);
 }
 
@@ -62,29 +73,29 @@ void for_each_row_group(const icm_matrix& m, F group) {
   }
 }
 
-void check_matrix_shape(icm_host& h, const icm_matrix& m) {
+// The shape of a matrix by its representation, reported at `at`.
+void check_matrix_shape(icm_host& h, const icm_matrix& m, const location& at) {
   const char letter = m.representation ? m.representation[0] : '\0';
   switch (letter) {
     case 'F':
       for_each_row_group(m, [&](int32_t row, std::size_t first, std::size_t count) {
         const int32_t last_column = m.entries[first + count - 1].column;
         if (last_column != m.columns)
-          icm_report(h.ctx, Severity::Error, &m.loc,
-                     "%s row %d has %d entries, but %d are expected.", m.matrix_keyword, row,
-                     saturate_int32(int64_t{last_column} - row + 1),
+          icm_report(h.ctx, Severity::Error, &at, "%s row %d has %d entries, but %d are expected.",
+                     m.matrix_keyword, row, saturate_int32(int64_t{last_column} - row + 1),
                      saturate_int32(int64_t{m.columns} - row + 1));
       });
-      report_square(h, m);
+      report_square(h, m, at);
       break;
     case 'D':
-      report_square(h, m);
+      report_square(h, m, at);
       break;
     case 'S':
       if (m.rows < m.columns)
-        icm_report(h.ctx, Severity::Error, &m.loc, "%s has bad dimensionality, it is %d X %d.",
+        icm_report(h.ctx, Severity::Error, &at, "%s has bad dimensionality, it is %d X %d.",
                    m.matrix_keyword, m.rows, m.columns);
       else if (m.rows > m.columns)
-        icm_report(h.ctx, Severity::Warning, &m.loc,
+        icm_report(h.ctx, Severity::Warning, &at,
                    "%s has questionable dimensionality, it is %d X %d.", m.matrix_keyword, m.rows,
                    m.columns);
       break;
@@ -92,23 +103,32 @@ void check_matrix_shape(icm_host& h, const icm_matrix& m) {
       for_each_row_group(m, [&](int32_t row, std::size_t, std::size_t count) {
         const int64_t expected = std::min(int64_t{row} + m.bandwidth, int64_t{m.rows}) - row + 1;
         if (static_cast<int64_t>(count) != expected)
-          icm_report(h.ctx, Severity::Error, &m.loc,
+          icm_report(h.ctx, Severity::Error, &at,
                      "%s has bad bandwidth at row %d, %d entr%s expected.", m.matrix_keyword, row,
                      saturate_int32(expected), expected > 1 ? "ies are" : "y is");
       });
       break;
     default:
-      icm_report(h.ctx, Severity::Error, &m.loc,
+      icm_report(h.ctx, Severity::Error, &at,
                  "FIXME: Internal fault, impossible representation '%s' detected.",
                  m.matrix_keyword);
       break;
   }
 }
 
+bool same_positions(const icm_matrix& a, const icm_matrix& b) {
+  return std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
+                    [](const icm_matrix_entry& x, const icm_matrix_entry& y) {
+                      return x.row == y.row && x.column == y.column;
+                    });
+}
+
 // The elements present at one frequency but not at the chain's first, and
 // the reverse.  Only the cells that hold an entry are counted, in index
-// order, so the comparison costs the entries, not the matrix size.
+// order, so the comparison costs the entries, not the matrix size.  The
+// usual case, the same positions in the same order, has nothing to report.
 void compare_positions(icm_host& h, rule_context& r, const icm_matrix& head, const icm_matrix& m) {
+  if (same_positions(head, m)) return;
   std::map<std::pair<int32_t, int32_t>, int32_t> cells;
   for (const auto& e : head.entries) ++cells[{e.row, e.column}];
   for (const auto& e : m.entries) --cells[{e.row, e.column}];
@@ -136,14 +156,21 @@ void end_section_argument(icm_host&, rule_context& r) {
   r.result() = r.value(2);
 }
 
-void close_section(icm_host& h, rule_context& r) {
+void close_section_with(icm_host& h, rule_context& r, icm_rules rules) {
+  auto* section = record_at<icm_section>(r, 1);
   Name argument = text_at(r, 2);
-  if (!is_empty_text(argument))
+  if (rules == icm_rules::v1_0) {
+    if (argument != section->name)
+      icm_report(h.ctx, Severity::Warning, &r.loc(1),
+                 "[Begin ICM Section] name '%s' does not match [End ICM Section] name '%s'.",
+                 section->name, argument);
+  } else if (!is_empty_text(argument)) {
     icm_report(h.ctx, Severity::Error, &r.loc(1),
                "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument "
                "'%s'.",
                argument);
-  record_at<icm_section>(r, 1)->loc = r.span();
+  }
+  section->loc = r.span();
 }
 
 void close_section_after_error(icm_host& h, rule_context& r) {
@@ -178,7 +205,7 @@ void section_derivation(icm_host& h, rule_context& r) {
   section->derivation_method = method;
 }
 
-void attach_rlgc_matrix(icm_host& h, rule_context& r) {
+void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form) {
   auto* section = record_at<icm_section>(r, 1);
   icm_matrix* head = record_at<icm_matrix>(r, 2);
   const location& at = r.loc(2);
@@ -194,17 +221,19 @@ void attach_rlgc_matrix(icm_host& h, rule_context& r) {
       m->rows = std::max(m->rows, e.row);
       m->columns = std::max(m->columns, e.column);
     }
-    check_matrix_shape(h, *m);
+    const location& finding_at = form.findings_at_keyword ? at : m->loc;
+    check_matrix_shape(h, *m, finding_at);
     if (section->rows <= 0) section->rows = m->rows;
     if (section->columns <= 0) section->columns = m->columns;
     if (m->rows != section->rows || m->columns != section->columns) {
-      icm_report(h.ctx, Severity::Error, &m->loc,
+      icm_report(h.ctx, Severity::Error, &finding_at,
                  "%s (%d by %d) is dimensionally inconsistent with Section '%s' (%d by %d).",
                  m->matrix_keyword, m->rows, m->columns, section->name, section->rows,
                  section->columns);
       continue;
     }
-    if (m != head && m->rows == head->rows && m->columns == head->columns)
+    if (form.compare_frequencies && m != head && m->rows == head->rows &&
+        m->columns == head->columns)
       compare_positions(h, r, *head, *m);
   }
   Name keyword = head->matrix_keyword;
@@ -257,11 +286,13 @@ void s_parameter_file(icm_host& h, rule_context& r) {
 
 void attach_port_assignment(icm_host& h, rule_context& r) {
   auto* section = record_at<icm_section>(r, 1);
-  if (!section->ports.empty()) {
+  if (section->has_ports) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "Redundant '%s' subparameter.", text_at(r, 2));
     return;
   }
+  // An empty list still counts as given.
   section->ports = *record_at<port_list_value>(r, 4);
+  section->has_ports = 1;
 }
 
 void derivation_word(icm_host& h, rule_context& r) {
@@ -339,21 +370,25 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->frequency = checked_frequency(h, r, frequency);
   store_entries(r, m, values);
   place_matrix(r, m, true);
-  // Frequencies come in ascending order as a rule: the head keeps the last
-  // matrix, so that such an append does not walk the chain.
-  icm_matrix* last = head->chain_last ? head->chain_last : head;
-  icm_matrix** link = &head;
-  if (last->frequency < m->frequency) link = &last->next;
-  while (*link && (*link)->frequency < m->frequency) link = &(*link)->next;
-  if (*link && (*link)->frequency == m->frequency) {
+  // The chain ascends by frequency; the new matrix goes before the first
+  // one of a higher frequency.
+  frequency_index& index = h.chain_frequencies;
+  if (index.head != head) {
+    index.by_frequency.clear();
+    for (icm_matrix* c = head; c; c = c->next) index.by_frequency.emplace(c->frequency, c);
+  }
+  auto later = index.by_frequency.lower_bound(m->frequency);
+  if (later != index.by_frequency.end() && later->first == m->frequency) {
     icm_report(h.ctx, Severity::Error, &r.loc(frequency),
                "Duplicate '[Frequency] %#.5g'.  Discarding duplicate values.", m->frequency);
   } else {
+    icm_matrix** link =
+        later == index.by_frequency.begin() ? &head : &std::prev(later)->second->next;
     m->next = *link;
     *link = m;
-    if (!m->next) last = m;
-    head->chain_last = last;
+    index.by_frequency.emplace_hint(later, m->frequency, m);
   }
+  index.head = head;
   r.result().set_record(head);
 }
 
@@ -390,6 +425,7 @@ void first_row(icm_host& h, rule_context& r) {
     if (row->entries.front().row != 1)
       icm_report(h.ctx, Severity::Error, &r.loc(1), "Expected '[Row] 1'.");
     values->entries = std::move(row->entries);
+    release_storage(row->entries);
     values->rows.insert(row->row);
   }
   r.result().set_record(values);
@@ -405,6 +441,7 @@ void merge_row(icm_host& h, rule_context& r) {
   if (!values->entries.empty()) {
     if (values->rows.count(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
+      release_storage(row->entries);
       return;
     }
     const int64_t expected = int64_t{values->entries.back().row} + 1;
@@ -414,6 +451,7 @@ void merge_row(icm_host& h, rule_context& r) {
   }
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
+  release_storage(row->entries);
 }
 
 void begin_sparse_row(icm_host& h, rule_context& r) {

@@ -1,5 +1,6 @@
 #include "parser/value_conversions.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -9,6 +10,18 @@ namespace tessary {
 real_conversion convert_real_text(const char* text) {
   real_conversion out;
   if (!text) return out;
+  // The usual number texts (digits, a point, an exponent, a leading minus)
+  // convert without the C library's general reader; both round correctly, so
+  // the value is the same.  Every other text (a plus sign, leading blanks,
+  // hexadecimal, a value out of range, trailing characters) takes strtod.
+  const std::string_view whole(text);
+  double value = 0.0;
+  auto [stop, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
+  if (error == std::errc() && stop == whole.data() + whole.size()) {
+    out.value = value;
+    out.converted = out.complete = true;
+    return out;
+  }
   char* end = nullptr;
   out.value = std::strtod(text, &end);
   out.converted = end != text;

@@ -47,4 +47,15 @@ version_choice choose_version(icm_host& h, Name file_version, const location& at
   return {v11, false};
 }
 
+void hand_over_to_icm10(icm_host& h, rule_context& r, Name version) {
+  r.result() = semantic_value();
+  h.scanner().scan_restart_for_version(version);
+  icm_host icm10(h.ctx, h.tokens);
+  icm10.rules = icm_rules::v1_0;
+  if (icm10_grammar().parse(h.tokens, h.ctx, icm10) == parse_outcome::accepted)
+    r.accept();
+  else
+    r.abort();
+}
+
 }  // namespace tessary

@@ -18,4 +18,11 @@ struct version_choice {
 
 version_choice choose_version(icm_host& h, Name file_version, const location& at);
 
+// Ends the parse in progress at its [ICM Ver] rule `r`: the scanner is
+// restarted on the header lines for `version`, the ICM 1.0 grammar reads the
+// rest of the input in a nested parse (its own stacks, its own root), and
+// that parse's outcome becomes this one's.  The header being built and every
+// record made so far are abandoned in the arena.
+void hand_over_to_icm10(icm_host& h, rule_context& r, Name version);
+
 }  // namespace tessary

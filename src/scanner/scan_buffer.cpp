@@ -28,6 +28,7 @@ void scan_buffer::advance(std::size_t length) {
 }
 
 int scan_buffer::peek_beyond(std::size_t offset) {
+  looked_past_end_ = true;
   while (position_ + offset >= held_) {
     if (!refill()) return end_of_data;
   }
@@ -77,6 +78,15 @@ void scan_buffer::restart() {
   data_[0] = data_[1] = '\0';
   end_pending_ = false;
   at_line_start_ = true;
+}
+
+void scan_buffer::hold_only(char byte) {
+  restart();
+  stream_ = nullptr;
+  data_[0] = byte;
+  data_[1] = data_[2] = '\0';
+  held_ = 1;
+  looked_past_end_ = false;
 }
 
 }  // namespace tessary

@@ -58,6 +58,13 @@ class scan_buffer {
 
   bool at_line_start() const { return at_line_start_; }
 
+  // Holds `byte` alone, with no stream behind it.  A pattern run on it then
+  // tells whether its rule can match text that starts with `byte`: it
+  // matched, or it looked past the byte (`looked_past_end`), since patterns
+  // read only as far as they can still match.
+  void hold_only(char byte);
+  bool looked_past_end() const { return looked_past_end_; }
+
  private:
   int peek_beyond(std::size_t offset);
   // Reads one block behind the match in progress; false when nothing came.
@@ -68,6 +75,7 @@ class scan_buffer {
   std::size_t held_ = 0;      // one past the last character held
   bool end_pending_ = false;  // the stream ended while a match was in progress
   bool at_line_start_ = true;
+  bool looked_past_end_ = false;  // a peek went past the characters held
   input_stream* stream_ = nullptr;
 };
 

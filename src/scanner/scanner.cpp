@@ -11,28 +11,6 @@ namespace tessary {
 
 namespace {
 
-// A one-byte input that tells whether a pattern asked for a second byte: the
-// patterns read only as far as they can still match, so that says whether a
-// rule can match text starting with the byte.
-class probe_input final : public input_stream {
- public:
-  void start(char byte) {
-    byte_ = byte;
-    reads_ = 0;
-  }
-  std::size_t read(char* buffer, std::size_t) override {
-    if (reads_++ > 0) return 0;
-    buffer[0] = byte_;
-    return 1;
-  }
-  bool error() const override { return false; }
-  bool wanted_more() const { return reads_ > 1; }
-
- private:
-  char byte_ = 0;
-  int reads_ = 0;
-};
-
 bool active_in(const scan_rule& rule, scan_mode m) {
   return (rule.modes >> static_cast<int>(m)) & 1u;
 }
@@ -49,22 +27,23 @@ struct rule_dispatch {
   rule_dispatch() {
     std::vector<std::array<bool, 256>> starts(rule_count);
     scan_buffer probe;
-    probe_input input;
-    probe.attach(&input);
     for (int r = 0; r < rule_count; ++r) {
       for (int b = 0; b < 256; ++b) {
-        probe.restart();
-        input.start(static_cast<char>(b));
+        probe.hold_only(static_cast<char>(b));
         match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
-        starts[r][b] = s.matched() || input.wanted_more();
+        starts[r][b] = s.matched() || probe.looked_past_end();
       }
     }
+    std::vector<uint8_t> active;
     for (int m = 0; m < mode_count; ++m) {
+      active.clear();
+      for (int r = 0; r < rule_count; ++r)
+        if (active_in(scan_rules[r], static_cast<scan_mode>(m)))
+          active.push_back(static_cast<uint8_t>(r));
       for (int b = 0; b < 256; ++b) {
         start[m * 256 + b] = static_cast<uint32_t>(rules.size());
-        for (int r = 0; r < rule_count; ++r)
-          if (active_in(scan_rules[r], static_cast<scan_mode>(m)) && starts[r][b])
-            rules.push_back(static_cast<uint8_t>(r));
+        for (uint8_t r : active)
+          if (starts[r][b]) rules.push_back(r);
       }
     }
     start[mode_count * 256] = static_cast<uint32_t>(rules.size());
@@ -166,7 +145,9 @@ bool scanner_state::match_and_act() {
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
     const scan_rule& rule = scan_rules[dispatch_.rules[i]];
-    match_span s = rule.pattern(*buffer_, rule.arg);
+    // A one-character rule is listed only for the bytes it matches.
+    match_span s =
+        rule.pattern == match_char ? match_span{1, 1, 0} : rule.pattern(*buffer_, rule.arg);
     if (s.matched()) candidates_.push_back({dispatch_.rules[i], s});
   }
   auto reach = [](const candidate& c) { return c.span.longest + c.span.context; };

@@ -1,10 +1,70 @@
 #include "support/name_table.hpp"
 
+#include <cstring>
+#include <functional>
+
 namespace tessary {
 
+namespace {
+
+constexpr std::size_t block_size = 64 * 1024;
+// Texts longer than this get a block of their own, so that a long text
+// block does not waste the rest of a shared one.
+constexpr std::size_t own_block_length = block_size / 4;
+constexpr std::size_t initial_slots = 1024;
+
+}  // namespace
+
 Name name_table::intern_name(std::string_view text) {
-  std::string& stored = names_.insert(text, [](std::string_view key) { return std::string(key); });
-  return stored.c_str();
+  if (slots_.empty()) slots_.resize(initial_slots);
+  std::size_t hash = std::hash<std::string_view>{}(text);
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    slot& s = slots_[i];
+    if (!s.text) break;
+    if (s.hash == hash && std::string_view(s.text, s.length) == text) return s.text;
+  }
+  const char* copy = store(text);
+  if (2 * (count_ + 1) > slots_.size()) grow();
+  mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].text) i = (i + 1) & mask;
+  slots_[i] = {copy, text.size(), hash};
+  ++count_;
+  return copy;
+}
+
+const char* name_table::store(std::string_view text) {
+  std::size_t need = text.size() + 1;
+  char* place;
+  if (need > own_block_length) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
+    place = blocks_.back().get();
+  } else {
+    if (need > room_) {
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
+      free_ = blocks_.back().get();
+      room_ = block_size;
+    }
+    place = free_;
+    free_ += need;
+    room_ -= need;
+  }
+  if (!text.empty()) std::memcpy(place, text.data(), text.size());
+  place[text.size()] = '\0';
+  return place;
+}
+
+void name_table::grow() {
+  std::vector<slot> larger(slots_.size() * 2);
+  std::size_t mask = larger.size() - 1;
+  for (const slot& s : slots_) {
+    if (!s.text) continue;
+    std::size_t i = s.hash & mask;
+    while (larger[i].text) i = (i + 1) & mask;
+    larger[i] = s;
+  }
+  slots_.swap(larger);
 }
 
 }  // namespace tessary

@@ -4,14 +4,17 @@
 // sight.  Two interned texts are equal exactly when they are the same
 // pointer, so records and checks compare names by identity; constant texts
 // are interned before they are compared with a name.  Interned texts live as
-// long as the table.
+// long as the table and never move.
+//
+// The copies live in large blocks of characters, each text NUL-terminated;
+// an open-addressed hash index over them finds a text in constant time, so
+// interning every token of a large file costs time linear in its length.
 #pragma once
 
-#include <cstring>
-#include <string>
+#include <cstddef>
+#include <memory>
 #include <string_view>
-
-#include "support/btree.hpp"
+#include <vector>
 
 namespace tessary {
 
@@ -26,17 +29,25 @@ class name_table {
 
   Name intern_name(std::string_view text);
 
-  std::size_t size() const { return names_.size(); }
+  std::size_t size() const { return count_; }
 
  private:
-  struct compare_text {
-    int operator()(const std::string& stored, std::string_view key) const {
-      // Byte-wise as unsigned bytes, the shorter text first on a common prefix.
-      int c = std::string_view(stored).compare(key);
-      return -c;  // negative: the key belongs to the left
-    }
+  struct slot {
+    const char* text = nullptr;  // nullptr: the slot is free
+    std::size_t length = 0;
+    std::size_t hash = 0;
   };
-  btree<std::string, compare_text> names_;
+
+  // A NUL-terminated copy of `text` in the blocks.
+  const char* store(std::string_view text);
+  // Doubles the index and places every stored text again.
+  void grow();
+
+  std::vector<slot> slots_;  // a power of two long, at most half full
+  std::size_t count_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;  // the unused tail of the newest block
+  std::size_t room_ = 0;  // its length
 };
 
 }  // namespace tessary

@@ -1,8 +1,10 @@
-// The ICM 1.1 grammar's tables, its terminal vocabulary, and the value
-// conversions its actions rely on.
+// The tables of both ICM grammars, the ICM 1.1 rule order, the terminal
+// vocabulary, and the value conversions the actions rely on.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "parser/icm_grammar.hpp"
@@ -14,15 +16,26 @@ namespace tessary {
 namespace {
 
 TEST(IcmGrammar, TablesHaveTheKnownShape) {
-  const lalr_tables& t = icm11_grammar().tables();
-  EXPECT_EQ(t.state_count(), 415);
-  EXPECT_EQ(t.conflict_count, 47);
-  EXPECT_EQ(t.shift_reduce_conflicts, 47);
-  EXPECT_EQ(t.reduce_reduce_conflicts, 0);
-  EXPECT_EQ(t.terminal_count, icm_terminal_count);
-  // 84 nonterminals, $accept included; 207 rules plus the accept rule.
-  EXPECT_EQ(t.symbol_names.size(), std::size_t{105 + 84});
-  EXPECT_EQ(t.rule_length.size(), std::size_t{208});
+  struct shape {
+    const char* name;
+    const grammar<icm_host>& g;
+    int32_t states;
+    int32_t conflicts;         // all shift/reduce
+    std::size_t nonterminals;  // $accept included
+    std::size_t rules;         // the accept rule included
+  };
+  const shape shapes[] = {{"ICM 1.1", icm11_grammar(), 415, 47, 84, 208},
+                          {"ICM 1.0", icm10_grammar(), 360, 43, 71, 184}};
+  for (const auto& s : shapes) {
+    const lalr_tables& t = s.g.tables();
+    EXPECT_EQ(t.state_count(), s.states) << s.name;
+    EXPECT_EQ(t.conflict_count, s.conflicts) << s.name;
+    EXPECT_EQ(t.shift_reduce_conflicts, s.conflicts) << s.name;
+    EXPECT_EQ(t.reduce_reduce_conflicts, 0) << s.name;
+    EXPECT_EQ(t.terminal_count, icm_terminal_count) << s.name;
+    EXPECT_EQ(t.symbol_names.size(), std::size_t{105} + s.nonterminals) << s.name;
+    EXPECT_EQ(t.rule_length.size(), s.rules) << s.name;
+  }
 }
 
 TEST(IcmGrammar, RuleListKeepsTheGrammarOrder) {
@@ -104,6 +117,40 @@ TEST(ValueConversions, RealText) {
   EXPECT_FALSE(partial.complete);
   EXPECT_DOUBLE_EQ(partial.value, 1.0);
   EXPECT_FALSE(convert_real_text("-").converted);
+}
+
+// Every text reads as the C library's strtod reads it, bit for bit: the
+// usual forms, correctly rounded halfway and long texts, subnormals, values
+// out of range, and the forms only strtod takes (plus sign, blanks, hex).
+TEST(ValueConversions, RealTextReadsLikeStrtod) {
+  const char* texts[] = {"0",
+                         "-0.0",
+                         "5.000000e-02",
+                         "1.",
+                         ".5",
+                         "-8.100000E-09",
+                         "2.2e-12",
+                         "9007199254740993",
+                         "0.1000000000000000055511151231257827021181583404541015625",
+                         "2.4703282292062327e-324",
+                         "4.9e-324",
+                         "1e-400",
+                         "1e400",
+                         "-1e400",
+                         "1.7976931348623157e308",
+                         "+1.5",
+                         " 2",
+                         "0x1p3",
+                         "3e+",
+                         "12abc"};
+  for (const char* t : texts) {
+    char* end = nullptr;
+    double expected = std::strtod(t, &end);
+    real_conversion c = convert_real_text(t);
+    EXPECT_EQ(std::memcmp(&c.value, &expected, sizeof expected), 0) << t;
+    EXPECT_EQ(c.converted, end != t) << t;
+    EXPECT_EQ(c.complete, end != t && *end == '\0') << t;
+  }
 }
 
 TEST(ValueConversions, ClampsOutOfRangeReals) {

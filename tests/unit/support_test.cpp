@@ -1,6 +1,7 @@
 // The balanced tree, the text helpers and the name table.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,25 @@ TEST(NameTable, InternsByContent) {
   for (int i = 0; i < 5000; ++i) names.intern_name(std::to_string(i));
   EXPECT_EQ(a, names.intern_name("abc"));
   EXPECT_STREQ(a, "abc");
+  EXPECT_EQ(names.size(), 5002u);
+}
+
+TEST(NameTable, LongAndEmptyTexts) {
+  name_table names;
+  Name empty = names.intern_name("");
+  EXPECT_STREQ(empty, "");
+  EXPECT_EQ(empty, names.intern_name(std::string()));
+  // A text longer than a storage block, and ones that differ only at the end.
+  std::string long_text(100000, 'x');
+  Name l = names.intern_name(long_text);
+  Name small = names.intern_name("after the long one");
+  std::string other = long_text;
+  other.back() = 'y';
+  EXPECT_NE(l, names.intern_name(other));
+  EXPECT_EQ(l, names.intern_name(long_text));
+  EXPECT_EQ(std::strlen(l), long_text.size());
+  EXPECT_EQ(small, names.intern_name("after the long one"));
+  EXPECT_EQ(empty, names.intern_name(""));
 }
 
 }  // namespace
