@@ -10,6 +10,8 @@
 //   text        long [Notes] and [Source] blocks: <size> x 20000 lines
 //   diagnostics a family whose <size> x 20000 model list entries are never
 //               defined and whose sections nobody uses: one finding per line
+//   tiny        a complete file of about 1 KB (the size is ignored), for the
+//               start-to-exit time of a short run
 //
 // The [File Name] keyword names the output file, so that the checker finds
 // nothing to report but what the workload is about.
@@ -225,6 +227,28 @@ void text_workload(writer& w, const std::string& name, long size) {
     << "[End ICM Section]\n[End]\n";
 }
 
+void tiny_workload(writer& w, const std::string& name) {
+  header(w, name);
+  family_start(w);
+  w << "[ICM Model List]\n"
+    << "conn_a Mated 1.0\n"
+    << "[Begin ICM Model] conn_a\n"
+    << "ICM_model_type MLM\n"
+    << "[Tree Path Description]\n"
+    << "Model_pinmap pins_top\n"
+    << "Section Mult=1 body\n"
+    << "Model_pinmap pins_bottom\n"
+    << "[End ICM Model]\n";
+  pin_map(w, "pins_top", 2, "t");
+  pin_map(w, "pins_bottom", 2, "b");
+  w << "[End ICM Family]\n"
+    << "[Begin ICM Section] body\n"
+    << "[Derivation Method] Lumped\n";
+  full_matrix(w, "[Resistance Matrix]", 2, 1, 0.05, 0.001);
+  full_matrix(w, "[Inductance Matrix]", 2, 1, 8.0e-9, 1.5e-9);
+  w << "[End ICM Section]\n[End]\n";
+}
+
 void diagnostics_workload(writer& w, const std::string& name, long size) {
   const long entries = size * 20000;
   header(w, name);
@@ -245,7 +269,7 @@ void diagnostics_workload(writer& w, const std::string& name, long size) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s matrix|structure|text|diagnostics <size> <output file>\n",
+    std::fprintf(stderr, "usage: %s matrix|structure|text|diagnostics|tiny <size> <output file>\n",
                  argv[0]);
     return 2;
   }
@@ -269,6 +293,8 @@ int main(int argc, char** argv) {
       text_workload(w, name, size);
     else if (workload == "diagnostics")
       diagnostics_workload(w, name, size);
+    else if (workload == "tiny")
+      tiny_workload(w, name);
     else {
       std::fprintf(stderr, "unknown workload '%s'\n", argv[1]);
       return 2;

@@ -9,7 +9,8 @@ tessary_gen, runs `tessary` on it (and `tessary -s` for the diagnostics
 workload) and `wc -w` on the same file, and prints input MB, wall seconds,
 MB/s, peak RSS, the time and memory ratios against the previous (half) size,
 and the time ratio against `wc -w`, the floor of reading and splitting the
-text.
+text.  The `tiny` workload is one file of about 1 KB, whatever the sizes: its
+line gives the best start-to-exit time of 50 runs in milliseconds.
 """
 import argparse
 import os
@@ -18,7 +19,8 @@ import sys
 import time
 
 # Bytes one unit of tessary_gen's size produces, roughly; used to aim at a size.
-UNIT_BYTES = {"matrix": 367_000, "structure": 39_000, "text": 2_040_000, "diagnostics": 1_098_000}
+UNIT_BYTES = {"matrix": 367_000, "structure": 39_000, "text": 2_040_000, "diagnostics": 1_098_000,
+              "tiny": 1_000}
 
 
 def run_measured(argv):
@@ -35,11 +37,23 @@ def best_of(argv, repeat):
     return min(runs, key=lambda r: r[0])
 
 
+def tiny(gen, tessary, work):
+    """The start-to-exit time of a run over a file of about 1 KB."""
+    path = os.path.join(work, "tiny.icm")
+    subprocess.run([gen, "tiny", "1", path], check=True)
+    seconds, rss, status = best_of([tessary, path], 50)
+    wc_seconds, _, _ = best_of(["wc", "-w", path], 50)
+    print(f"{'tiny (ms)':<14}{os.path.getsize(path) / 1e6:>8.3f}{seconds * 1e3:>10.2f}{'-':>9}"
+          f"{rss:>9.1f}{'-':>8}{'-':>7}{wc_seconds * 1e3:>9.2f}{seconds / wc_seconds:>7.2f}"
+          f"  {status}", flush=True)
+    os.remove(path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build/release")
     ap.add_argument("--sizes", default="10,20,40,80,160,320")
-    ap.add_argument("--workloads", default="matrix,structure,text,diagnostics")
+    ap.add_argument("--workloads", default="matrix,structure,text,diagnostics,tiny")
     ap.add_argument("--work", default="/tmp/tessary-bench")
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--keep", action="store_true", help="keep the generated files")
@@ -48,11 +62,14 @@ def main():
     tessary = os.path.join(args.build, "tessary")
     gen = os.path.join(args.build, "tessary_gen")
     os.makedirs(args.work, exist_ok=True)
-    sizes = [int(s) for s in args.sizes.split(",")]
+    sizes = [float(s) for s in args.sizes.split(",")]
 
     print(f"{'workload':<14}{'MB':>8}{'seconds':>10}{'MB/s':>9}{'RSS MB':>9}"
           f"{'x time':>8}{'x RSS':>7}{'wc -w s':>9}{'/ wc':>7}  status")
     for workload in args.workloads.split(","):
+        if workload == "tiny":
+            tiny(gen, tessary, args.work)
+            continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
         for label, options in variants:
             previous = None

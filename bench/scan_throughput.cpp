@@ -2,7 +2,7 @@
 // the rate in MB/s.  Not part of the build; from the worktree root:
 //
 //   cmake --build --preset release &&
-//   g++ -std=c++20 -O2 -Isrc bench/scan_throughput.cpp build/release/libtessary_core.a \
+//   g++ -std=c++20 -O2 -Isrc -Iinclude bench/scan_throughput.cpp build/release/libtessary.a \
 //       -o build/release/scan_throughput && build/release/scan_throughput [megabytes]
 //
 // The text is a header with text values and a block, a model list, a pin

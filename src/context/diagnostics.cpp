@@ -15,6 +15,11 @@ void icm_vreport(parse_context& ctx, Severity severity, const location* loc, con
 
 void icm_report(parse_context& ctx, Severity severity, const location* loc, const char* format,
                 ...) {
+  if (ctx.sink && ctx.sink->only_counts(severity)) {
+    if (severity == Severity::Error) ++ctx.error_count;
+    ctx.sink->count_only(severity);
+    return;
+  }
   std::va_list args;
   va_start(args, format);
   icm_vreport(ctx, severity, loc, format, args);
@@ -122,7 +127,8 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
   if (key.loc.first_column != stored.loc.first_column)
     return sign(int64_t{key.loc.first_column} - stored.loc.first_column);
   if (key.severity != stored.severity)
-    return sign(int64_t{static_cast<int32_t>(key.severity)} - static_cast<int32_t>(stored.severity));
+    return sign(int64_t{static_cast<int32_t>(key.severity)} -
+                static_cast<int32_t>(stored.severity));
   return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
 }
 
@@ -155,6 +161,12 @@ bool print_filter(int verbosity, Severity severity) {
 driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
     : verbosity_(verbosity), emit_(std::move(emit)) {
   if (sorted) sorted_diagnostics_.emplace();
+  for (int s = 1; s < severity_count; ++s)
+    set_only_counts(static_cast<Severity>(s), !print_filter(verbosity_, static_cast<Severity>(s)));
+}
+
+void driver_sink::count_only(Severity severity) {
+  ++severity_counts_[static_cast<int>(severity)];
 }
 
 void driver_sink::report(const location* loc, Severity severity, const char* format,

@@ -30,12 +30,29 @@ class message_sink {
   virtual ~message_sink() = default;
   virtual void report(const location* loc, Severity severity, const char* format,
                       std::va_list args) = 0;
+
+  // Whether the sink only counts reports of `severity` and never prints or
+  // keeps them: `icm_report` then calls `count_only` and leaves the format
+  // and its arguments unread.
+  bool only_counts(Severity severity) const {
+    int s = static_cast<int>(severity);
+    return s >= 0 && s < severity_count && only_counted_[s];
+  }
+  virtual void count_only(Severity) {}
+
+ protected:
+  void set_only_counts(Severity severity, bool only) {
+    only_counted_[static_cast<int>(severity)] = only;
+  }
+
+ private:
+  bool only_counted_[severity_count] = {};
 };
 
 // The one reporting operation: counts an ERROR for the parse context, then
 // hands the report to its sink, if any.
-void icm_report(parse_context& ctx, Severity severity, const location* loc, const char* format,
-                ...) __attribute__((format(printf, 4, 5)));
+void icm_report(parse_context& ctx, Severity severity, const location* loc, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 
 void icm_vreport(parse_context& ctx, Severity severity, const location* loc, const char* format,
                  std::va_list args);
@@ -76,6 +93,7 @@ class driver_sink final : public message_sink {
 
   void report(const location* loc, Severity severity, const char* format,
               std::va_list args) override;
+  void count_only(Severity severity) override;
 
   // Emits the collected diagnostics in order (each `count` times) and empties
   // the collection; does nothing when not sorting.

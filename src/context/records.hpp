@@ -108,6 +108,8 @@ struct icm_pin_map {
   int32_t num_of_rows = 0;     // the grammar presets -1 (not given)
   int32_t num_of_columns = 0;  // the grammar presets -1
   std::vector<icm_pin_entry*> pins;
+  // Set when a Pin_list is stored, also one whose lines all failed to parse.
+  int32_t has_pins = 0;
 };
 
 struct icm_node_entry {

@@ -176,6 +176,10 @@ int run_command_line(int argc, char** argv) {
   if (cl.file_argument) options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);
+  // The diagnostics go out in blocks instead of one write per line; the
+  // stream is flushed before the count line, and the fatal stops flush it
+  // before their own line, so the order of the output stays the same.
+  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   check_result result = run_check(input, options, [](const check_diagnostic& d) {
     std::string line = diagnostic_line(d.severity, d.line, d.column, d.text.c_str());
     std::fwrite(line.data(), 1, line.size(), stderr);

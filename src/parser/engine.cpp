@@ -78,7 +78,12 @@ class engine_run {
     return tables_.actions[state_][static_cast<std::size_t>(symbol)];
   }
 
-  bool push_state();
+  // Stores the state on top; false when the stacks are full and cannot grow.
+  bool push_state() {
+    states_[top_] = static_cast<uint16_t>(state_);
+    return top_ + 1 < capacity_ || grow_stacks();
+  }
+  bool grow_stacks();
   void read_lookahead();
   step shift(int32_t target);
   step reduce(int32_t rule);
@@ -136,11 +141,9 @@ parse_outcome engine_run::run() {
   }
 }
 
-// Stores the state on top; when that fills the stacks, doubles them (up to
-// the maximum).  False when they cannot grow.
-bool engine_run::push_state() {
-  states_[top_] = static_cast<uint16_t>(state_);
-  if (top_ + 1 < capacity_) return true;
+// The state just stored fills the stacks: doubles them (up to the maximum).
+// False when they cannot grow.
+bool engine_run::grow_stacks() {
   if (capacity_ >= maximum_depth) return false;
   std::size_t larger = std::min(capacity_ * 2, maximum_depth);
   try {

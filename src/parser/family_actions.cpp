@@ -95,7 +95,7 @@ void attach_pin_map(icm_host& h, rule_context& r) {
   auto* map = record_at<icm_pin_map>(r, 2);
   const location& at = r.loc(2);
   require_maps_prerequisites(h, *family, at);
-  if (map->pins.empty()) {
+  if (!map->has_pins) {
     // The map is dropped; its subparameters are not examined further.
     icm_report(h.ctx, Severity::Error, &at, "[ICM Pin Map] '%s' lacks the required Pin_list.",
                map->name);

@@ -593,11 +593,12 @@ void attach_pin_list(icm_host& h, rule_context& r) {
       icm_report(h.ctx, Severity::Error, &at,
                  "Expected subparameter Num_of_columns before this point.");
   }
-  if (!map->pins.empty()) {
+  if (map->has_pins) {
     report_redundant_subparameter(h, at, subparameter);
     return;
   }
   map->pins = *pins;
+  map->has_pins = 1;
 }
 
 void pin_order_word(icm_host& h, rule_context& r) {

@@ -1,6 +1,8 @@
 // Actions of the section, matrix and row rules.
 #include <algorithm>
 #include <map>
+#include <unordered_set>
+#include <vector>
 
 #include "parser/action_support.hpp"
 
@@ -49,7 +51,7 @@ void store_entries(rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
     release_storage(v->entries);
-    v->rows = {};
+    std::unordered_set<int32_t>().swap(v->rows);
   }
 }
 

@@ -7,15 +7,72 @@
 
 namespace tessary {
 
+namespace {
+
+// The exact powers of ten of a double.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A decimal text [-]digits[.digits][(e|E)[+|-]digits] whose digits, point
+// left out, form an integer below 2^53 and whose power of ten is at most 22
+// either way: both are exact doubles, so one multiplication or division
+// rounds the value correctly, as strtod does.  False for any other text.
+bool read_short_decimal(const char* p, double& value) {
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0;  // significant digits taken
+  int scale = 0;  // the power of ten the fraction digits add
+  bool any = false;
+  auto take = [&](char c) {
+    any = true;
+    if (digits == 0 && c == '0') return true;  // a leading zero
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    return ++count <= 15;
+  };
+  for (; is_digit(*p); ++p)
+    if (!take(*p)) return false;
+  if (*p == '.') {
+    for (++p; is_digit(*p); ++p, --scale)
+      if (!take(*p)) return false;
+  }
+  if (!any) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    const bool minus = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!is_digit(*p)) return false;
+    int exponent = 0;
+    for (; is_digit(*p); ++p)
+      if ((exponent = exponent * 10 + (*p - '0')) > 400) return false;
+    scale += minus ? -exponent : exponent;
+  }
+  if (*p != '\0' || scale < -22 || scale > 22) return false;
+  double v = static_cast<double>(digits);
+  v = scale < 0 ? v / exact_powers_of_ten[-scale] : v * exact_powers_of_ten[scale];
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 real_conversion convert_real_text(const char* text) {
   real_conversion out;
   if (!text) return out;
-  // The usual number texts (digits, a point, an exponent, a leading minus)
-  // convert without the C library's general reader; both round correctly, so
-  // the value is the same.  Every other text (a plus sign, leading blanks,
-  // hexadecimal, a value out of range, trailing characters) takes strtod.
-  const std::string_view whole(text);
+  // The usual number texts convert without the C library's general reader;
+  // short ones exactly by one operation, the rest by from_chars.  All three
+  // round correctly, so the value is the same.  Every other text (a plus
+  // sign, leading blanks, hexadecimal, a value out of range, trailing
+  // characters) takes strtod.
   double value = 0.0;
+  if (read_short_decimal(text, value)) {
+    out.value = value;
+    out.converted = out.complete = true;
+    return out;
+  }
+  const std::string_view whole(text);
   auto [stop, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
   if (error == std::errc() && stop == whole.data() + whole.size()) {
     out.value = value;

@@ -22,9 +22,8 @@ std::vector<char> make_storage() {
 
 scan_buffer::scan_buffer() : data_(make_storage()) {}
 
-void scan_buffer::advance(std::size_t length) {
-  if (position_ + length > held_) fatal_scanner_error("internal error: end of buffer missed");
-  position_ += length;
+void scan_buffer::end_missed() {
+  fatal_scanner_error("internal error: end of buffer missed");
 }
 
 int scan_buffer::peek_beyond(std::size_t offset) {

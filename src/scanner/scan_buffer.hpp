@@ -43,7 +43,10 @@ class scan_buffer {
   std::string_view view(std::size_t length) const { return {data_.data() + position_, length}; }
 
   // Consumes `length` characters.
-  void advance(std::size_t length);
+  void advance(std::size_t length) {
+    if (position_ + length > held_) end_missed();
+    position_ += length;
+  }
   // Moves the position back over `length` characters just consumed.
   void give_back(std::size_t length) { position_ -= length; }
   // Replaces the held character at `offset` from the position.
@@ -67,6 +70,7 @@ class scan_buffer {
 
  private:
   int peek_beyond(std::size_t offset);
+  [[noreturn]] static void end_missed();
   // Reads one block behind the match in progress; false when nothing came.
   bool refill();
 

@@ -23,6 +23,8 @@ bool active_in(const scan_rule& rule, scan_mode m) {
 struct rule_dispatch {
   std::vector<uint8_t> rules;
   std::array<uint32_t, mode_count * 256 + 1> start{};
+  // Whether every rule listed for the mode and byte is a one-character rule.
+  std::array<bool, mode_count * 256> one_character{};
 
   rule_dispatch() {
     std::vector<std::array<bool, 256>> starts(rule_count);
@@ -42,8 +44,12 @@ struct rule_dispatch {
           active.push_back(static_cast<uint8_t>(r));
       for (int b = 0; b < 256; ++b) {
         start[m * 256 + b] = static_cast<uint32_t>(rules.size());
-        for (uint8_t r : active)
-          if (starts[r][b]) rules.push_back(r);
+        one_character[m * 256 + b] = true;
+        for (uint8_t r : active) {
+          if (!starts[r][b]) continue;
+          rules.push_back(r);
+          if (scan_rules[r].pattern != match_char) one_character[m * 256 + b] = false;
+        }
       }
     }
     start[mode_count * 256] = static_cast<uint32_t>(rules.size());
@@ -140,9 +146,18 @@ bool scanner_state::match_and_act() {
     token_ = token_end_of_input;
     return true;
   }
-  candidates_.clear();
   text_is_here_ = false;
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
+  if (dispatch_.one_character[slot]) {
+    // Every rule listed matches just this character: they take their turns
+    // in rule order until one does not decline.
+    for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
+      outcome o = run_rule(scan_rules[dispatch_.rules[i]], 1);
+      if (o != outcome::decline) return o == outcome::token;
+    }
+    fatal_scanner_error("scanner jammed");
+  }
+  candidates_.clear();
   for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
     const scan_rule& rule = scan_rules[dispatch_.rules[i]];
     // A one-character rule is listed only for the bytes it matches.

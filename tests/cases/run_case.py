@@ -5,7 +5,8 @@ A case is NAME.expect, usually with an input NAME.icm beside it:
 
     # comment lines start with '#'
     args: -v {input}
-    stdin: {input}      (optional: the file standard input receives)
+    stdin: {input}      (optional: the file standard input receives, or
+                         "closed" to start the program without one)
     cwd: .              (optional: working directory, relative to the case's folder)
     status: 1
     --- stdout
@@ -62,9 +63,13 @@ def main():
 
     args = [expand(a) for a in fields.get("args", "").split()]
     stdin = subprocess.DEVNULL
-    if "stdin" in fields:
+    before_exec = None
+    if fields.get("stdin") == "closed":
+        before_exec = lambda: os.close(0)
+    elif "stdin" in fields:
         stdin = open(os.path.join(cwd, expand(fields["stdin"])), "rb")
-    run = subprocess.run([program] + args, cwd=cwd, stdin=stdin, capture_output=True, timeout=60)
+    run = subprocess.run([program] + args, cwd=cwd, stdin=stdin, capture_output=True, timeout=60,
+                         preexec_fn=before_exec)
     want_status = int(fields.get("status", "0"))
 
     ok = True

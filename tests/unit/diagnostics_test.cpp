@@ -100,6 +100,26 @@ TEST(DriverSink, CountsWhatItDoesNotPrint) {
             (std::vector<std::string>{"INFO (Line 1/Col 1) i\n"}));
 }
 
+// At every verbosity each severity is counted, the unprinted ones too (the
+// library hands all four counts back); none of their texts is formatted.
+TEST(DriverSink, CountsEverySeverityAtEveryVerbosity) {
+  for (int verbosity = 1; verbosity <= 3; ++verbosity) {
+    for (bool sorted : {false, true}) {
+      driver_sink sink(verbosity, sorted, [](const diagnostic&) {});
+      parse_context ctx;
+      ctx.sink = &sink;
+      for (Severity s : {Severity::Info, Severity::Warning, Severity::Error, Severity::Debug,
+                         Severity::Debug, Severity::Info, Severity::Debug})
+        icm_report(ctx, s, nullptr, "%s", "x");
+      EXPECT_EQ(sink.count(Severity::Info), 2) << verbosity;
+      EXPECT_EQ(sink.count(Severity::Warning), 1) << verbosity;
+      EXPECT_EQ(sink.count(Severity::Error), 1) << verbosity;
+      EXPECT_EQ(sink.count(Severity::Debug), 3) << verbosity;
+      EXPECT_EQ(ctx.error_count, 1) << verbosity;
+    }
+  }
+}
+
 TEST(DriverSink, UnsortedKeepsReportOrder) {
   auto printed = run_sink(1, false, {{5, 1, Severity::Error, "b"}, {3, 1, Severity::Warning, "a"}});
   EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 5/Col 1) b\n",
