@@ -135,6 +135,42 @@ match_span match_integer(scan_buffer& in, int) {
   return digits > 0 ? span(at + 1, at + digits) : none;
 }
 
+void match_number_forms(scan_buffer& in, match_span* spans) {
+  // The sign, the whole digits, then "." and the fraction digits, read once.
+  int32_t sign = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int32_t whole = run_from(in, sign, cc_digit);
+  int32_t at = sign + whole;  // the character after the whole digits
+  bool point = in.peek(static_cast<std::size_t>(at)) == '.';
+  int32_t fraction = point ? run_from(in, at + 1, cc_digit) : 0;
+
+  match_span& exponent = spans[0];
+  match_span& scaled = spans[1];
+  match_span& decimal = spans[2];
+  match_span& integer = spans[3];
+  exponent = scaled = decimal = integer = none;
+  if (whole > 0) integer = span(sign + 1, at);
+  if (point && whole > 0) decimal = span(at + 1, at + 1 + fraction);
+  if (point && whole == 0 && fraction > 0) decimal = span(at + 2, at + 1 + fraction);
+
+  // What follows the longest mantissa decides between an exponent and a
+  // scale letter; "E" is not a scale letter, so at most one of them matches.
+  bool mantissa = point ? whole > 0 || fraction > 0 : whole > 0;
+  if (!mantissa) return;
+  int32_t end = point ? at + 1 + fraction : at;
+  int after = in.peek(static_cast<std::size_t>(end));
+  if (lower(after) == 'e') {
+    int32_t e = end + 1;
+    for (int signs = 0; signs < 2 && has_class(in.peek(static_cast<std::size_t>(e)), cc_sign);
+         ++signs)
+      ++e;
+    int32_t digits = run_from(in, e, cc_digit);
+    if (digits > 0) exponent = span(e + 1, e + digits);
+  } else if (has_class(after, cc_scale)) {
+    int32_t letters = run_from(in, end + 1, cc_letter);
+    scaled = span(end + 1, end + 1 + letters);
+  }
+}
+
 match_span match_file_name(scan_buffer& in, int) {
   int32_t n = run_from(in, 0, cc_file_name);
   if (n == 0) return none;

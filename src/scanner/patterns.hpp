@@ -116,6 +116,14 @@ match_span match_scaled_number(scan_buffer& in, int arg);
 match_span match_decimal(scan_buffer& in, int arg);
 // Optional sign and digits.
 match_span match_integer(scan_buffer& in, int arg);
+
+// The spans of the four number patterns above, in the order exponent
+// number, scaled number, decimal, integer, from one scan of the input: they
+// share the sign, the digits and the "." at their start.  Each span is the
+// one its own pattern gives, and the scan looks exactly as far ahead as the
+// farthest of the four does, so the buffer refills at the same point.
+inline constexpr int number_form_count = 4;
+void match_number_forms(scan_buffer& in, match_span* spans);
 // File-name characters, optionally "." and up to three more.
 match_span match_file_name(scan_buffer& in, int arg);
 // Digits ":" digits.

@@ -79,12 +79,12 @@ void scan_buffer::restart() {
   at_line_start_ = true;
 }
 
-void scan_buffer::hold_only(char byte) {
+void scan_buffer::hold_only(std::string_view bytes) {
   restart();
   stream_ = nullptr;
-  data_[0] = byte;
-  data_[1] = data_[2] = '\0';
-  held_ = 1;
+  held_ = std::min(bytes.size(), capacity);
+  std::copy_n(bytes.begin(), held_, data_.begin());
+  data_[held_] = data_[held_ + 1] = '\0';
   looked_past_end_ = false;
 }
 

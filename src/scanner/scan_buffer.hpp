@@ -61,11 +61,12 @@ class scan_buffer {
 
   bool at_line_start() const { return at_line_start_; }
 
-  // Holds `byte` alone, with no stream behind it.  A pattern run on it then
-  // tells whether its rule can match text that starts with `byte`: it
-  // matched, or it looked past the byte (`looked_past_end`), since patterns
-  // read only as far as they can still match.
-  void hold_only(char byte);
+  // Holds `bytes` alone (at most `capacity`), with no stream behind them.  A
+  // pattern run on them then tells whether its rule can match text that
+  // starts with them: it matched, or it looked past them
+  // (`looked_past_end`), since patterns read only as far as they can still
+  // match.
+  void hold_only(std::string_view bytes);
   bool looked_past_end() const { return looked_past_end_; }
 
  private:

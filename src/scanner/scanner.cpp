@@ -21,17 +21,29 @@ bool active_in(const scan_rule& rule, scan_mode m) {
 // table depends on the rules only, so it is built once and shared by every
 // scanner.
 struct rule_dispatch {
-  std::vector<uint8_t> rules;
+  struct listed_rule {
+    uint8_t rule;    // index into scan_rules
+    int8_t group;    // index into pattern_groups, or -1
+    uint8_t member;  // the rule's place in its group
+  };
+  std::vector<listed_rule> rules;
   std::array<uint32_t, mode_count * 256 + 1> start{};
   // Whether every rule listed for the mode and byte is a one-character rule.
   std::array<bool, mode_count * 256> one_character{};
 
   rule_dispatch() {
+    std::array<int8_t, rule_count> group_of;
+    group_of.fill(-1);
+    for (int g = 0; g < pattern_group_count; ++g)
+      for (int k = 0; k < pattern_groups[g].count; ++k)
+        group_of[static_cast<std::size_t>(pattern_groups[g].first_rule - 1 + k)] =
+            static_cast<int8_t>(g);
     std::vector<std::array<bool, 256>> starts(rule_count);
     scan_buffer probe;
     for (int r = 0; r < rule_count; ++r) {
       for (int b = 0; b < 256; ++b) {
-        probe.hold_only(static_cast<char>(b));
+        const char byte = static_cast<char>(b);
+        probe.hold_only(std::string_view(&byte, 1));
         match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
         starts[r][b] = s.matched() || probe.looked_past_end();
       }
@@ -47,7 +59,9 @@ struct rule_dispatch {
         one_character[m * 256 + b] = true;
         for (uint8_t r : active) {
           if (!starts[r][b]) continue;
-          rules.push_back(r);
+          int8_t g = group_of[r];
+          auto member = static_cast<uint8_t>(g < 0 ? 0 : r + 1 - pattern_groups[g].first_rule);
+          rules.push_back({r, g, member});
           if (scan_rules[r].pattern != match_char) one_character[m * 256 + b] = false;
         }
       }
@@ -152,49 +166,64 @@ bool scanner_state::match_and_act() {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
     for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
-      outcome o = run_rule(scan_rules[dispatch_.rules[i]], 1);
+      outcome o = run_rule(scan_rules[dispatch_.rules[i].rule], 1);
       if (o != outcome::decline) return o == outcome::token;
     }
     fatal_scanner_error("scanner jammed");
   }
-  candidates_.clear();
+  // The spans of every rule listed that matches; the members of a pattern
+  // group take theirs from the group's one scan.
+  std::size_t count = 0;
+  int scanned_group = -1;
+  std::array<match_span, largest_pattern_group> group_spans{};
   for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
-    const scan_rule& rule = scan_rules[dispatch_.rules[i]];
-    // A one-character rule is listed only for the bytes it matches.
-    match_span s =
-        rule.pattern == match_char ? match_span{1, 1, 0} : rule.pattern(*buffer_, rule.arg);
-    if (s.matched()) candidates_.push_back({dispatch_.rules[i], s});
+    const rule_dispatch::listed_rule& listed = dispatch_.rules[i];
+    const scan_rule& rule = scan_rules[listed.rule];
+    match_span s;
+    if (listed.group >= 0) {
+      if (scanned_group != listed.group) {
+        pattern_groups[listed.group].match(*buffer_, group_spans.data());
+        scanned_group = listed.group;
+      }
+      s = group_spans[listed.member];
+    } else if (rule.pattern == match_char) {
+      s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
+    } else {
+      s = rule.pattern(*buffer_, rule.arg);
+    }
+    if (s.matched()) candidates_[count++] = {listed.rule, s};
   }
+  const candidate* const begin = candidates_.data();
+  const candidate* const end = begin + count;
   auto reach = [](const candidate& c) { return c.span.longest + c.span.context; };
   auto covers = [](const candidate& c, int32_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
   int32_t length = 0;
-  for (const candidate& c : candidates_) length = std::max(length, reach(c));
-  std::size_t next = 0;
+  for (const candidate* c = begin; c != end; ++c) length = std::max(length, reach(*c));
+  const candidate* next = begin;
   while (length > 0) {
-    std::size_t i = next;
-    while (i < candidates_.size() && !covers(candidates_[i], length)) ++i;
-    if (i == candidates_.size()) {
+    const candidate* c = next;
+    while (c != end && !covers(*c, length)) ++c;
+    if (c == end) {
       // No rule left on this length: the longest shorter prefix any rule
       // matches.
       int32_t shorter = 0;
-      for (const candidate& c : candidates_) {
-        int32_t top = std::min(reach(c), length - 1);
-        if (top >= c.span.shortest + c.span.context) shorter = std::max(shorter, top);
+      for (const candidate* o = begin; o != end; ++o) {
+        int32_t top = std::min(reach(*o), length - 1);
+        if (top >= o->span.shortest + o->span.context) shorter = std::max(shorter, top);
       }
       length = shorter;
-      next = 0;
+      next = begin;
       continue;
     }
-    const candidate& c = candidates_[i];
-    switch (run_rule(scan_rules[c.rule], length - c.span.context)) {
+    switch (run_rule(scan_rules[c->rule], length - c->span.context)) {
       case outcome::token:
         return true;
       case outcome::more:
         return false;
       case outcome::decline:
-        next = i + 1;
+        next = c + 1;
         break;
     }
   }

@@ -219,6 +219,11 @@ const scan_rule scan_rules[rule_count] = {
     {152, Every, match_char, any, &S::jammed},
 };
 
+// The number rules 135 to 138 all start with a mantissa.
+const pattern_group pattern_groups[pattern_group_count] = {
+    {135, number_form_count, match_number_forms},
+};
+
 // ---- Comments, skipping and the line rules ---------------------------------
 
 outcome scanner_state::skip(int) {

@@ -69,6 +69,19 @@ struct scan_rule {
 inline constexpr int rule_count = 152;
 extern const scan_rule scan_rules[rule_count];
 
+// A run of consecutive rules whose patterns one scan of the input computes
+// together, because they share their start.  `match` gives each member's
+// span exactly as the member's own pattern does; the rules' own patterns
+// stay the definition (and decide which first bytes list the rules).
+struct pattern_group {
+  int first_rule;
+  int count;
+  void (*match)(scan_buffer& in, match_span* spans);
+};
+inline constexpr int pattern_group_count = 1;
+inline constexpr int largest_pattern_group = 4;
+extern const pattern_group pattern_groups[pattern_group_count];
+
 class scanner_state {
  public:
   explicit scanner_state(parse_context& ctx);
@@ -187,7 +200,7 @@ class scanner_state {
 
   // The rules that can match at a first byte, per mode, in rule order.
   const rule_dispatch& dispatch_;
-  std::vector<candidate> candidates_;
+  std::array<candidate, rule_count> candidates_{};
 };
 
 }  // namespace tessary
