@@ -1,6 +1,7 @@
 #include "context/parse_context.hpp"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tessary {
 
@@ -26,8 +27,12 @@ int parse_context::check_file_exists(const char* name) const {
     if (path.back() != '/') path += '\\';
   }
   path += name;
-  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
-    std::fclose(f);
+  // Opened for reading and closed again, without waiting: a name that a
+  // model gives may be a FIFO or a device, whose plain opening would block
+  // the check or take a terminal.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
     return file_exists;
   }
   return input_file_name_ ? file_missing_in_model_directory : file_missing_in_working_directory;

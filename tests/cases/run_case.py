@@ -9,6 +9,11 @@ A case is NAME.expect, usually with an input NAME.icm beside it:
                          "closed" to start the program without one)
     cwd: .              (optional: working directory, relative to the case's folder)
     status: 1
+    hide: scanner trace (optional: drop the scanner's DEBUG trace lines -- "lex ..."
+                         and "newline found at end of token." -- from standard
+                         error and from the DEBUG count of the count line, so
+                         that a -vvv case pins only what the parser and the
+                         checks report)
     --- stdout
     <exact standard output>
     --- stderr
@@ -19,6 +24,7 @@ Arguments are split at blanks; a blank inside an argument is written {space}.
 """
 import difflib
 import os
+import re
 import subprocess
 import sys
 
@@ -41,6 +47,21 @@ def parse_expectation(path):
             raise SystemExit(f"{path}: cannot read the line {line!r}")
         fields[key.strip()] = value.strip()
     return fields, out, err
+
+
+SCANNER_TRACE = re.compile(rb"^DEBUG \(Line -?\d+/Col -?\d+\) (lex |newline found at end of token\.)")
+
+
+def hide_scanner_trace(stdout, stderr):
+    """Drops the scanner's trace lines and takes them off the DEBUG count."""
+    lines = stderr.splitlines(keepends=True)
+    kept = [line for line in lines if not SCANNER_TRACE.match(line)]
+    hidden = len(lines) - len(kept)
+
+    def lower(m):
+        return b"DEBUG: " + str(int(m.group(1)) - hidden).encode()
+
+    return re.sub(rb"DEBUG: (\d+)", lower, stdout, count=1), b"".join(kept)
 
 
 def show_diff(what, expected, actual):
@@ -71,16 +92,21 @@ def main():
     run = subprocess.run([program] + args, cwd=cwd, stdin=stdin, capture_output=True, timeout=60,
                          preexec_fn=before_exec)
     want_status = int(fields.get("status", "0"))
+    out, err = run.stdout, run.stderr
+    if "hide" in fields:
+        if fields["hide"] != "scanner trace":
+            raise SystemExit(f"{expect_path}: unknown 'hide: {fields['hide']}'")
+        out, err = hide_scanner_trace(out, err)
 
     ok = True
     if run.returncode != want_status:
         print(f"exit status {run.returncode}, expected {want_status}")
         ok = False
-    if run.stdout != want_out:
-        show_diff("stdout", want_out, run.stdout)
+    if out != want_out:
+        show_diff("stdout", want_out, out)
         ok = False
-    if run.stderr != want_err:
-        show_diff("stderr", want_err, run.stderr)
+    if err != want_err:
+        show_diff("stderr", want_err, err)
         ok = False
     sys.exit(0 if ok else 1)
 

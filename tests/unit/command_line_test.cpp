@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -138,6 +139,16 @@ TEST_F(FileExists, NextToANamedInputOrStandardInput) {
   piped.begin_parse(nullptr, nullptr, "", nullptr, nullptr);
   EXPECT_EQ(piped.check_file_exists("surely_absent_file.s2p"), file_missing_in_working_directory);
   EXPECT_STREQ(piped.model_directory(), "");
+}
+
+TEST_F(FileExists, AFifoIsFoundWithoutWaitingForAWriter) {
+  // Opening a FIFO for reading would wait for a writer; the test must not.
+  const std::filesystem::path fifo = dir_ / "pipe.s2p";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  parse_context ctx;
+  std::string directory = dir_.string() + "/";
+  ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
+  EXPECT_EQ(ctx.check_file_exists("pipe.s2p"), file_exists);
 }
 
 TEST_F(FileExists, ADirectoryKeptFromAnEarlierParse) {
