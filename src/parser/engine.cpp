@@ -53,15 +53,18 @@ class parser_stack {
 
 class engine_run {
  public:
-  engine_run(const lalr_tables& tables, token_translation translate, token_source& tokens,
-             parse_context& ctx, const std::function<void(int, rule_context&)>& reduce)
-      : tables_(tables), translate_(translate), tokens_(tokens), ctx_(ctx), reduce_(reduce) {}
+  engine_run(const lalr_tables& tables, const engine_tables& run, token_translation translate,
+             token_source& tokens, parse_context& ctx, rule_runner reduce)
+      : tables_(tables),
+        run_(run),
+        translate_(translate),
+        tokens_(tokens),
+        ctx_(ctx),
+        reduce_(reduce) {}
 
   parse_outcome run();
 
   // For rule_context.
-  semantic_value& value_at(int n, int length) { return values_[index_of(n, length)]; }
-  location& location_at(int n, int length) { return locations_[index_of(n, length)]; }
   void discard_lookahead() { lookahead_held_ = false; }
   void end_error_recovery() { recovery_count_ = 0; }
   void finish(parse_outcome outcome) { finished_ = outcome; }
@@ -69,11 +72,6 @@ class engine_run {
  private:
   enum class step { next_state, done };
 
-  std::size_t index_of(int n, int length) const {
-    auto i = static_cast<std::ptrdiff_t>(top_) - length + n;
-    assert(i >= 0 && static_cast<std::size_t>(i) <= top_);
-    return static_cast<std::size_t>(i);
-  }
   const lalr_tables::action& action_of(int32_t symbol) const {
     return tables_.actions[state_][static_cast<std::size_t>(symbol)];
   }
@@ -90,11 +88,12 @@ class engine_run {
   step syntax_error();
   void report_syntax_error();
 
-  const lalr_tables& tables_;
+  const lalr_tables& tables_;  // for syntax errors and recovery
+  const engine_tables& run_;   // for the loop
   token_translation translate_;
   token_source& tokens_;
   parse_context& ctx_;
-  const std::function<void(int, rule_context&)>& reduce_;
+  rule_runner reduce_;
 
   parser_stack<uint16_t> states_;
   parser_stack<semantic_value> values_;
@@ -122,18 +121,17 @@ parse_outcome engine_run::run() {
       return parse_outcome::stack_overflow;
     }
     step next;
-    if (!tables_.reads_lookahead[state_]) {
-      next = reduce(tables_.default_reduction[state_]);
+    if (!run_.reads_lookahead[state_]) {
+      next = reduce(run_.default_reduction[state_]);
     } else {
       if (!lookahead_held_) read_lookahead();
-      const auto& cell = action_of(lookahead_);
-      int32_t fallback = tables_.default_reduction[state_];
-      if (cell.what == lalr_tables::action::kind::shift)
-        next = shift(cell.target);
-      else if (cell.what == lalr_tables::action::kind::reduce)
-        next = reduce(cell.target);
-      else if (fallback != lalr_tables::no_rule)
-        next = reduce(fallback);
+      // The cell holds the state's own action, else its default reduction.
+      const int32_t cell = run_.actions[state_ * static_cast<std::size_t>(run_.terminal_count) +
+                                        static_cast<std::size_t>(lookahead_)];
+      if (cell >= 0)
+        next = shift(cell);
+      else if (cell != engine_tables::error_cell)
+        next = reduce(-cell - 1);
       else
         next = syntax_error();
     }
@@ -186,22 +184,22 @@ engine_run::step engine_run::shift(int32_t target) {
 */
 engine_run::step engine_run::reduce(int32_t rule) {
   const auto r = static_cast<std::size_t>(rule);
-  const int length = tables_.rule_length[r];
+  const int length = run_.rule_length[r];
   const std::size_t first = top_ + 1 - static_cast<std::size_t>(length);
-  rule_context context(*this, rule, length);
+  rule_context context(*this, rule, length, &values_[first - 1], &locations_[first - 1]);
   context.result_ = values_[first];
   const location& start = locations_[first];
   const location& end = locations_[top_];
   context.span_ = {start.first_line, start.first_column, end.last_line, end.last_column};
-  if (reduce_) reduce_(rule, context);
+  if (reduce_.run) reduce_.run(reduce_.self, rule, context);
   if (finished_) return step::done;
 
   top_ = first;
   values_[top_] = context.result_;
   locations_[top_] = context.span_;
-  const int32_t lhs = tables_.rule_lhs[r] - tables_.terminal_count;
-  state_ =
-      static_cast<std::size_t>(tables_.gotos[states_[top_ - 1]][static_cast<std::size_t>(lhs)]);
+  state_ = static_cast<std::size_t>(
+      run_.gotos[states_[top_ - 1] * static_cast<std::size_t>(run_.nonterminal_count) +
+                 static_cast<std::size_t>(run_.rule_goto[r])]);
   return step::next_state;
 }
 
@@ -284,12 +282,6 @@ void engine_run::report_syntax_error() {
   icm_report(ctx_, Severity::Error, &where, "%s", text.c_str());
 }
 
-semantic_value& rule_context::value(int n) {
-  return run_.value_at(n, length_);
-}
-location& rule_context::loc(int n) {
-  return run_.location_at(n, length_);
-}
 void rule_context::discard_lookahead() {
   run_.discard_lookahead();
 }
@@ -303,11 +295,42 @@ void rule_context::abort() {
   run_.finish(parse_outcome::aborted);
 }
 
-parse_outcome run_parser(const lalr_tables& tables, token_translation translate,
-                         token_source& tokens, parse_context& ctx,
-                         const std::function<void(int rule, rule_context&)>& reduce) {
-  engine_run run(tables, translate, tokens, ctx, reduce);
-  return run.run();
+engine_tables make_engine_tables(const lalr_tables& tables) {
+  engine_tables t;
+  const auto states = static_cast<std::size_t>(tables.state_count());
+  const auto terminals = static_cast<std::size_t>(tables.terminal_count);
+  const std::size_t nonterminals = tables.gotos.empty() ? 0 : tables.gotos[0].size();
+  t.terminal_count = tables.terminal_count;
+  t.nonterminal_count = static_cast<int32_t>(nonterminals);
+  t.default_reduction = tables.default_reduction;
+  t.reads_lookahead = tables.reads_lookahead;
+  t.rule_length = tables.rule_length;
+  for (int32_t lhs : tables.rule_lhs) t.rule_goto.push_back(lhs - tables.terminal_count);
+  t.actions.assign(states * terminals, engine_tables::error_cell);
+  t.gotos.assign(states * nonterminals, -1);
+  for (std::size_t s = 0; s < states; ++s) {
+    const int32_t fallback = tables.default_reduction[s];
+    for (std::size_t term = 0; term < terminals; ++term) {
+      const lalr_tables::action& cell = tables.actions[s][term];
+      int32_t& dense = t.actions[s * terminals + term];
+      if (cell.what == lalr_tables::action::kind::shift)
+        dense = cell.target;
+      else if (cell.what == lalr_tables::action::kind::reduce)
+        dense = -cell.target - 1;
+      else if (fallback != lalr_tables::no_rule)
+        dense = -fallback - 1;
+    }
+    std::copy(tables.gotos[s].begin(), tables.gotos[s].end(),
+              t.gotos.begin() + static_cast<std::ptrdiff_t>(s * nonterminals));
+  }
+  return t;
+}
+
+parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
+                         token_translation translate, token_source& tokens, parse_context& ctx,
+                         rule_runner reduce) {
+  engine_run engine(tables, run, translate, tokens, ctx, reduce);
+  return engine.run();
 }
 
 }  // namespace tessary

@@ -8,8 +8,8 @@
 // the same token source; it has its own stacks.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -42,8 +42,8 @@ class engine_run;
 // as the engine sets them), and the engine operations an action may call.
 class rule_context {
  public:
-  semantic_value& value(int n);
-  location& loc(int n);
+  semantic_value& value(int n) { return values_[checked(n)]; }
+  location& loc(int n) { return locations_[checked(n)]; }
   semantic_value& result() { return result_; }
   location& span() { return span_; }
   int rule() const { return rule_; }
@@ -59,11 +59,20 @@ class rule_context {
 
  private:
   friend class engine_run;
-  rule_context(engine_run& run, int rule, int length) : run_(run), rule_(rule), length_(length) {}
+  // `values` and `locations` point at the stack entries just below $1.
+  rule_context(engine_run& run, int rule, int length, semantic_value* values, location* locations)
+      : run_(run), rule_(rule), length_(length), values_(values), locations_(locations) {}
+
+  std::size_t checked(int n) const {
+    assert(n >= 0 && n <= length_);
+    return static_cast<std::size_t>(n);
+  }
 
   engine_run& run_;
   int rule_;
   int length_;
+  semantic_value* values_;
+  location* locations_;
   semantic_value result_;
   location span_;
 };
@@ -80,12 +89,38 @@ struct grammar_rule {
   void (*action)(Host&, rule_context&) = nullptr;
 };
 
+// The parse loop's view of a grammar's tables: the action of every state on
+// every terminal in one dense array, with a state's default reduction in the
+// cells where it has no action of its own (which is what the loop does on
+// such a terminal), and the gotos likewise.  Built once per grammar from its
+// lalr_tables.
+struct engine_tables {
+  static constexpr int32_t error_cell = INT32_MIN;
+  // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
+  // reduction by rule -v - 1, or error_cell.
+  std::vector<int32_t> actions;
+  std::vector<int32_t> gotos;  // [state * nonterminal_count + nonterminal]
+  std::vector<int32_t> default_reduction;
+  std::vector<uint8_t> reads_lookahead;
+  std::vector<int32_t> rule_length;
+  std::vector<int32_t> rule_goto;  // the left side as a nonterminal index
+  int32_t terminal_count = 0;
+  int32_t nonterminal_count = 0;
+};
+engine_tables make_engine_tables(const lalr_tables& tables);
+
+// Runs the action of `rule` for the grammar that `self` stands for.
+struct rule_runner {
+  void (*run)(const void* self, int rule, rule_context& context) = nullptr;
+  const void* self = nullptr;
+};
+
 // Runs one parse.  `reduce` is called for every reduction with the rule
 // number and the rule context (rule 0 is never reduced); syntax errors and
 // stack overflow are reported through icm_report on `ctx`.
-parse_outcome run_parser(const lalr_tables& tables, token_translation translate,
-                         token_source& tokens, parse_context& ctx,
-                         const std::function<void(int rule, rule_context&)>& reduce);
+parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
+                         token_translation translate, token_source& tokens, parse_context& ctx,
+                         rule_runner reduce);
 
 // A grammar as an ordered rule list with named actions.  The tables are
 // built from the list once, on first use.
@@ -99,17 +134,28 @@ class grammar {
   const std::vector<grammar_rule<Host>>& rules() const { return rules_; }
 
   parse_outcome parse(token_source& tokens, parse_context& ctx, Host& host) const {
-    return run_parser(tables(), translate_, tokens, ctx, [&](int rule, rule_context& r) {
-      if (auto action = rules_[static_cast<std::size_t>(rule - 1)].action) action(host, r);
-    });
+    const bound_host bound{this, &host};
+    tables();
+    return run_parser(tables_, run_tables_, translate_, tokens, ctx,
+                      {&grammar::run_action, &bound});
   }
 
  private:
+  struct bound_host {
+    const grammar* g;
+    Host* host;
+  };
+  static void run_action(const void* self, int rule, rule_context& r) {
+    const auto* b = static_cast<const bound_host*>(self);
+    if (auto action = b->g->rules_[static_cast<std::size_t>(rule - 1)].action) action(*b->host, r);
+  }
+
   grammar_spec spec_;
   std::vector<grammar_rule<Host>> rules_;
   token_translation translate_;
   mutable std::once_flag built_;
   mutable lalr_tables tables_;
+  mutable engine_tables run_tables_;
 };
 
 template <class Host>
@@ -128,7 +174,10 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
 
 template <class Host>
 const lalr_tables& grammar<Host>::tables() const {
-  std::call_once(built_, [this] { tables_ = build_lalr_tables(spec_); });
+  std::call_once(built_, [this] {
+    tables_ = build_lalr_tables(spec_);
+    run_tables_ = make_engine_tables(tables_);
+  });
   return tables_;
 }
 

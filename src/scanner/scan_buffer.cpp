@@ -83,7 +83,7 @@ void scan_buffer::hold_only(std::string_view bytes) {
   restart();
   stream_ = nullptr;
   held_ = std::min(bytes.size(), capacity);
-  std::copy_n(bytes.begin(), held_, data_.begin());
+  for (std::size_t i = 0; i < held_; ++i) data_[i] = bytes[i];
   data_[held_] = data_[held_ + 1] = '\0';
   looked_past_end_ = false;
 }

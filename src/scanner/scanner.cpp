@@ -17,7 +17,9 @@ bool active_in(const scan_rule& rule, scan_mode m) {
 
 }  // namespace
 
-// For every mode and first byte, the rules worth trying, in rule order.  The
+// For every mode and first byte, the rules worth trying, in rule order.  A
+// slot crowded with rules that read on (the keywords after "[") is narrowed
+// further by the second byte.  The
 // table depends on the rules only, so it is built once and shared by every
 // scanner.
 struct rule_dispatch {
@@ -26,10 +28,34 @@ struct rule_dispatch {
     int8_t group;    // index into pattern_groups, or -1
     uint8_t member;  // the rule's place in its group
   };
+  struct range {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+  };
+  // More rules than this get narrowed: the keywords after "[" are; building
+  // the narrowing for the few subparameters of a letter would cost a short
+  // run more than it saves.
+  static constexpr std::size_t crowded = 16;
+
   std::vector<listed_rule> rules;
-  std::array<uint32_t, mode_count * 256 + 1> start{};
+  std::array<range, mode_count * 256> by_first{};
   // Whether every rule listed for the mode and byte is a one-character rule.
   std::array<bool, mode_count * 256> one_character{};
+  // For a narrowed slot, the index of its 256 ranges by second byte in
+  // `by_second`; -1 for the others.
+  std::array<int32_t, mode_count * 256> narrowed{};
+  std::vector<range> by_second;
+
+  // The rules to try at a position whose first byte gives `slot`.
+  range candidates(std::size_t slot, scan_buffer& in) const {
+    if (narrowed[slot] < 0) return by_first[slot];
+    // Some rule of the slot reads the second byte anyway, so looking at it
+    // first reads no further than matching does.
+    int second = in.peek(1);
+    if (second == scan_buffer::end_of_data) return by_first[slot];
+    return by_second[static_cast<std::size_t>(narrowed[slot]) * 256 +
+                     static_cast<std::size_t>(second)];
+  }
 
   rule_dispatch() {
     std::array<int8_t, rule_count> group_of;
@@ -38,35 +64,65 @@ struct rule_dispatch {
       for (int k = 0; k < pattern_groups[g].count; ++k)
         group_of[static_cast<std::size_t>(pattern_groups[g].first_rule - 1 + k)] =
             static_cast<int8_t>(g);
-    std::vector<std::array<bool, 256>> starts(rule_count);
+    // Whether the rule can match text that starts with the bytes held in
+    // the probe, and whether it read past them.
     scan_buffer probe;
+    auto can_start = [&](int r, std::string_view bytes, bool* read_on = nullptr) {
+      probe.hold_only(bytes);
+      match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
+      if (read_on) *read_on = probe.looked_past_end();
+      return s.matched() || probe.looked_past_end();
+    };
+    std::vector<std::array<bool, 256>> starts(rule_count);
+    std::vector<std::array<bool, 256>> reads_on(rule_count);
     for (int r = 0; r < rule_count; ++r) {
       for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
-        probe.hold_only(std::string_view(&byte, 1));
-        match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
-        starts[r][b] = s.matched() || probe.looked_past_end();
+        starts[r][b] = can_start(r, std::string_view(&byte, 1), &reads_on[r][b]);
       }
     }
-    std::vector<uint8_t> active;
+    auto list = [&](int r) {
+      int8_t g = group_of[static_cast<std::size_t>(r)];
+      auto member = static_cast<uint8_t>(g < 0 ? 0 : r + 1 - pattern_groups[g].first_rule);
+      rules.push_back({static_cast<uint8_t>(r), g, member});
+    };
+    std::vector<int> active;
+    std::vector<int> listed;
     for (int m = 0; m < mode_count; ++m) {
       active.clear();
       for (int r = 0; r < rule_count; ++r)
-        if (active_in(scan_rules[r], static_cast<scan_mode>(m)))
-          active.push_back(static_cast<uint8_t>(r));
+        if (active_in(scan_rules[r], static_cast<scan_mode>(m))) active.push_back(r);
       for (int b = 0; b < 256; ++b) {
-        start[m * 256 + b] = static_cast<uint32_t>(rules.size());
-        one_character[m * 256 + b] = true;
-        for (uint8_t r : active) {
+        const std::size_t slot = static_cast<std::size_t>(m) * 256 + static_cast<std::size_t>(b);
+        listed.clear();
+        bool one = true;
+        bool some_read_on = false;
+        for (int r : active) {
           if (!starts[r][b]) continue;
-          int8_t g = group_of[r];
-          auto member = static_cast<uint8_t>(g < 0 ? 0 : r + 1 - pattern_groups[g].first_rule);
-          rules.push_back({r, g, member});
-          if (scan_rules[r].pattern != match_char) one_character[m * 256 + b] = false;
+          listed.push_back(r);
+          if (scan_rules[r].pattern != match_char) one = false;
+          some_read_on = some_read_on || reads_on[r][b];
+        }
+        one_character[slot] = one;
+        by_first[slot].begin = static_cast<uint32_t>(rules.size());
+        for (int r : listed) list(r);
+        by_first[slot].end = static_cast<uint32_t>(rules.size());
+        narrowed[slot] = -1;
+        if (listed.size() <= crowded || !some_read_on) continue;
+        narrowed[slot] = static_cast<int32_t>(by_second.size() / 256);
+        for (int second = 0; second < 256; ++second) {
+          const char bytes[2] = {static_cast<char>(b), static_cast<char>(second)};
+          range narrow;
+          narrow.begin = static_cast<uint32_t>(rules.size());
+          for (int r : listed)
+            // A rule that matched the first byte without reading on
+            // matches whatever follows.
+            if (!reads_on[r][b] || can_start(r, std::string_view(bytes, 2))) list(r);
+          narrow.end = static_cast<uint32_t>(rules.size());
+          by_second.push_back(narrow);
         }
       }
     }
-    start[mode_count * 256] = static_cast<uint32_t>(rules.size());
   }
 };
 
@@ -165,7 +221,8 @@ bool scanner_state::match_and_act() {
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
-    for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
+    const rule_dispatch::range listed = dispatch_.by_first[slot];
+    for (uint32_t i = listed.begin; i < listed.end; ++i) {
       outcome o = run_rule(scan_rules[dispatch_.rules[i].rule], 1);
       if (o != outcome::decline) return o == outcome::token;
     }
@@ -176,7 +233,8 @@ bool scanner_state::match_and_act() {
   std::size_t count = 0;
   int scanned_group = -1;
   std::array<match_span, largest_pattern_group> group_spans{};
-  for (uint32_t i = dispatch_.start[slot]; i < dispatch_.start[slot + 1]; ++i) {
+  const rule_dispatch::range tried = dispatch_.candidates(slot, *buffer_);
+  for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const rule_dispatch::listed_rule& listed = dispatch_.rules[i];
     const scan_rule& rule = scan_rules[listed.rule];
     match_span s;
