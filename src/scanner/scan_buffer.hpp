@@ -42,6 +42,14 @@ class scan_buffer {
   // read-back.
   std::string_view view(std::size_t length) const { return {data_.data() + position_, length}; }
 
+  // How many characters from the position on are `c`, among those held: the
+  // stream is not read.
+  std::size_t held_run(char c) const {
+    std::size_t p = position_;
+    while (p < held_ && data_[p] == c) ++p;
+    return p - position_;
+  }
+
   // Consumes `length` characters.
   void advance(std::size_t length) {
     if (position_ + length > held_) end_missed();

@@ -41,6 +41,10 @@ struct rule_dispatch {
   std::array<range, mode_count * 256> by_first{};
   // Whether every rule listed for the mode and byte is a one-character rule.
   std::array<bool, mode_count * 256> one_character{};
+  // For the blank of each mode: whether the rule that wins it is a plain
+  // skip.  Such a rule is the first listed, all of them one-character rules,
+  // and a skip never declines, so a blank there only moves the position.
+  std::array<bool, mode_count> skips_blanks{};
   // For a narrowed slot, the index of its 256 ranges by second byte in
   // `by_second`; -1 for the others.
   std::array<int32_t, mode_count * 256> narrowed{};
@@ -104,6 +108,9 @@ struct rule_dispatch {
           some_read_on = some_read_on || reads_on[r][b];
         }
         one_character[slot] = one;
+        if (b == ' ')
+          skips_blanks[static_cast<std::size_t>(m)] =
+              one && !listed.empty() && scan_rules[listed.front()].action == &scanner_state::skip;
         by_first[slot].begin = static_cast<uint32_t>(rules.size());
         for (int r : listed) list(r);
         by_first[slot].end = static_cast<uint32_t>(rules.size());
@@ -135,7 +142,8 @@ const rule_dispatch& shared_dispatch() {
 
 }  // namespace
 
-scanner_state::scanner_state(parse_context& ctx) : ctx_(ctx), dispatch_(shared_dispatch()) {}
+scanner_state::scanner_state(parse_context& ctx, scan_options options)
+    : ctx_(ctx), dispatch_(shared_dispatch()), options_(options) {}
 
 void scanner_state::ensure_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
@@ -218,6 +226,11 @@ bool scanner_state::match_and_act() {
   }
   text_is_here_ = false;
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
+  if (first == ' ' && options_.blank_runs &&
+      dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
+    skip_blank_run();
+    return false;
+  }
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
@@ -306,6 +319,22 @@ outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
     undo_placement();
   }
   return o;
+}
+
+// The blanks held from the position on, in a mode whose rule for a blank is a
+// plain skip, taken at once.  Matched one by one, each blank would win by
+// that rule, move the column by one and leave its own one-column location on
+// the current line; a blank never ends a line, so nothing is reported, and
+// the mode stays, so the next blank would go the same way.  The run stops at
+// the end of the characters held: the next match refills as it would have.
+// The text of a match is read only by that match's own action, so it is not
+// copied here.
+void scanner_state::skip_blank_run() {
+  const std::size_t n = buffer_->held_run(' ');
+  buffer_->advance(n);
+  column_ += static_cast<int32_t>(n);
+  loc_.first_column = loc_.last_column = column_ - 1;
+  loc_.first_line = loc_.last_line = line_;
 }
 
 // The line and column of the match, and the checks at the end of a line.
@@ -408,7 +437,8 @@ void scanner_state::release_input() {
 
 // ---- The public face -------------------------------------------------------
 
-Scanner::Scanner(parse_context& ctx) : state_(std::make_unique<scanner_state>(ctx)) {}
+Scanner::Scanner(parse_context& ctx, scan_options options)
+    : state_(std::make_unique<scanner_state>(ctx, options)) {}
 Scanner::~Scanner() = default;
 
 int Scanner::scan_next_token() {

@@ -21,9 +21,17 @@ namespace tessary {
 
 class scanner_state;  // the rules' machinery, private to the scanner
 
+// Shortcuts the scanner may take; the tokens, locations and reports are the
+// same with or without them (the tests compare both).
+struct scan_options {
+  // A run of blanks that the mode skips is consumed in one step rather than
+  // one match per blank.
+  bool blank_runs = true;
+};
+
 class Scanner {
  public:
-  explicit Scanner(parse_context& ctx);
+  explicit Scanner(parse_context& ctx, scan_options options = {});
   ~Scanner();
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;

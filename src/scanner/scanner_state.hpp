@@ -22,6 +22,7 @@
 #include "context/semantic_value.hpp"
 #include "scanner/patterns.hpp"
 #include "scanner/scan_buffer.hpp"
+#include "scanner/scanner.hpp"
 
 namespace tessary {
 
@@ -84,7 +85,7 @@ extern const pattern_group pattern_groups[pattern_group_count];
 
 class scanner_state {
  public:
-  explicit scanner_state(parse_context& ctx);
+  scanner_state(parse_context& ctx, scan_options options);
 
   int next_token();
   const semantic_value& value() const { return value_; }
@@ -155,6 +156,7 @@ class scanner_state {
   // One match and its actions; true when a token was returned.
   bool match_and_act();
   outcome run_rule(const scan_rule& rule, int32_t length);
+  void skip_blank_run();
   void place_match();
   void undo_placement();
   void push(scan_mode m);
@@ -200,6 +202,7 @@ class scanner_state {
 
   // The rules that can match at a first byte, per mode, in rule order.
   const rule_dispatch& dispatch_;
+  scan_options options_;
   std::array<candidate, rule_count> candidates_{};
 };
 

@@ -3,6 +3,7 @@
 // "SEVERITY line:col text".
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <functional>
 #include <map>
@@ -17,6 +18,9 @@
 #include "scanner/tokens.hpp"
 
 namespace tessary::scanner_test {
+
+// The most the scanner asks for in one read.
+inline constexpr std::size_t scan_buffer_block = 8192;
 
 class recording_sink final : public message_sink {
  public:
@@ -76,10 +80,28 @@ struct scan_result {
   std::vector<std::string> debug;
 };
 
+// Bytes in memory handed out at most `largest_read` at a time, so that the
+// scanner's buffer ends wherever a test wants it to.
+class chunked_input final : public input_stream {
+ public:
+  chunked_input(std::string_view bytes, std::size_t largest_read)
+      : bytes_(bytes), largest_read_(largest_read) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    return bytes_.read(buffer, std::min(size, largest_read_));
+  }
+  bool error() const override { return false; }
+
+ private:
+  memory_input bytes_;
+  std::size_t largest_read_;
+};
+
 // One parse over an input held in memory, driven by hand.
 class session {
  public:
-  explicit session(std::string_view input) : in_(input) {
+  explicit session(std::string_view input, scan_options options = {},
+                   std::size_t largest_read = scan_buffer_block)
+      : scanner(ctx, options), in_(input, largest_read) {
     ctx.begin_parse(&in_, nullptr, nullptr, nullptr, &sink);
     scanner.scan_reset();
   }
@@ -91,16 +113,18 @@ class session {
 
   parse_context ctx;
   recording_sink sink;
-  Scanner scanner{ctx};
+  Scanner scanner;
   int code = 0;
 
  private:
-  memory_input in_;
+  chunked_input in_;
 };
 
 // Tokens up to the end of input, with the grammar's hints from `s`.
-inline scan_result scan_text(std::string_view input, const script& s = {}) {
-  session run(input);
+inline scan_result scan_text(std::string_view input, const script& s = {},
+                             scan_options options = {},
+                             std::size_t largest_read = scan_buffer_block) {
+  session run(input, options, largest_read);
   scan_result r;
   for (int call = 0; call < s.calls; ++call) {
     if (auto h = s.hint_before_call.find(call); h != s.hint_before_call.end())

@@ -1,0 +1,88 @@
+// Runs of blanks: a mode that skips blanks takes a whole run at once, and
+// that must give the tokens, locations and reports of matching the blanks one
+// by one, in every mode, for runs of every length and across buffer refills.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "scanner_harness.hpp"
+
+namespace tessary::scanner_test {
+namespace {
+
+struct mode_case {
+  const char* name;
+  std::map<int, int> hints;  // token code -> the hint the grammar announces after it
+  std::string head;          // before the lines
+  std::string value;         // what stands between the runs of blanks
+};
+
+// Lines of `value`s between runs of 1 to 29 blanks, past two refills; one
+// long run lies across the first refill.
+std::string blank_run_lines(const mode_case& c) {
+  std::string text = c.head;
+  std::size_t run = 0;
+  auto add_line = [&](std::size_t blanks) {
+    text += std::string(blanks, ' ') + c.value + std::string(run % 4, ' ') + "\n";
+  };
+  while (text.size() < 2 * scan_buffer_block + 200) {
+    if (text.size() + 100 > scan_buffer_block && text.size() < scan_buffer_block)
+      add_line(scan_buffer_block + 10 - text.size());
+    run = run % 29 + 1;
+    add_line(run);
+  }
+  return text;
+}
+
+TEST(ScannerBlankRuns, TakingARunAtOnceEqualsMatchingEachBlank) {
+  const std::string header = "[Begin Header]\n";
+  const std::vector<mode_case> cases = {
+      {"Initial", {}, "", "x"},
+      {"Fundamental", {}, header, "word x"},
+      {"Comment", {}, header, "| a  b"},
+      {"Number", {{END_OF_LINE, 6}, {NUMBER, 6}}, header, "1.5e-3 2"},
+      {"NodeName", {{END_OF_LINE, 5}, {NODE_NAME, 5}}, header, "( a b )"},
+      {"FileName", {{END_OF_LINE, 3}, {FILENAME, 3}}, header, "a.s2p b"},
+      {"SGRRatio", {{END_OF_LINE, 7}, {SGR_RATIO, 7}}, header, "1:2 3:4"},
+      {"WORD and LeadingBlanks", {{END_OF_LINE, 4}, {WORD, 4}}, header, "w x"},
+      {"String", {{END_OF_LINE, 1}}, header, "a  b"},
+      {"Block", {{NOTES, 2}}, header + "[Notes]", "a  b"},
+      {"FlushKeyword", {}, header + "[Unknown Thing]", "x"},
+      {"AfterEnd", {}, header + "[End]\n", "x"},
+  };
+  for (const mode_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string lines_of_runs = blank_run_lines(c);
+    script s = hints_after(c.hints);
+    s.calls = 100000;
+    // A keyword line closes the values (a block ends only there); without
+    // it, the input ends in a run, whose last blank is the final location.
+    for (const std::string& input : {lines_of_runs + "[End]\n", lines_of_runs + "x   "}) {
+      const scan_result one_by_one = scan_text(input, s, {.blank_runs = false});
+      ASSERT_EQ(one_by_one.tokens.back().rfind("end ", 0), 0u);
+      for (std::size_t largest_read : {scan_buffer_block, std::size_t{7}}) {
+        SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
+        const scan_result runs = scan_text(input, s, {.blank_runs = true}, largest_read);
+        EXPECT_EQ(runs.tokens, one_by_one.tokens);
+        EXPECT_EQ(runs.findings, one_by_one.findings);
+        EXPECT_EQ(runs.debug, one_by_one.debug);
+      }
+    }
+  }
+}
+
+TEST(ScannerBlankRuns, TheLocationAfterARunIsItsLastBlank) {
+  // Blanks in columns 15 to 17; the number starts in column 18.  At the end
+  // of the input the location is that of the last match, the last blank.
+  for (bool runs : {true, false}) {
+    SCOPED_TRACE(runs);
+    auto r = scan_text("[Begin Header]   7    ", hints_after({{BEGIN_HEADER, 6}, {NUMBER, 6}}),
+                       {.blank_runs = runs});
+    EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "NUMBER '7' 1:18-1:18",
+                               "end 1:22-1:22"}));
+  }
+}
+
+}  // namespace
+}  // namespace tessary::scanner_test
