@@ -1,7 +1,7 @@
 #include "support/name_table.hpp"
 
+#include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace tessary {
 
@@ -13,11 +13,40 @@ constexpr std::size_t block_size = 64 * 1024;
 constexpr std::size_t own_block_length = block_size / 4;
 constexpr std::size_t initial_slots = 1024;
 
+// A hash for the short texts of a model file (numbers, names): the text is
+// taken eight bytes at a time, each word folded in by a multiplication, and
+// the sum is finished with the splitmix64 mixer, so that the low bits that
+// pick a slot depend on every byte.
+uint64_t hash_text(std::string_view text) {
+  constexpr uint64_t odd = 0x9e3779b97f4a7c15u;
+  uint64_t h = odd ^ text.size();
+  const char* p = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    h = (h ^ word) * odd;
+    h ^= h >> 29;
+  }
+  if (left > 0) {
+    uint64_t word = 0;
+    for (std::size_t k = 0; k < left; ++k)
+      word |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    h = (h ^ word) * odd;
+  }
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9u;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebu;
+  h ^= h >> 31;
+  return h;
+}
+
 }  // namespace
 
 Name name_table::intern_name(std::string_view text) {
   if (slots_.empty()) slots_.resize(initial_slots);
-  std::size_t hash = std::hash<std::string_view>{}(text);
+  std::size_t hash = hash_text(text);
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     slot& s = slots_[i];

@@ -1,6 +1,7 @@
 // The balanced tree, the text helpers and the name table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,8 +41,7 @@ TEST(Btree, ShapesAfterInsertion) {
   const shape_case cases[] = {
       {{1, 2, 3, 4, 5, 6, 7}, "4(0)[2(0)[1(0)[-,-],3(0)[-,-]],6(0)[5(0)[-,-],7(0)[-,-]]]", 3},
       {{3, 1, 2}, "2(0)[1(0)[-,-],3(0)[-,-]]", 2},
-      {{50, 20, 80, 10, 30, 25},
-       "30(0)[20(0)[10(0)[-,-],25(0)[-,-]],50(1)[-,80(0)[-,-]]]", 3},
+      {{50, 20, 80, 10, 30, 25}, "30(0)[20(0)[10(0)[-,-],25(0)[-,-]],50(1)[-,80(0)[-,-]]]", 3},
       {{1}, "1(0)[-,-]", 1},
       {{2, 1}, "2(-1)[1(0)[-,-],-]", 2},
   };
@@ -91,9 +91,9 @@ TEST(Dynstr, CaseBlindComparesAreSignedAndAsciiOnly) {
     int expected;
   };
   const compare_case cases[] = {
-      {"Abc", "abc", 0},  {"abc", "abd", -1},   {"ab", "abc", -1},  {"abc", "ab", 1},
-      {"", "", 0},        {nullptr, "", 0},     {nullptr, "a", -1}, {"a", nullptr, 1},
-      {"\xe9", "a", -1},  {"a", "\xe9", 1},     {"[", "a", -1},     {"Z", "[", 1},
+      {"Abc", "abc", 0},    {"abc", "abd", -1}, {"ab", "abc", -1},  {"abc", "ab", 1},
+      {"", "", 0},          {nullptr, "", 0},   {nullptr, "a", -1}, {"a", nullptr, 1},
+      {"\xe9", "a", -1},    {"a", "\xe9", 1},   {"[", "a", -1},     {"Z", "[", 1},
       {"\xc9", "\xe9", -1},
   };
   for (const auto& c : cases) {
@@ -128,6 +128,30 @@ TEST(NameTable, InternsByContent) {
   EXPECT_EQ(a, names.intern_name("abc"));
   EXPECT_STREQ(a, "abc");
   EXPECT_EQ(names.size(), 5002u);
+}
+
+TEST(NameTable, TextsThatDifferInOneByteAreDistinct) {
+  // Lengths on both sides of the eight-byte words the index reads; a text
+  // and its twin with one byte changed, and the text one byte longer.
+  name_table names;
+  std::vector<Name> seen;
+  std::vector<Name> bases;  // by length - 1
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string base(length, '7');
+    bases.push_back(names.intern_name(base));
+    seen.push_back(bases.back());
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string twin = base;
+      twin[at] = '8';
+      seen.push_back(names.intern_name(twin));
+    }
+  }
+  std::vector<Name> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  EXPECT_EQ(names.size(), seen.size());
+  for (std::size_t length = 1; length <= 20; ++length)
+    EXPECT_EQ(names.intern_name(std::string(length, '7')), bases[length - 1]);
 }
 
 TEST(NameTable, LongAndEmptyTexts) {
