@@ -15,11 +15,7 @@ void icm_vreport(parse_context& ctx, Severity severity, const location* loc, con
 
 void icm_report(parse_context& ctx, Severity severity, const location* loc, const char* format,
                 ...) {
-  if (ctx.sink && ctx.sink->only_counts(severity)) {
-    if (severity == Severity::Error) ++ctx.error_count;
-    ctx.sink->count_only(severity);
-    return;
-  }
+  if (icm_counted_only(ctx, severity)) return;
   std::va_list args;
   va_start(args, format);
   icm_vreport(ctx, severity, loc, format, args);

@@ -21,9 +21,11 @@ struct location {
 inline constexpr int severity_count = 5;
 
 // The printed names, indexed by severity.
-inline constexpr const char* severity_names[severity_count] = {"UNUSED", "INFO", "WARNING",
-                                                               "ERROR", "DEBUG"};
+inline constexpr const char* severity_names[severity_count] = {"UNUSED", "INFO", "WARNING", "ERROR",
+                                                               "DEBUG"};
 
-inline const char* severity_name(Severity s) { return severity_names[static_cast<int>(s)]; }
+inline const char* severity_name(Severity s) {
+  return severity_names[static_cast<int>(s)];
+}
 
 }  // namespace tessary

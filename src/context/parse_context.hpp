@@ -65,4 +65,16 @@ class parse_context {
   Name input_file_name_ = nullptr;
 };
 
+// When the sink only counts reports of `severity`, counts one as
+// `icm_report` would (an ERROR for the context as well) and answers true;
+// otherwise answers false and counts nothing.  `icm_report` starts with it;
+// the hottest traces call it inline first and make the variadic call only
+// when it answers false.
+inline bool icm_counted_only(parse_context& ctx, Severity severity) {
+  if (!ctx.sink || !ctx.sink->only_counts(severity)) return false;
+  if (severity == Severity::Error) ++ctx.error_count;
+  ctx.sink->count_only(severity);
+  return true;
+}
+
 }  // namespace tessary

@@ -75,7 +75,7 @@ struct icm_model {
   double slew = 0.0;
   Name image = nullptr;
   Name model_type = nullptr;
-  Name sgr = nullptr;  // only its presence is read
+  Name sgr = nullptr;          // only its presence is read
   double ref_impedance = 0.0;  // 0.0: not given
   Name description = nullptr;
   icm_path_element* tree_path = nullptr;

@@ -62,7 +62,9 @@ void take_real_number(icm_host& h, rule_context& r) {
   if (!c.complete) icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not a real number.", t);
   r.result().set_real(c.value);
   r.span() = r.loc(2);
-  icm_report(h.ctx, Severity::Debug, &r.loc(2), "Real conversion result: '%#.5g'.", c.value);
+  // Once per number: counted inline when only counted.
+  if (!icm_counted_only(h.ctx, Severity::Debug))
+    icm_report(h.ctx, Severity::Debug, &r.loc(2), "Real conversion result: '%#.5g'.", c.value);
 }
 
 void take_integer(icm_host& h, rule_context& r) {
@@ -79,7 +81,8 @@ void take_integer(icm_host& h, rule_context& r) {
                "'%s' is an integer value expressed in non-integer format", t);
   r.result().set_integer(value);
   r.span() = r.loc(2);
-  icm_report(h.ctx, Severity::Debug, &r.loc(2), "Integer conversion result: '%d'", value);
+  if (!icm_counted_only(h.ctx, Severity::Debug))
+    icm_report(h.ctx, Severity::Debug, &r.loc(2), "Integer conversion result: '%d'", value);
 }
 
 void assume_node_name(icm_host& h, rule_context& r) {

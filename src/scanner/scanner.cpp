@@ -195,16 +195,21 @@ constexpr hint_action hint_actions[] = {
 
 }  // namespace
 
+// The traces made for nearly every token (hints, newlines, values) are
+// counted inline by icm_counted_only when the verbosity drops them, so that
+// they make no variadic call.
 void scanner_state::apply_hint() {
   if (hint_ >= 1 && hint_ <= 7) {
     const hint_action& h = hint_actions[hint_ - 1];
     push(h.mode);
     if (h.saves_location) saved_ = here();
     if (h.leading_blanks) push(scan_mode::LeadingBlanks);
-    icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
+    if (!icm_counted_only(ctx_, Severity::Debug))
+      icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
     return;
   }
   // No value due: the trace names the mode a pop would return to.
+  if (icm_counted_only(ctx_, Severity::Debug)) return;
   scan_mode below = stack_.empty() ? mode_ : stack_.back();
   if (below == scan_mode::Fundamental)
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Fundamental");
@@ -355,7 +360,8 @@ void scanner_state::place_match() {
   // A newline belongs to the line it ends; alone in column 1 it keeps the
   // number of the line after it.
   if (loc_.first_column > 1) loc_.first_line = loc_.last_line = line_ - 1;
-  icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
   constexpr int32_t longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
     icm_report(ctx_, Severity::Error, &loc_, "Line contains %i characters.  The maximum is %i.",

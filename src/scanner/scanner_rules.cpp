@@ -294,7 +294,8 @@ outcome scanner_state::end_line() {
     return outcome::more;
   }
   after_newline_ = true;
-  icm_report(ctx_, Severity::Debug, &loc_, "lex token: returned a newline.");
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "lex token: returned a newline.");
   token_ = END_OF_LINE;
   return outcome::token;
 }
@@ -336,8 +337,9 @@ outcome scanner_state::keyword_token(int keyword) {
   value_.set_text(ctx_.intern(k.canonical));
   last_keyword_ = k.token;
   subparameters_enabled_ = true;
-  icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, keyword \"%s\"", k.token,
-             text_.c_str());
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, keyword \"%s\"", k.token,
+               text_.c_str());
   after_newline_ = false;
   token_ = k.token;
   return outcome::token;
@@ -405,7 +407,8 @@ outcome scanner_state::subparameter(int entry) {
 outcome scanner_state::value_token(int code, std::string_view text) {
   Name name = ctx_.intern(text);
   value_.set_text(name);
-  icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, string \"%s\"", code, name);
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, string \"%s\"", code, name);
   after_newline_ = false;
   token_ = code;
   return outcome::token;

@@ -89,10 +89,10 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
 
 TEST(DriverSink, CountsWhatItDoesNotPrint) {
   int32_t errors = 0, infos = 0;
-  auto printed = run_sink(1, false,
-                          {{1, 1, Severity::Info, "i"}, {2, 1, Severity::Debug, "d"},
-                           {3, 1, Severity::Error, "e"}},
-                          &errors, &infos);
+  auto printed = run_sink(
+      1, false,
+      {{1, 1, Severity::Info, "i"}, {2, 1, Severity::Debug, "d"}, {3, 1, Severity::Error, "e"}},
+      &errors, &infos);
   EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 3/Col 1) e\n"}));
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(infos, 1);
@@ -108,22 +108,28 @@ TEST(DriverSink, CountsEverySeverityAtEveryVerbosity) {
       driver_sink sink(verbosity, sorted, [](const diagnostic&) {});
       parse_context ctx;
       ctx.sink = &sink;
+      // Each report once through icm_report alone, once with the inline
+      // count first, which takes exactly the unprinted ones.
       for (Severity s : {Severity::Info, Severity::Warning, Severity::Error, Severity::Debug,
-                         Severity::Debug, Severity::Info, Severity::Debug})
+                         Severity::Debug, Severity::Info, Severity::Debug}) {
         icm_report(ctx, s, nullptr, "%s", "x");
-      EXPECT_EQ(sink.count(Severity::Info), 2) << verbosity;
-      EXPECT_EQ(sink.count(Severity::Warning), 1) << verbosity;
-      EXPECT_EQ(sink.count(Severity::Error), 1) << verbosity;
-      EXPECT_EQ(sink.count(Severity::Debug), 3) << verbosity;
-      EXPECT_EQ(ctx.error_count, 1) << verbosity;
+        const bool counted = icm_counted_only(ctx, s);
+        EXPECT_EQ(counted, !print_filter(verbosity, s)) << verbosity;
+        if (!counted) icm_report(ctx, s, nullptr, "%s", "x");
+      }
+      EXPECT_EQ(sink.count(Severity::Info), 4) << verbosity;
+      EXPECT_EQ(sink.count(Severity::Warning), 2) << verbosity;
+      EXPECT_EQ(sink.count(Severity::Error), 2) << verbosity;
+      EXPECT_EQ(sink.count(Severity::Debug), 6) << verbosity;
+      EXPECT_EQ(ctx.error_count, 2) << verbosity;
     }
   }
 }
 
 TEST(DriverSink, UnsortedKeepsReportOrder) {
   auto printed = run_sink(1, false, {{5, 1, Severity::Error, "b"}, {3, 1, Severity::Warning, "a"}});
-  EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 5/Col 1) b\n",
-                                               "WARNING (Line 3/Col 1) a\n"}));
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"ERROR (Line 5/Col 1) b\n", "WARNING (Line 3/Col 1) a\n"}));
 }
 
 TEST(DriverSink, SortedByLineColumnSeverityAndText) {
@@ -154,10 +160,9 @@ TEST(DriverSink, SortedMergesEqualReportsKeepingTheFirstText) {
                            {2, 2, Severity::Error, "same"},
                            {2, 2, Severity::Error, "Same"},
                            {1, 1, Severity::Error, "first"}});
-  EXPECT_EQ(printed, (std::vector<std::string>{"ERROR (Line 1/Col 1) first\n",
-                                               "ERROR (Line 2/Col 2) Same\n",
-                                               "ERROR (Line 2/Col 2) Same\n",
-                                               "ERROR (Line 2/Col 2) Same\n"}));
+  EXPECT_EQ(printed, (std::vector<std::string>{
+                         "ERROR (Line 1/Col 1) first\n", "ERROR (Line 2/Col 2) Same\n",
+                         "ERROR (Line 2/Col 2) Same\n", "ERROR (Line 2/Col 2) Same\n"}));
 }
 
 TEST(IcmReport, WithoutSinkOnlyCountsErrors) {
