@@ -108,6 +108,51 @@ class engine_run {
   std::optional<parse_outcome> finished_;
 };
 
+// Shifts and reductions are most of the parse; they are inlined into the
+// loop.
+inline engine_run::step engine_run::shift(int32_t target) {
+  if (target == tables_.accepting_state) {
+    finished_ = parse_outcome::accepted;
+    return step::done;
+  }
+  if (lookahead_ != end_symbol) lookahead_held_ = false;
+  ++top_;
+  values_[top_] = tokens_.token_value();
+  locations_[top_] = tokens_.token_location();
+  if (recovery_count_ > 0) --recovery_count_;
+  state_ = static_cast<std::size_t>(target);
+  return step::next_state;
+}
+
+/*
+** A reduction starts the rule's value as its first right-hand value and its
+** span from the first right-hand symbol's start to the last one's end.  An
+** empty rule starts from the entry just above the top (value and start) and
+** the top entry, the symbol before it (end).  The action may change both or
+** end the parse; then n entries make way for the rule's own, and the goto of
+** the exposed state on the left side is the next state.
+*/
+inline engine_run::step engine_run::reduce(int32_t rule) {
+  const auto r = static_cast<std::size_t>(rule);
+  const int length = run_.rule_length[r];
+  const std::size_t first = top_ + 1 - static_cast<std::size_t>(length);
+  rule_context context(*this, rule, length, &values_[first - 1], &locations_[first - 1]);
+  context.result_ = values_[first];
+  const location& start = locations_[first];
+  const location& end = locations_[top_];
+  context.span_ = {start.first_line, start.first_column, end.last_line, end.last_column};
+  if (reduce_.run) reduce_.run(reduce_.self, rule, context);
+  if (finished_) return step::done;
+
+  top_ = first;
+  values_[top_] = context.result_;
+  locations_[top_] = context.span_;
+  state_ = static_cast<std::size_t>(
+      run_.gotos[states_[top_ - 1] * static_cast<std::size_t>(run_.nonterminal_count) +
+                 static_cast<std::size_t>(run_.rule_goto[r])]);
+  return step::next_state;
+}
+
 /*
 ** The loop: push the state, then act in it.  A state that reads no
 ** look-ahead reduces by its default at once; any other consults the
@@ -158,49 +203,6 @@ bool engine_run::grow_stacks() {
 void engine_run::read_lookahead() {
   lookahead_ = translate_(tokens_.next_token());
   lookahead_held_ = true;
-}
-
-engine_run::step engine_run::shift(int32_t target) {
-  if (target == tables_.accepting_state) {
-    finished_ = parse_outcome::accepted;
-    return step::done;
-  }
-  if (lookahead_ != end_symbol) lookahead_held_ = false;
-  ++top_;
-  values_[top_] = tokens_.token_value();
-  locations_[top_] = tokens_.token_location();
-  if (recovery_count_ > 0) --recovery_count_;
-  state_ = static_cast<std::size_t>(target);
-  return step::next_state;
-}
-
-/*
-** A reduction starts the rule's value as its first right-hand value and its
-** span from the first right-hand symbol's start to the last one's end.  An
-** empty rule starts from the entry just above the top (value and start) and
-** the top entry, the symbol before it (end).  The action may change both or
-** end the parse; then n entries make way for the rule's own, and the goto of
-** the exposed state on the left side is the next state.
-*/
-engine_run::step engine_run::reduce(int32_t rule) {
-  const auto r = static_cast<std::size_t>(rule);
-  const int length = run_.rule_length[r];
-  const std::size_t first = top_ + 1 - static_cast<std::size_t>(length);
-  rule_context context(*this, rule, length, &values_[first - 1], &locations_[first - 1]);
-  context.result_ = values_[first];
-  const location& start = locations_[first];
-  const location& end = locations_[top_];
-  context.span_ = {start.first_line, start.first_column, end.last_line, end.last_column};
-  if (reduce_.run) reduce_.run(reduce_.self, rule, context);
-  if (finished_) return step::done;
-
-  top_ = first;
-  values_[top_] = context.result_;
-  locations_[top_] = context.span_;
-  state_ = static_cast<std::size_t>(
-      run_.gotos[states_[top_ - 1] * static_cast<std::size_t>(run_.nonterminal_count) +
-                 static_cast<std::size_t>(run_.rule_goto[r])]);
-  return step::next_state;
 }
 
 /*
