@@ -81,6 +81,13 @@ struct rule_dispatch {
     std::vector<std::array<bool, 256>> reads_on(rule_count);
     for (int r = 0; r < rule_count; ++r) {
       for (int b = 0; b < 256; ++b) {
+        if (scan_rules[r].pattern == match_char) {
+          // One byte of the rule's classes, and nothing read after it: the
+          // answer of the probe, without running it.
+          starts[r][b] = has_class(b, static_cast<uint32_t>(scan_rules[r].arg));
+          reads_on[r][b] = false;
+          continue;
+        }
         const char byte = static_cast<char>(b);
         starts[r][b] = can_start(r, std::string_view(&byte, 1), &reads_on[r][b]);
       }
