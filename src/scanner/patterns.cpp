@@ -135,13 +135,23 @@ match_span match_integer(scan_buffer& in, int) {
   return digits > 0 ? span(at + 1, at + digits) : none;
 }
 
-void match_number_forms(scan_buffer& in, match_span* spans) {
+namespace {
+
+// The one scan behind match_number_forms and held_number_forms; `peek(i)`
+// gives the byte at offset i from the position.
+template <typename Peek>
+void scan_number_forms(Peek peek, match_span* spans) {
+  auto run = [&](int32_t from, uint32_t cls) {
+    int32_t n = from;
+    while (has_class(peek(n), cls)) ++n;
+    return n - from;
+  };
   // The sign, the whole digits, then "." and the fraction digits, read once.
-  int32_t sign = has_class(in.peek(0), cc_sign) ? 1 : 0;
-  int32_t whole = run_from(in, sign, cc_digit);
+  int32_t sign = has_class(peek(0), cc_sign) ? 1 : 0;
+  int32_t whole = run(sign, cc_digit);
   int32_t at = sign + whole;  // the character after the whole digits
-  bool point = in.peek(static_cast<std::size_t>(at)) == '.';
-  int32_t fraction = point ? run_from(in, at + 1, cc_digit) : 0;
+  bool point = peek(at) == '.';
+  int32_t fraction = point ? run(at + 1, cc_digit) : 0;
 
   match_span& exponent = spans[0];
   match_span& scaled = spans[1];
@@ -157,18 +167,37 @@ void match_number_forms(scan_buffer& in, match_span* spans) {
   bool mantissa = point ? whole > 0 || fraction > 0 : whole > 0;
   if (!mantissa) return;
   int32_t end = point ? at + 1 + fraction : at;
-  int after = in.peek(static_cast<std::size_t>(end));
+  int after = peek(end);
   if (lower(after) == 'e') {
     int32_t e = end + 1;
-    for (int signs = 0; signs < 2 && has_class(in.peek(static_cast<std::size_t>(e)), cc_sign);
-         ++signs)
-      ++e;
-    int32_t digits = run_from(in, e, cc_digit);
+    for (int signs = 0; signs < 2 && has_class(peek(e), cc_sign); ++signs) ++e;
+    int32_t digits = run(e, cc_digit);
     if (digits > 0) exponent = span(e + 1, e + digits);
   } else if (has_class(after, cc_scale)) {
-    int32_t letters = run_from(in, end + 1, cc_letter);
+    int32_t letters = run(end + 1, cc_letter);
     scaled = span(end + 1, end + 1 + letters);
   }
+}
+
+}  // namespace
+
+void match_number_forms(scan_buffer& in, match_span* spans) {
+  scan_number_forms([&](int32_t at) { return in.peek(static_cast<std::size_t>(at)); }, spans);
+}
+
+bool held_number_forms(std::string_view held, match_span* spans) {
+  // A byte not held reads as no character at all, and the caller learns
+  // that the spans are not to be trusted.
+  bool beyond = false;
+  scan_number_forms(
+      [&](int32_t at) {
+        if (static_cast<std::size_t>(at) < held.size())
+          return static_cast<int>(static_cast<unsigned char>(held[static_cast<std::size_t>(at)]));
+        beyond = true;
+        return scan_buffer::end_of_data;
+      },
+      spans);
+  return !beyond;
 }
 
 match_span match_file_name(scan_buffer& in, int) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "scanner/scan_buffer.hpp"
 
@@ -124,6 +125,10 @@ match_span match_integer(scan_buffer& in, int arg);
 // farthest of the four does, so the buffer refills at the same point.
 inline constexpr int number_form_count = 4;
 void match_number_forms(scan_buffer& in, match_span* spans);
+// The same spans from the characters `held` at the position alone, without
+// reading the stream; false when the scan would have looked past them (the
+// spans are then not those of the whole input).
+bool held_number_forms(std::string_view held, match_span* spans);
 // File-name characters, optionally "." and up to three more.
 match_span match_file_name(scan_buffer& in, int arg);
 // Digits ":" digits.

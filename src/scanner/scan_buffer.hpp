@@ -42,6 +42,9 @@ class scan_buffer {
   // read-back.
   std::string_view view(std::size_t length) const { return {data_.data() + position_, length}; }
 
+  // The characters held from the position on; the stream is not read.
+  std::string_view held() const { return {data_.data() + position_, held_ - position_}; }
+
   // How many characters from the position on are `c`, among those held: the
   // stream is not read.
   std::size_t held_run(char c) const {

@@ -243,6 +243,9 @@ bool scanner_state::match_and_act() {
     skip_blank_run();
     return false;
   }
+  if (mode_ == scan_mode::Number && options_.plain_numbers &&
+      (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
+    return true;
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
@@ -347,6 +350,42 @@ void scanner_state::skip_blank_run() {
   column_ += static_cast<int32_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
+}
+
+// A number in Number mode taken at once, when the rules would surely return
+// it unchanged.  Matching would try the number rules (one scan for all four),
+// the every-mode rules (one-character rules, which lose to a number on
+// length or, for a one-digit number, on rule order), and run the longest
+// number rule.  Of those, the exponent, decimal and integer rules share one
+// action that never declines: pop and return NUMBER with the text.  The
+// scaled-number rule may decline, so a scale letter after the mantissa, and
+// any other letter there that is not a whole exponent, is left to the rules.
+// The text holds no newline, so its placement is the columns and the line
+// alone.  When the scan would look past the characters held, the rules take
+// the number too, so that the buffer refills where it always does.  The
+// text is interned from the buffer; `text_` is read only by the rules'
+// actions, and none of them ran.
+bool scanner_state::take_plain_number() {
+  const std::string_view held = buffer_->held();
+  std::array<match_span, number_form_count> forms;
+  if (!held_number_forms(held, forms.data())) return false;
+  const match_span& exponent = forms[0];
+  const match_span& scaled = forms[1];
+  if (scaled.matched()) return false;
+  const int32_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
+  if (length == 0) return false;  // no mantissa: a sign or "." alone
+  // Without an exponent the scan looked at the character after the mantissa.
+  if (!exponent.matched() && has_class(held[static_cast<std::size_t>(length)], cc_letter))
+    return false;
+  const std::string_view text = held.substr(0, static_cast<std::size_t>(length));
+  buffer_->advance(text.size());
+  loc_.first_column = column_;
+  column_ += length;
+  loc_.last_column = column_ - 1;
+  loc_.first_line = loc_.last_line = line_;
+  pop();
+  value_token(NUMBER, text);
+  return true;
 }
 
 // The line and column of the match, and the checks at the end of a line.

@@ -27,6 +27,9 @@ struct scan_options {
   // A run of blanks that the mode skips is consumed in one step rather than
   // one match per blank.
   bool blank_runs = true;
+  // A plain number in Number mode (no scale letter, wholly held) is taken
+  // without trying the mode's rules one by one.
+  bool plain_numbers = true;
 };
 
 class Scanner {

@@ -157,6 +157,7 @@ class scanner_state {
   bool match_and_act();
   outcome run_rule(const scan_rule& rule, int32_t length);
   void skip_blank_run();
+  bool take_plain_number();
   void place_match();
   void undo_placement();
   void push(scan_mode m);
