@@ -15,42 +15,47 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A decimal text [-]digits[.digits][(e|E)[+|-]digits] whose digits, point
-// left out, form an integer below 2^53 and whose power of ten is at most 22
-// either way: both are exact doubles, so one multiplication or division
-// rounds the value correctly, as strtod does.  False for any other text.
+// left out, form an integer of at most 2^53 and whose power of ten is at most
+// 22 either way: both are exact doubles, so one multiplication or division
+// rounds the value correctly, as strtod does.  Trailing zeros of the digits
+// are moved into the power when it is below -22.  False for any other text.
 bool read_short_decimal(const char* p, double& value) {
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto digit_of = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
   const bool negative = *p == '-';
-  if (negative) ++p;
+  p += negative;
+  // Up to 19 digits fit in 64 bits; longer runs wrap and are refused below.
   uint64_t digits = 0;
-  int count = 0;  // significant digits taken
+  const char* first = p;
+  unsigned d = 0;
+  for (; (d = digit_of(*p)) < 10; ++p) digits = digits * 10 + d;
+  long count = p - first;
   int scale = 0;  // the power of ten the fraction digits add
-  bool any = false;
-  auto take = [&](char c) {
-    any = true;
-    if (digits == 0 && c == '0') return true;  // a leading zero
-    digits = digits * 10 + static_cast<uint64_t>(c - '0');
-    return ++count <= 15;
-  };
-  for (; is_digit(*p); ++p)
-    if (!take(*p)) return false;
   if (*p == '.') {
-    for (++p; is_digit(*p); ++p, --scale)
-      if (!take(*p)) return false;
+    const char* fraction = ++p;
+    for (; (d = digit_of(*p)) < 10; ++p) digits = digits * 10 + d;
+    count += p - fraction;
+    scale = -static_cast<int>(p - fraction);
   }
-  if (!any) return false;
-  if (*p == 'e' || *p == 'E') {
+  if (count == 0 || count > 19) return false;
+  if ((*p | 0x20) == 'e') {
     ++p;
     const bool minus = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    if (!is_digit(*p)) return false;
-    int exponent = 0;
-    for (; is_digit(*p); ++p)
-      if ((exponent = exponent * 10 + (*p - '0')) > 400) return false;
-    scale += minus ? -exponent : exponent;
+    p += *p == '-' || *p == '+';
+    const char* exponent_first = p;
+    unsigned exponent = 0;  // wraps only past four digits, which are refused
+    for (; (d = digit_of(*p)) < 10; ++p) exponent = exponent * 10 + d;
+    const long exponent_digits = p - exponent_first;
+    if (exponent_digits == 0 || exponent_digits > 4) return false;
+    scale += minus ? -static_cast<int>(exponent) : static_cast<int>(exponent);
   }
-  if (*p != '\0' || scale < -22 || scale > 22) return false;
-  double v = static_cast<double>(digits);
+  if (*p != '\0' || digits > (uint64_t{1} << 53)) return false;
+  if (digits == 0) {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  for (; scale < -22 && digits % 10 == 0; ++scale) digits /= 10;
+  if (scale < -22 || scale > 22) return false;
+  double v = static_cast<double>(static_cast<int64_t>(digits));
   v = scale < 0 ? v / exact_powers_of_ten[-scale] : v * exact_powers_of_ten[scale];
   value = negative ? -v : v;
   return true;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "parser/icm_grammar.hpp"
 #include "parser/terminal_set.hpp"
@@ -163,6 +166,69 @@ TEST(ValueConversions, RealTextReadsLikeStrtod) {
     EXPECT_EQ(c.converted, end != t) << t;
     EXPECT_EQ(c.complete, end != t && *end == '\0') << t;
   }
+}
+
+// Many generated texts of the usual number shapes read bit for bit as strtod
+// reads them: printf's %.6e and %.17g of doubles drawn from every exponent
+// (subnormals and the largest values included), and digit strings with a
+// point, leading and trailing zeros, a sign and exponents of one to four
+// digits reaching past both ends of the range.
+TEST(ValueConversions, GeneratedRealTextsReadLikeStrtod) {
+  std::mt19937_64 random(20261222);
+  auto check = [](const char* t) {
+    char* end = nullptr;
+    double expected = std::strtod(t, &end);
+    real_conversion c = convert_real_text(t);
+    ASSERT_EQ(std::memcmp(&c.value, &expected, sizeof expected), 0) << t;
+    ASSERT_EQ(c.complete, end != t && *end == '\0') << t;
+  };
+  char text[96];
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = random();
+    double x = 0;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x)) {
+      std::snprintf(text, sizeof text, i % 2 ? "%.6e" : "%.17g", x);
+      ASSERT_NO_FATAL_FAILURE(check(text));
+    }
+    // The %.6e shapes of the values a matrix holds, around 1e-22 to 1e22.
+    std::snprintf(text, sizeof text, "%.6e",
+                  static_cast<double>(random() % 10000000) *
+                      std::pow(10.0, static_cast<int>(random() % 51) - 28));
+    ASSERT_NO_FATAL_FAILURE(check(text));
+    // A digit string: leading zeros, 1 to 20 significant digits with trailing
+    // zeros, a point anywhere or none, an optional exponent.
+    std::string s = random() % 2 ? "-" : "";
+    s.append(random() % 3, '0');
+    const int significant = 1 + static_cast<int>(random() % 20);
+    for (int k = 0; k < significant; ++k) s += static_cast<char>('0' + random() % 10);
+    s.append(random() % 4, '0');
+    if (random() % 4 != 0) s.insert(s.begin() + static_cast<long>(random() % (s.size() + 1)), '.');
+    if (random() % 4 != 0) {
+      s += random() % 2 ? 'e' : 'E';
+      const int sign = static_cast<int>(random() % 3);
+      if (sign) s += sign == 1 ? '-' : '+';
+      const unsigned width = 1 + static_cast<unsigned>(random() % 4);
+      const uint64_t limit[] = {10, 100, 1000, 10000};
+      s += std::to_string(random() % limit[width - 1]);
+    }
+    ASSERT_NO_FATAL_FAILURE(check(s.c_str()));
+  }
+  const char* edges[] = {"4.940656e-324",
+                         "2.225074e-308",
+                         "2.225073858507201e-308",
+                         "1.797693e+308",
+                         "1.797694e+308",
+                         "9.007199e+15",
+                         "9007199254740992e-22",
+                         "9007199254740993e-22",
+                         "1e-9999",
+                         "1e9999",
+                         "0e9999",
+                         "-0e-99999",
+                         "1.000000e-23",
+                         "8.000000e-30"};
+  for (const char* t : edges) ASSERT_NO_FATAL_FAILURE(check(t));
 }
 
 TEST(ValueConversions, ClampsOutOfRangeReals) {
