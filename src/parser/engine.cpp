@@ -56,7 +56,14 @@ class engine_run {
   engine_run(const lalr_tables& tables, const engine_tables& run, token_translation translate,
              token_source& tokens, parse_context& ctx, rule_runner reduce)
       : tables_(tables),
-        run_(run),
+        actions_(run.actions.data()),
+        gotos_(run.gotos.data()),
+        default_reduction_(run.default_reduction.data()),
+        reads_lookahead_(run.reads_lookahead.data()),
+        rule_length_(run.rule_length.data()),
+        rule_goto_(run.rule_goto.data()),
+        terminal_count_(static_cast<std::size_t>(run.terminal_count)),
+        nonterminal_count_(static_cast<std::size_t>(run.nonterminal_count)),
         translate_(translate),
         tokens_(tokens),
         ctx_(ctx),
@@ -89,7 +96,15 @@ class engine_run {
   void report_syntax_error();
 
   const lalr_tables& tables_;  // for syntax errors and recovery
-  const engine_tables& run_;   // for the loop
+  // The loop's tables, read straight from their arrays.
+  const int32_t* actions_;
+  const int32_t* gotos_;
+  const int32_t* default_reduction_;
+  const uint8_t* reads_lookahead_;
+  const int32_t* rule_length_;
+  const int32_t* rule_goto_;
+  std::size_t terminal_count_;
+  std::size_t nonterminal_count_;
   token_translation translate_;
   token_source& tokens_;
   parse_context& ctx_;
@@ -134,7 +149,7 @@ inline engine_run::step engine_run::shift(int32_t target) {
 */
 inline engine_run::step engine_run::reduce(int32_t rule) {
   const auto r = static_cast<std::size_t>(rule);
-  const int length = run_.rule_length[r];
+  const int length = rule_length_[r];
   const std::size_t first = top_ + 1 - static_cast<std::size_t>(length);
   rule_context context(*this, rule, length, &values_[first - 1], &locations_[first - 1]);
   context.result_ = values_[first];
@@ -148,8 +163,7 @@ inline engine_run::step engine_run::reduce(int32_t rule) {
   values_[top_] = context.result_;
   locations_[top_] = context.span_;
   state_ = static_cast<std::size_t>(
-      run_.gotos[states_[top_ - 1] * static_cast<std::size_t>(run_.nonterminal_count) +
-                 static_cast<std::size_t>(run_.rule_goto[r])]);
+      gotos_[states_[top_ - 1] * nonterminal_count_ + static_cast<std::size_t>(rule_goto_[r])]);
   return step::next_state;
 }
 
@@ -166,13 +180,13 @@ parse_outcome engine_run::run() {
       return parse_outcome::stack_overflow;
     }
     step next;
-    if (!run_.reads_lookahead[state_]) {
-      next = reduce(run_.default_reduction[state_]);
+    if (!reads_lookahead_[state_]) {
+      next = reduce(default_reduction_[state_]);
     } else {
       if (!lookahead_held_) read_lookahead();
       // The cell holds the state's own action, else its default reduction.
-      const int32_t cell = run_.actions[state_ * static_cast<std::size_t>(run_.terminal_count) +
-                                        static_cast<std::size_t>(lookahead_)];
+      const int32_t cell =
+          actions_[state_ * terminal_count_ + static_cast<std::size_t>(lookahead_)];
       if (cell >= 0)
         next = shift(cell);
       else if (cell != engine_tables::error_cell)
