@@ -185,7 +185,45 @@ void match_number_forms(scan_buffer& in, match_span* spans) {
   scan_number_forms([&](int32_t at) { return in.peek(static_cast<std::size_t>(at)); }, spans);
 }
 
+namespace {
+
+// The common shape of a number in a table, digits "." digits "E" sign
+// digits, read straight from the held bytes; false, with the spans untouched,
+// for any other shape or when its last digit ends the bytes held.  The spans
+// are those the one scan gives for that shape: the integer is the whole
+// digits, the decimal runs to the end of the fraction and the exponent to the
+// end of its digits.
+bool held_common_number(std::string_view held, match_span* spans) {
+  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  const std::size_t n = held.size();
+  auto is = [&](std::size_t i, uint32_t cls) { return (char_classes[p[i]] & cls) != 0; };
+  std::size_t i = 0;
+  if (i < n && is(i, cc_sign)) ++i;
+  const std::size_t sign = i;
+  while (i < n && is(i, cc_digit)) ++i;
+  const std::size_t at = i;  // the "."
+  if (at == sign || at >= n || p[at] != '.') return false;
+  ++i;
+  while (i < n && is(i, cc_digit)) ++i;
+  const std::size_t end = i;  // the "E"
+  if (end >= n || (p[end] | 0x20) != 'e') return false;
+  ++i;
+  for (int signs = 0; signs < 2 && i < n && is(i, cc_sign); ++signs) ++i;
+  const std::size_t e = i;
+  while (i < n && is(i, cc_digit)) ++i;
+  if (i == e || i >= n) return false;  // no exponent digits, or the run met the end
+  auto len = [](std::size_t v) { return static_cast<int32_t>(v); };
+  spans[0] = span(len(e + 1), len(i));
+  spans[1] = none;
+  spans[2] = span(len(at + 1), len(end));
+  spans[3] = span(len(sign + 1), len(at));
+  return true;
+}
+
+}  // namespace
+
 bool held_number_forms(std::string_view held, match_span* spans) {
+  if (held_common_number(held, spans)) return true;
   // A byte not held reads as no character at all, and the caller learns
   // that the spans are not to be trusted.
   bool beyond = false;

@@ -46,6 +46,13 @@ TEST(ScannerPatterns, TheNumberFormsMatchAsTheFourNumberPatterns) {
           << "'" << text << "' form " << k << ": " << shown(together[k]) << " vs " << shown(alone);
     }
     ASSERT_EQ(looked_together, looked_alone) << "'" << text << "'";
+    // From the same characters held alone, without the stream.
+    match_span held[number_form_count];
+    const bool trusted = held_number_forms(text, held);
+    ASSERT_EQ(trusted, !looked_together) << "'" << text << "'";
+    for (int k = 0; trusted && k < number_form_count; ++k)
+      ASSERT_TRUE(together[k] == held[k]) << "'" << text << "' held form " << k << ": "
+                                          << shown(together[k]) << " vs " << shown(held[k]);
     ++compared;
   };
   // Counts through the texts of each length like an odometer.
