@@ -29,9 +29,23 @@ uint64_t hash_text(std::string_view text) {
     h ^= h >> 29;
   }
   if (left > 0) {
+    // The last one to seven bytes, four, two and one at a time, each placed
+    // above the ones before it as in the whole words.
     uint64_t word = 0;
-    for (std::size_t k = 0; k < left; ++k)
-      word |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+    std::size_t k = 0;
+    if (left & 4) {
+      uint32_t four;
+      std::memcpy(&four, p, 4);
+      word = four;
+      k = 4;
+    }
+    if (left & 2) {
+      uint16_t two;
+      std::memcpy(&two, p + k, 2);
+      word |= uint64_t{two} << (8 * k);
+      k += 2;
+    }
+    if (left & 1) word |= uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
     h = (h ^ word) * odd;
   }
   h ^= h >> 30;

@@ -154,6 +154,21 @@ TEST(NameTable, TextsThatDifferInOneByteAreDistinct) {
     EXPECT_EQ(names.intern_name(std::string(length, '7')), bases[length - 1]);
 }
 
+TEST(NameTable, ATextIsFoundWhateverBytesFollowIt) {
+  // Each length up to twenty, read from the front of two buffers that differ
+  // in every byte after the text: the index reads no byte past the text.
+  name_table names;
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string first = std::string(length, 'q') + "aaaaaaaa";
+    const std::string second = std::string(length, 'q') + "zzzzzzzz";
+    Name a = names.intern_name(std::string_view(first).substr(0, length));
+    Name b = names.intern_name(std::string_view(second).substr(0, length));
+    EXPECT_EQ(a, b) << length;
+    EXPECT_EQ(std::strlen(a), length);
+  }
+  EXPECT_EQ(names.size(), 20u);
+}
+
 TEST(NameTable, LongAndEmptyTexts) {
   name_table names;
   Name empty = names.intern_name("");
