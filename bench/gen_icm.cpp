@@ -97,10 +97,10 @@ void full_matrix(writer& w, std::string_view keyword, int pins, int frequencies,
   }
 }
 
-void matrix_workload(writer& w, const std::string& name, long size) {
-  const int pins = 40;
-  const int frequencies = static_cast<int>(size * 8);
-  header(w, name);
+// One model from pin map pins_top through section body to pin map
+// pins_bottom, with both pin maps; the family is left open and the section
+// is opened for its matrices.
+void one_model_family(writer& w, int pins) {
   family_start(w);
   w << "[ICM Model List]\n"
     << "conn_a Mated 1.0\n"
@@ -116,6 +116,13 @@ void matrix_workload(writer& w, const std::string& name, long size) {
   w << "[End ICM Family]\n"
     << "[Begin ICM Section] body\n"
     << "[Derivation Method] Lumped\n";
+}
+
+void matrix_workload(writer& w, const std::string& name, long size) {
+  const int pins = 40;
+  const int frequencies = static_cast<int>(size * 8);
+  header(w, name);
+  one_model_family(w, pins);
   full_matrix(w, "[Resistance Matrix]", pins, frequencies, 0.05, 0.001);
   full_matrix(w, "[Inductance Matrix]", pins, frequencies, 8.0e-9, 1.5e-9);
   full_matrix(w, "[Capacitance Matrix]", pins, frequencies, 2.0e-12, -0.3e-12);
@@ -208,42 +215,14 @@ void text_workload(writer& w, const std::string& name, long size) {
   text_lines(w, size * 18000);
   w << "[Redistribution] Yes\n"
     << "[End Header]\n";
-  family_start(w);
-  w << "[ICM Model List]\n"
-    << "conn_a Mated 1.0\n"
-    << "[Begin ICM Model] conn_a\n"
-    << "ICM_model_type MLM\n"
-    << "[Tree Path Description]\n"
-    << "Model_pinmap pins_top\n"
-    << "Section Mult=1 body\n"
-    << "Model_pinmap pins_bottom\n"
-    << "[End ICM Model]\n";
-  pin_map(w, "pins_top", 1, "t");
-  pin_map(w, "pins_bottom", 1, "b");
-  w << "[End ICM Family]\n"
-    << "[Begin ICM Section] body\n"
-    << "[Derivation Method] Lumped\n"
-    << "[Resistance Matrix] Diagonal_matrix\n0.05\n"
+  one_model_family(w, 1);
+  w << "[Resistance Matrix] Diagonal_matrix\n0.05\n"
     << "[End ICM Section]\n[End]\n";
 }
 
 void tiny_workload(writer& w, const std::string& name) {
   header(w, name);
-  family_start(w);
-  w << "[ICM Model List]\n"
-    << "conn_a Mated 1.0\n"
-    << "[Begin ICM Model] conn_a\n"
-    << "ICM_model_type MLM\n"
-    << "[Tree Path Description]\n"
-    << "Model_pinmap pins_top\n"
-    << "Section Mult=1 body\n"
-    << "Model_pinmap pins_bottom\n"
-    << "[End ICM Model]\n";
-  pin_map(w, "pins_top", 2, "t");
-  pin_map(w, "pins_bottom", 2, "b");
-  w << "[End ICM Family]\n"
-    << "[Begin ICM Section] body\n"
-    << "[Derivation Method] Lumped\n";
+  one_model_family(w, 2);
   full_matrix(w, "[Resistance Matrix]", 2, 1, 0.05, 0.001);
   full_matrix(w, "[Inductance Matrix]", 2, 1, 8.0e-9, 1.5e-9);
   w << "[End ICM Section]\n[End]\n";

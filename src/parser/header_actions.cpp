@@ -85,72 +85,79 @@ void take_integer(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Debug, &r.loc(2), "Integer conversion result: '%d'", value);
 }
 
+// An unreadable value: the default it is replaced by is announced by a DEBUG
+// line beginning with "Assuming" and explained by an INFO line, both at the
+// hint's location.  The recovery state is left as it is.
+void report_assumed_value(icm_host& h, rule_context& r, const char* assuming,
+                          const char* explanation) {
+  icm_report(h.ctx, Severity::Debug, &r.loc(1), "%s", assuming);
+  icm_report(h.ctx, Severity::Info, &r.loc(1), "%s", explanation);
+}
+
 void assume_node_name(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming NODE_NAME is ''.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "Node names consist of alpha, numeric, and '_' characters only.");
+  report_assumed_value(h, r, "Assuming NODE_NAME is ''.",
+                       "Node names consist of alpha, numeric, and '_' characters only.");
 }
 
 void assume_word(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming WORD is ''.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "Words are white space delineated sequences of any dark printing characters.");
+  report_assumed_value(
+      h, r, "Assuming WORD is ''.",
+      "Words are white space delineated sequences of any dark printing characters.");
 }
 
 void assume_sgr_ratio(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern("1:1"));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming SGR is '1:1'.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive "
-             "integers.");
+  report_assumed_value(
+      h, r, "Assuming SGR is '1:1'.",
+      "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive "
+      "integers.");
 }
 
 void assume_text_string(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming TEXT_STRING is ''.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "A text string is basically the remainder of an input line.  It cannot be empty.");
+  report_assumed_value(
+      h, r, "Assuming TEXT_STRING is ''.",
+      "A text string is basically the remainder of an input line.  It cannot be empty.");
 }
 
 void assume_optional_text_string(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming optional TEXT_STRING is ''.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "An optional text string is basically the remainder of an input line.  It may be "
-             "empty.");
+  report_assumed_value(
+      h, r, "Assuming optional TEXT_STRING is ''.",
+      "An optional text string is basically the remainder of an input line.  It may be "
+      "empty.");
 }
 
 void assume_text_block(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming TEXT_BLOCK is ''.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "A text block is everything until the next keyword.  It cannot be empty.");
+  report_assumed_value(h, r, "Assuming TEXT_BLOCK is ''.",
+                       "A text block is everything until the next keyword.  It cannot be empty.");
 }
 
 void assume_filename(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming FILENAME is ''.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "A file name a sequence of lower case alpha, digits and '-', and an optional 3 "
-             "character extension.");
+  report_assumed_value(
+      h, r, "Assuming FILENAME is ''.",
+      "A file name a sequence of lower case alpha, digits and '-', and an optional 3 "
+      "character extension.");
 }
 
 void assume_real_number(icm_host& h, rule_context& r) {
   r.result().set_real(0.0);
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming Real NUMBER is '0.0'.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "A real number is an integer, a real, or either followed by an exponent or standard "
-             "unit.");
+  report_assumed_value(
+      h, r, "Assuming Real NUMBER is '0.0'.",
+      "A real number is an integer, a real, or either followed by an exponent or standard "
+      "unit.");
 }
 
 void assume_integer(icm_host& h, rule_context& r) {
   r.result().set_integer(0);
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "Assuming Integer NUMBER is '0'.");
-  icm_report(h.ctx, Severity::Info, &r.loc(1),
-             "An integer is a whole number.  If a decimal point is present, the fractional part "
-             "must be zero.");
+  report_assumed_value(
+      h, r, "Assuming Integer NUMBER is '0'.",
+      "An integer is a whole number.  If a decimal point is present, the fractional part "
+      "must be zero.");
 }
 
 // ---- Recovery lines -------------------------------------------------------
