@@ -363,7 +363,7 @@ void scanner_state::skip_blank_run() {
 // The text holds no newline, so its placement is the columns and the line
 // alone.  When the scan would look past the characters held, the rules take
 // the number too, so that the buffer refills where it always does.  The
-// text is interned from the buffer; `text_` is read only by the rules'
+// text is copied from the buffer; `text_` is read only by the rules'
 // actions, and none of them ran.
 bool scanner_state::take_plain_number() {
   const std::string_view held = buffer_->held();
@@ -384,7 +384,7 @@ bool scanner_state::take_plain_number() {
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   pop();
-  value_token(NUMBER, text);
+  number_token(text);
   return true;
 }
 

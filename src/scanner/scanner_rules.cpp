@@ -405,7 +405,23 @@ outcome scanner_state::subparameter(int entry) {
 // ---- Value tokens ------------------------------------------------------------
 
 outcome scanner_state::value_token(int code, std::string_view text) {
-  Name name = ctx_.intern(text);
+  return named_token(code, ctx_.intern(text));
+}
+
+// A NUMBER's text is read only by the action of the rule that takes it
+// (real_number or integer), which converts it and keeps no text; the parser
+// runs that action at once after shifting the NUMBER, without reading a
+// look-ahead, and the next NUMBER can only be scanned after it.  So the text
+// is not interned but kept here until the next NUMBER replaces it.  The
+// copies of the value that outlive it (carried by the END_OF_LINE after it,
+// left in stack entries above the top, shifted with `error`) are never read
+// as a text.
+outcome scanner_state::number_token(std::string_view text) {
+  number_text_.assign(text);
+  return named_token(NUMBER, number_text_.c_str());
+}
+
+outcome scanner_state::named_token(int code, Name name) {
   value_.set_text(name);
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, string \"%s\"", code, name);
@@ -556,7 +572,7 @@ outcome scanner_state::malformed_file_name(int) {
 
 outcome scanner_state::number(int) {
   pop();
-  return value_token(NUMBER, text_);
+  return number_token(text_);
 }
 
 namespace {
@@ -593,7 +609,7 @@ outcome scanner_state::scaled_number(int) {
   icm_report(ctx_, Severity::Debug, &loc_, "lex numeric: the conversion result is \"%s\"",
              scratch_.c_str());
   pop();
-  return value_token(NUMBER, scratch_);
+  return number_token(scratch_);
 }
 
 outcome scanner_state::append_text(int) {

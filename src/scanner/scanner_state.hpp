@@ -164,6 +164,8 @@ class scanner_state {
   void pop();
   void read_back(char c);
   outcome value_token(int code, std::string_view text);
+  outcome number_token(std::string_view text);
+  outcome named_token(int code, Name name);
   outcome keyword_token(int keyword);
   outcome end_line();
   outcome end_word(bool at_newline);
@@ -187,6 +189,9 @@ class scanner_state {
   bool text_is_here_ = false;  // text_ was copied at the current position
   std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
+  // The text of the last NUMBER, not interned: it stays unchanged until the
+  // next NUMBER is scanned (see number_token).
+  std::string number_text_;
 
   scan_mode mode_ = scan_mode::Initial;
   std::vector<scan_mode> stack_;

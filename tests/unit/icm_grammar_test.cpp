@@ -41,6 +41,34 @@ TEST(IcmGrammar, TablesHaveTheKnownShape) {
   }
 }
 
+// The scanner keeps a NUMBER's text only until the next NUMBER: in both
+// grammars every state entered by shifting NUMBER must reduce at once, without
+// reading a look-ahead, by a rule that ends with that NUMBER (real_number or
+// integer), whose action converts the text.
+TEST(IcmGrammar, NumberIsTakenBeforeTheNextToken) {
+  for (const grammar<icm_host>* g : {&icm11_grammar(), &icm10_grammar()}) {
+    const lalr_tables& t = g->tables();
+    const auto number = static_cast<std::size_t>(icm_translate_token(NUMBER));
+    int shifts = 0;
+    for (int32_t s = 0; s < t.state_count(); ++s) {
+      const lalr_tables::action& a = t.actions[static_cast<std::size_t>(s)][number];
+      if (a.what != lalr_tables::action::kind::shift) continue;
+      ++shifts;
+      const auto target = static_cast<std::size_t>(a.target);
+      EXPECT_EQ(t.reads_lookahead[target], 0) << "state " << a.target;
+      const int32_t rule = t.default_reduction[target];
+      ASSERT_NE(rule, lalr_tables::no_rule) << "state " << a.target;
+      const std::vector<int32_t>& rhs = t.rule_rhs[static_cast<std::size_t>(rule)];
+      ASSERT_EQ(rhs.size(), 2u);
+      EXPECT_EQ(rhs[1], static_cast<int32_t>(number));
+      const std::string& lhs =
+          t.symbol_names[static_cast<std::size_t>(t.rule_lhs[static_cast<std::size_t>(rule)])];
+      EXPECT_TRUE(lhs == "real_number" || lhs == "integer") << lhs;
+    }
+    EXPECT_GT(shifts, 0);
+  }
+}
+
 TEST(IcmGrammar, RuleListKeepsTheGrammarOrder) {
   auto rules = icm11_rules();
   ASSERT_EQ(rules.size(), std::size_t{207});
