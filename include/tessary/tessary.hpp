@@ -38,12 +38,29 @@ struct check_options {
   std::string model_directory;
 };
 
+// A stretch of the input: first and last line and column, 1-based and
+// inclusive, columns counted in bytes (every byte of an ICM file is one
+// column).  All zeros for a diagnostic that names no place.
+struct source_span {
+  int64_t first_line = 0;
+  int64_t first_column = 0;
+  int64_t last_line = 0;
+  int64_t last_column = 0;
+
+  friend bool operator==(const source_span&, const source_span&) = default;
+};
+
 // One printed diagnostic.
 struct check_diagnostic {
-  Severity severity;
-  int32_t line = 0;
-  int32_t column = 0;
+  Severity severity = Severity::Unused;
+  source_span span;
+  // The stable code of the kind of message ("ICM2104"); empty where the kind
+  // has none.
+  std::string code;
   std::string text;
+
+  int64_t line() const { return span.first_line; }
+  int64_t column() const { return span.first_column; }
 };
 
 struct check_result {
@@ -57,6 +74,9 @@ struct check_result {
   // For status 2 and 3: the one line the command line prints on standard
   // error (without its newline).
   std::string fatal_message;
+  // False when the input could not be opened or read at all; the status is
+  // then 1 and fatal_message says why.
+  bool input_read = true;
   // What the verbosity lets through, in printing order.  Left empty when a
   // diagnostic callback was given.
   std::vector<check_diagnostic> diagnostics;

@@ -128,7 +128,7 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
   return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
 }
 
-std::string diagnostic_line(Severity severity, int32_t line_number, int32_t column,
+std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,
                             const char* text) {
   std::string line = severity_name(severity);
   line += " (Line ";

@@ -181,7 +181,7 @@ int run_command_line(int argc, char** argv) {
   // before their own line, so the order of the output stays the same.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   check_result result = run_check(input, options, [](const check_diagnostic& d) {
-    std::string line = diagnostic_line(d.severity, d.line, d.column, d.text.c_str());
+    std::string line = diagnostic_line(d.severity, d.line(), d.column(), d.text.c_str());
     std::fwrite(line.data(), 1, line.size(), stderr);
   });
   std::fflush(stderr);

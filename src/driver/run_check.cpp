@@ -18,7 +18,10 @@ check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic) {
   check_result result;
   auto deliver = [&](const diagnostic& d) {
-    check_diagnostic out{d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str()};
+    check_diagnostic out;
+    out.severity = d.severity;
+    out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
+    out.text = d.text;
     if (on_diagnostic)
       on_diagnostic(out);
     else
@@ -81,6 +84,7 @@ check_result check_path(const std::string& path, const check_options& options,
   if (open_errno) {
     check_result r;
     r.exit_status = 1;
+    r.input_read = false;
     r.fatal_message = path + ": " + std::strerror(open_errno);
     return r;
   }

@@ -20,7 +20,7 @@ std::string render(const tessary::check_result& r) {
   std::string out;
   for (const auto& d : r.diagnostics) {
     out += tessary::severity_text(d.severity);
-    out += " (Line " + std::to_string(d.line) + "/Col " + std::to_string(d.column) + ") ";
+    out += " (Line " + std::to_string(d.line()) + "/Col " + std::to_string(d.column()) + ") ";
     out += d.text + "\n";
   }
   out += "Finished. ERRORS: " + std::to_string(r.errors) +

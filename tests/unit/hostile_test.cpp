@@ -61,11 +61,11 @@ check_options options_for(const char* file_name, int verbosity = 1) {
   return o;
 }
 
-void expect_diagnostic(const check_diagnostic& d, Severity severity, int32_t line, int32_t column,
+void expect_diagnostic(const check_diagnostic& d, Severity severity, int64_t line, int64_t column,
                        const std::string& text) {
   EXPECT_EQ(d.severity, severity) << d.text;
-  EXPECT_EQ(d.line, line) << d.text;
-  EXPECT_EQ(d.column, column) << d.text;
+  EXPECT_EQ(d.line(), line) << d.text;
+  EXPECT_EQ(d.column(), column) << d.text;
   EXPECT_EQ(d.text, text);
 }
 
@@ -107,9 +107,9 @@ TEST(Hostile, NestedForksOverflowTheParserStack) {
   EXPECT_EQ(result.errors, 1);
   ASSERT_EQ(seen.count, 1);
   EXPECT_EQ(seen.last.text, "parser stack overflow");
-  EXPECT_EQ(seen.last.column, 5);
-  EXPECT_GT(seen.last.line, first_fork_line + 9000);
-  EXPECT_LT(seen.last.line, first_fork_line + 10000);
+  EXPECT_EQ(seen.last.column(), 5);
+  EXPECT_GT(seen.last.line(), first_fork_line + 9000);
+  EXPECT_LT(seen.last.line(), first_fork_line + 10000);
 }
 
 // A million Section lines in one tree path and a million names in one node
@@ -130,7 +130,7 @@ TEST(Hostile, MillionSectionTreePath) {
   EXPECT_EQ(after.infos, before.infos);
   expect_diagnostic(long_path.first, Severity::Info, 8, 1,
                     "[Begin Header] found, beginning IBIS ICM Model compilation.");
-  expect_diagnostic(long_path.last, Severity::Info, plain.last.line + extra, 1,
+  expect_diagnostic(long_path.last, Severity::Info, plain.last.line() + extra, 1,
                     "[End] found, finishing IBIS ICM Model compilation.");
 }
 

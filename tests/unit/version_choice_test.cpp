@@ -23,8 +23,8 @@ std::string version_case(const std::string& name) {
 std::vector<std::string> printed(const check_result& r) {
   std::vector<std::string> lines;
   for (const auto& d : r.diagnostics)
-    lines.push_back(std::string(severity_text(d.severity)) + " (Line " + std::to_string(d.line) +
-                    "/Col " + std::to_string(d.column) + ") " + d.text);
+    lines.push_back(std::string(severity_text(d.severity)) + " (Line " + std::to_string(d.line()) +
+                    "/Col " + std::to_string(d.column()) + ") " + d.text);
   return lines;
 }
 
