@@ -1,6 +1,7 @@
 #include "grammar/version_choice.hpp"
 
 #include "context/diagnostics.hpp"
+#include "grammar/context_reports.hpp"
 
 namespace tessary {
 
@@ -52,7 +53,8 @@ void hand_over_to_icm10(icm_host& h, rule_context& r, Name version) {
   h.scanner().scan_restart_for_version(version);
   icm_host icm10(h.ctx, h.tokens);
   icm10.rules = icm_rules::v1_0;
-  if (icm10_grammar().parse(h.tokens, h.ctx, icm10) == parse_outcome::accepted)
+  context_reports reports{h.ctx};
+  if (icm10_grammar().parse(h.tokens, reports, icm10) == parse_outcome::accepted)
     r.accept();
   else
     r.abort();
