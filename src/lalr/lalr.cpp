@@ -504,12 +504,15 @@ void resolve_conflicts(const numbered_grammar& g, const lr0_automaton& a, const 
       const int32_t rule = a.reductions.data[slot];
       la.for_each(slot, [&](int32_t term) {
         auto& cell = row[at(term)];
+        if (cell.what == action::kind::error) {
+          cell = {action::kind::reduce, rule};
+          return;
+        }
         if (cell.what == action::kind::shift)
           ++t.shift_reduce_conflicts;
-        else if (cell.what == action::kind::reduce)
-          ++t.reduce_reduce_conflicts;
         else
-          cell = {action::kind::reduce, rule};
+          ++t.reduce_reduce_conflicts;
+        t.resolved_conflicts.push_back({static_cast<int32_t>(s), term, cell, rule});
       });
     }
   }

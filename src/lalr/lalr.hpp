@@ -69,8 +69,23 @@ struct lalr_tables {
   int32_t accepting_state = -1;
   std::vector<std::vector<item>> kernels;  // [state]: the kernel items, for inspection
 
+  // A reduction that lost its terminal in a state: to the shift there, or to
+  // the reduction by a rule listed earlier.
+  struct resolved_conflict {
+    int32_t state = 0;
+    int32_t terminal = 0;
+    action kept;               // the action the cell holds
+    int32_t dropped_rule = 0;  // the reduction that lost
+    friend bool operator==(const resolved_conflict& a, const resolved_conflict& b) {
+      return a.state == b.state && a.terminal == b.terminal && a.kept.what == b.kept.what &&
+             a.kept.target == b.kept.target && a.dropped_rule == b.dropped_rule;
+    }
+  };
+
   int32_t state_count() const { return static_cast<int32_t>(actions.size()); }
-  // Every action that lost a conflict counts once.
+  // Every action that lost a conflict counts once, and is listed once, by
+  // state, then by rule, then by terminal.
+  std::vector<resolved_conflict> resolved_conflicts;
   int32_t conflict_count = 0;
   int32_t shift_reduce_conflicts = 0;
   int32_t reduce_reduce_conflicts = 0;

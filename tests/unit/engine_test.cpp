@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lalr/engine.hpp"
 #include "grammar/context_reports.hpp"
 #include "grammar/terminal_set.hpp"
+#include "lalr/engine.hpp"
 #include "parser_fixtures.hpp"
 #include "scanner/tokens.hpp"
 
