@@ -111,8 +111,7 @@ void assume_sgr_ratio(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern("1:1"));
   report_assumed_value(
       h, r, "Assuming SGR is '1:1'.",
-      "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive "
-      "integers.");
+      "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive integers.");
 }
 
 void assume_text_string(icm_host& h, rule_context& r) {
@@ -126,8 +125,7 @@ void assume_optional_text_string(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
   report_assumed_value(
       h, r, "Assuming optional TEXT_STRING is ''.",
-      "An optional text string is basically the remainder of an input line.  It may be "
-      "empty.");
+      "An optional text string is basically the remainder of an input line.  It may be empty.");
 }
 
 void assume_text_block(icm_host& h, rule_context& r) {
@@ -140,24 +138,21 @@ void assume_filename(icm_host& h, rule_context& r) {
   r.result().set_text(h.intern(""));
   report_assumed_value(
       h, r, "Assuming FILENAME is ''.",
-      "A file name a sequence of lower case alpha, digits and '-', and an optional 3 "
-      "character extension.");
+      "A file name a sequence of lower case alpha, digits and '-', and an optional 3 character extension.");
 }
 
 void assume_real_number(icm_host& h, rule_context& r) {
   r.result().set_real(0.0);
   report_assumed_value(
       h, r, "Assuming Real NUMBER is '0.0'.",
-      "A real number is an integer, a real, or either followed by an exponent or standard "
-      "unit.");
+      "A real number is an integer, a real, or either followed by an exponent or standard unit.");
 }
 
 void assume_integer(icm_host& h, rule_context& r) {
   r.result().set_integer(0);
   report_assumed_value(
       h, r, "Assuming Integer NUMBER is '0'.",
-      "An integer is a whole number.  If a decimal point is present, the fractional part "
-      "must be zero.");
+      "An integer is a whole number.  If a decimal point is present, the fractional part must be zero.");
 }
 
 // ---- Recovery lines -------------------------------------------------------
@@ -274,9 +269,9 @@ void attach_top_part(icm_host& h, rule_context& r, top_part part) {
     case top_part::section: {
       auto* section = record_at<icm_section>(r, 2);
       if (!file->has_header || !file->has_family)
-        icm_report(h.ctx, Severity::Error, &at,
-                   "[Begin ICM Section] must follow either [End ICM Family] or a previous [End ICM "
-                   "Section].");
+        icm_report(
+            h.ctx, Severity::Error, &at,
+            "[Begin ICM Section] must follow either [End ICM Family] or a previous [End ICM Section].");
       check_section(h.ctx, section, h.rules);
       file->sections.push_back(section);
       file->has_section = 1;

@@ -167,10 +167,10 @@ void close_section_with(icm_host& h, rule_context& r, icm_rules rules) {
                  "[Begin ICM Section] name '%s' does not match [End ICM Section] name '%s'.",
                  section->name, argument);
   } else if (!is_empty_text(argument)) {
-    icm_report(h.ctx, Severity::Error, &r.loc(1),
-               "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument "
-               "'%s'.",
-               argument);
+    icm_report(
+        h.ctx, Severity::Error, &r.loc(1),
+        "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument '%s'.",
+        argument);
   }
   section->loc = r.span();
 }

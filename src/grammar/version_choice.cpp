@@ -21,23 +21,23 @@ version_choice choose_version(icm_host& h, Name file_version, const location& at
   Name forced = ctx.forced_version();
   if (!forced) {
     if (v != v11) {
-      icm_report(ctx, Severity::Info, &at,
-                 "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM "
-                 "v'%s' rules.",
-                 v, v11);
+      icm_report(
+          ctx, Severity::Info, &at,
+          "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM v'%s' rules.",
+          v, v11);
       v = v11;
     }
   } else if (*forced == '\0') {
     if (v != v11)
-      icm_report(ctx, Severity::Info, &at,
-                 "This is an '[ICM Ver] %s' file; the parser has been requested to honor this "
-                 "keyword.",
-                 v);
+      icm_report(
+          ctx, Severity::Info, &at,
+          "This is an '[ICM Ver] %s' file; the parser has been requested to honor this keyword.",
+          v);
   } else if (forced != v11) {
-    icm_report(ctx, Severity::Info, &at,
-               "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM "
-               "v'%s' rules.",
-               v, forced);
+    icm_report(
+        ctx, Severity::Info, &at,
+        "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM v'%s' rules.",
+        v, forced);
     v = forced;
   }
 

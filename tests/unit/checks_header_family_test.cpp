@@ -90,9 +90,9 @@ TEST_F(checks_header_family, ModelsInListOrder) {
   check_family(ctx, family);
   const std::vector<finding> common = {
       error(5, "Model 'U' was not defined by a [Begin ICM Model] keyword."),
-      error(14,
-            "Model 'T' references Pin Maps 'P4' and 'P6', which have an inconsistent number of "
-            "pins."),
+      error(
+          14,
+          "Model 'T' references Pin Maps 'P4' and 'P6', which have an inconsistent number of pins."),
   };
   std::vector<finding> v11 = common;
   v11.push_back(error(11, "Model T uses undistinguished Model_pinmap 'P4'.  Specify a Side."));

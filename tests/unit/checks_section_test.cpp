@@ -49,15 +49,15 @@ TEST_F(checks_section, EmptySectionGetsThreeErrorsAndTheLumpedDefault) {
   auto* s = make<icm_section>(7);
   s->name = name("S");
   check_section(ctx, s);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            error(7,
-                                  "Missing required [Derivation Method] Keyword.  Assuming "
-                                  "'[Derivation Method] Lumped'."),
-                            error(7, "Section 'S' has no RLGC data."),
-                            error(7,
-                                  "Section 'S' Lumped derivation requires at least one RLGC "
-                                  "Matrix."),
-                        }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          error(
+              7,
+              "Missing required [Derivation Method] Keyword.  Assuming '[Derivation Method] Lumped'."),
+          error(7, "Section 'S' has no RLGC data."),
+          error(7, "Section 'S' Lumped derivation requires at least one RLGC Matrix."),
+      }));
   EXPECT_EQ(s->derivation_method, name("Lumped"));
 }
 
@@ -147,18 +147,20 @@ TEST_F(checks_section, FrequencyAgreement) {
   check_section(ctx,
                 section_with(chain_at("[Resistance Matrix]", 10, {0.0, 1e9}),
                              chain_at("[Inductance Matrix]", 20, {0.0, 2e9}), nullptr, nullptr));
-  EXPECT_EQ(findings(), std::vector<finding>{
-                            error(2,
-                                  "Section 'S' '[Resistance Matrix]' frequency 1.0000e+09 does not "
-                                  "match '[Inductance Matrix]' frequency 2.0000e+09.")});
+  EXPECT_EQ(
+      findings(),
+      std::vector<finding>{error(
+          2,
+          "Section 'S' '[Resistance Matrix]' frequency 1.0000e+09 does not match '[Inductance Matrix]' frequency 2.0000e+09.")});
 
   check_section(ctx,
                 section_with(chain_at("[Resistance Matrix]", 10, {0.0, 1e6, 1e9}),
                              chain_at("[Inductance Matrix]", 20, {0.0, 1e6}), nullptr, nullptr));
-  EXPECT_EQ(findings(), std::vector<finding>{error(
-                            2,
-                            "Section 'S' '[Resistance Matrix]' does not have the same number of "
-                            "frequencies as '[Inductance Matrix]'.")});
+  EXPECT_EQ(
+      findings(),
+      std::vector<finding>{error(
+          2,
+          "Section 'S' '[Resistance Matrix]' does not have the same number of frequencies as '[Inductance Matrix]'.")});
 
   // With all four chains the pairs run from the last one back: conductance
   // and capacitance, inductance and conductance, resistance and inductance.
@@ -166,20 +168,22 @@ TEST_F(checks_section, FrequencyAgreement) {
                                   chain_at("[Inductance Matrix]", 20, {5.0}),
                                   chain_at("[Conductance Matrix]", 30, {0.0, 1.0}),
                                   chain_at("[Capacitance Matrix]", 40, {0.0})));
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            error(2,
-                                  "Section 'S' '[Conductance Matrix]' does not have the same "
-                                  "number of frequencies as '[Capacitance Matrix]'."),
-                            error(2,
-                                  "Section 'S' '[Inductance Matrix]' frequency 5.0000 does not "
-                                  "match '[Conductance Matrix]' frequency 0.0000."),
-                            error(2,
-                                  "Section 'S' '[Inductance Matrix]' does not have the same "
-                                  "number of frequencies as '[Conductance Matrix]'."),
-                            error(2,
-                                  "Section 'S' '[Resistance Matrix]' frequency 0.0000 does not "
-                                  "match '[Inductance Matrix]' frequency 5.0000."),
-                        }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          error(
+              2,
+              "Section 'S' '[Conductance Matrix]' does not have the same number of frequencies as '[Capacitance Matrix]'."),
+          error(
+              2,
+              "Section 'S' '[Inductance Matrix]' frequency 5.0000 does not match '[Conductance Matrix]' frequency 0.0000."),
+          error(
+              2,
+              "Section 'S' '[Inductance Matrix]' does not have the same number of frequencies as '[Conductance Matrix]'."),
+          error(
+              2,
+              "Section 'S' '[Resistance Matrix]' frequency 0.0000 does not match '[Inductance Matrix]' frequency 5.0000."),
+      }));
 
   // Matrices without [Frequency] all sit at 0.0 and agree.
   check_section(ctx, section_with(chain_at("[Resistance Matrix]", 10, {0.0}), nullptr, nullptr,

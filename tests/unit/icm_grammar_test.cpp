@@ -123,12 +123,11 @@ TEST(IcmGrammar, ListsItsResolvedConflicts) {
   // ICM 1.1 reads diagonal matrices with and without [Frequency]: three more
   // value lists that end where `error` may follow, each after a hint.
   std::vector<std::string> icm11 = shared;
-  for (const char* diagonal :
-       {"error / diagonal_matrix -> Diagonal_matrix newline real_number_hint diagonal_value",
-        "error / freq_diagonal_matrixes -> freq_diagonal_matrixes FREQUENCY real_number newline "
-        "real_number_hint diagonal_value",
-        "error / freq_diagonal_matrixes -> Diagonal_matrix newline real_number_hint FREQUENCY "
-        "real_number newline real_number_hint diagonal_value"}) {
+  for (
+      const char* diagonal :
+      {"error / diagonal_matrix -> Diagonal_matrix newline real_number_hint diagonal_value",
+       "error / freq_diagonal_matrixes -> freq_diagonal_matrixes FREQUENCY real_number newline real_number_hint diagonal_value",
+       "error / freq_diagonal_matrixes -> Diagonal_matrix newline real_number_hint FREQUENCY real_number newline real_number_hint diagonal_value"}) {
     icm11.push_back(diagonal);
     icm11.push_back("error / real_number_hint ->");
   }
