@@ -379,7 +379,7 @@ class grammar {
     if (auto action = b->g->rules_[static_cast<std::size_t>(rule - 1)].action) action(*b->host, r);
   }
 
-  grammar_spec spec_;
+  grammar_definition definition_;
   std::vector<grammar_rule<Host>> rules_;
   token_translation translate_;
   mutable std::once_flag built_;
@@ -391,20 +391,20 @@ template <class Host>
 grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
                        std::vector<grammar_rule<Host>> rules, token_translation translate)
     : rules_(std::move(rules)), translate_(translate) {
-  spec_.terminals = std::move(terminals);
-  spec_.start = std::move(start);
+  definition_.terminals = std::move(terminals);
+  definition_.start = std::move(start);
   for (const auto& r : rules_) {
-    grammar_spec_rule sr;
+    definition_rule sr;
     sr.lhs = std::string(r.lhs);
     for (auto s : r.rhs) sr.rhs.emplace_back(s);
-    spec_.rules.push_back(std::move(sr));
+    definition_.rules.push_back(std::move(sr));
   }
 }
 
 template <class Host>
 const lalr_tables& grammar<Host>::tables() const {
   std::call_once(built_, [this] {
-    tables_ = build_lalr_tables(spec_);
+    tables_ = build_lalr_tables(definition_);
     run_tables_ = make_engine_tables(tables_);
   });
   return tables_;

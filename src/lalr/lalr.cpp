@@ -96,7 +96,7 @@ struct numbered_grammar {
 ** whose right side is all nullable makes its left side nullable.  Each pass
 ** visits every rule once; there are at most as many passes as nonterminals.
 */
-numbered_grammar number_symbols(const grammar_spec& grammar) {
+numbered_grammar number_symbols(const grammar_definition& grammar) {
   numbered_grammar g;
   if (grammar.terminals.size() < 2)
     throw std::invalid_argument("a grammar needs at least the terminals $end and error");
@@ -595,7 +595,7 @@ void fill_tables(numbered_grammar&& g, const lr0_automaton& a, lalr_tables& t) {
 
 }  // namespace
 
-lalr_tables build_lalr_tables(const grammar_spec& grammar) {
+lalr_tables build_lalr_tables(const grammar_definition& grammar) {
   numbered_grammar g = number_symbols(grammar);
   lr0_automaton a = build_lr0_states(g);
   if (a.state_count() > std::numeric_limits<uint16_t>::max())

@@ -16,18 +16,18 @@
 
 namespace tessary {
 
-struct grammar_spec_rule {
+struct definition_rule {
   std::string lhs;
   std::vector<std::string> rhs;
 };
 
-struct grammar_spec {
+struct grammar_definition {
   // Terminal names by symbol number: 0 "$end", 1 "error", 2 "$undefined", ...
   std::vector<std::string> terminals;
   std::string start;
   // The rules in grammar order, without the accept rule; rule r of the
   // grammar is rules[r - 1].
-  std::vector<grammar_spec_rule> rules;
+  std::vector<definition_rule> rules;
 };
 
 // The finished tables.  Symbols: terminals 0 .. terminal_count - 1, then
@@ -100,6 +100,6 @@ struct lalr_tables {
 };
 
 // Throws std::invalid_argument for a grammar that names an unknown symbol.
-lalr_tables build_lalr_tables(const grammar_spec& grammar);
+lalr_tables build_lalr_tables(const grammar_definition& grammar);
 
 }  // namespace tessary

@@ -16,9 +16,9 @@ namespace tessary::fixtures {
 
 using rule_list = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-inline grammar_spec make_grammar(std::vector<std::string> terminals, std::string start,
+inline grammar_definition make_grammar(std::vector<std::string> terminals, std::string start,
                                  const rule_list& rules) {
-  grammar_spec g;
+  grammar_definition g;
   g.terminals = std::move(terminals);
   g.start = std::move(start);
   for (const auto& [lhs, rhs] : rules) g.rules.push_back({lhs, rhs});
