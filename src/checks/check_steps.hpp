@@ -3,8 +3,8 @@
 //
 // The two rule sets differ only in the switches of `check_rules`; every step
 // takes the rule set it applies.  Lookups by name go through `name_lookups`,
-// which finds and marks records exactly as find_section, find_pin_map and
-// find_node_map do, without rescanning the arrays for every reference.  The
+// which finds the first record of a name and marks it used, without
+// rescanning the arrays for every reference.  The
 // walk states of the tree path checks are small structs passed along, shared
 // by a Fork's members and the elements after the Fork.
 #pragma once
