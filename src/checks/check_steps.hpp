@@ -9,10 +9,10 @@
 // by a Fork's members and the elements after the Fork.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "checks/checks.hpp"
+#include "context/first_of_name.hpp"
 
 namespace tessary {
 
@@ -47,8 +47,7 @@ class name_lookups {
   template <class Record>
   struct index {
     const std::vector<Record*>* records = nullptr;
-    std::unordered_map<Name, Record*> by_name;
-    bool built = false;
+    first_of_name positions;
   };
   template <class Record>
   Record* find(index<Record>& idx, Name name);
