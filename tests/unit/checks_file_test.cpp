@@ -207,7 +207,7 @@ TEST_F(checks_file, Icm10TreePathsUseTheirOwnRules) {
   nodal->nodal_path = {n_section("SP", 14, {"a", "b"}, "Mult", 3.0)};
   file->family->models = {tree, nodal};
 
-  check_file_v10(ctx, file);
+  check_file(ctx, file, icm_rules::v1_0);
   EXPECT_EQ(
       findings(),
       (std::vector<finding>{

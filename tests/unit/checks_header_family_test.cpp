@@ -22,7 +22,7 @@ TEST_F(checks_header_family, EmptyHeader) {
   check_header(ctx, header);
   EXPECT_EQ(findings(), v11);
   EXPECT_EQ(header->icm_ver, nullptr);
-  check_header_v10(ctx, header);
+  check_header(ctx, header, icm_rules::v1_0);
   EXPECT_EQ(findings(), v10);
 }
 
@@ -101,7 +101,7 @@ TEST_F(checks_header_family, ModelsInListOrder) {
   EXPECT_EQ(findings(), v11);
   EXPECT_EQ(family->pin_maps[0]->used + family->pin_maps[1]->used + family->node_maps[0]->used, 3);
 
-  check_family_v10(ctx, family);
+  check_family(ctx, family, icm_rules::v1_0);
   std::vector<finding> v10 = common;
   v10.push_back(
       warning(21, "Node Map 'NM' node 'a' is not connected to any N_section in Model 'N'."));
