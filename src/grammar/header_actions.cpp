@@ -348,9 +348,8 @@ bool has_other_header_field(const icm_header& hd) {
 Name icm10_version(icm_host& h, Name version, const location& at) {
   Name v10 = h.intern("1.0");
   if (version == v10) return v10;
-  icm_report(h.ctx, Severity::Error, &at, "Unsupported version '[ICM Ver] %s'.", version);
-  icm_report(h.ctx, Severity::Warning, &at, "Attempting to continue as '[ICM ver] %s'.", v10);
-  return v10;
+  return report_unsupported_version(h.ctx, at, version, v10,
+                                    "Attempting to continue as '[ICM ver] %s'.");
 }
 
 }  // namespace

@@ -43,9 +43,15 @@ version_choice choose_version(icm_host& h, Name file_version, const location& at
 
   if (v == v11) return {v11, false};
   if (v == v10) return {v10, true};
-  icm_report(ctx, Severity::Error, &at, "Unsupported version '[ICM Ver] %s'.", v);
-  icm_report(ctx, Severity::Warning, &at, "Attempting to continue as '[ICM Ver] %s'.", v11);
-  return {v11, false};
+  return {report_unsupported_version(ctx, at, v, v11, "Attempting to continue as '[ICM Ver] %s'."),
+          false};
+}
+
+Name report_unsupported_version(parse_context& ctx, const location& at, Name version, Name assumed,
+                                const char* continuing) {
+  icm_report(ctx, Severity::Error, &at, "Unsupported version '[ICM Ver] %s'.", version);
+  icm_report(ctx, Severity::Warning, &at, continuing, assumed);
+  return assumed;
 }
 
 void hand_over_to_icm10(icm_host& h, rule_context& r, Name version) {
