@@ -27,8 +27,19 @@ struct check_rules {
 };
 
 constexpr check_rules rules_of(icm_rules rules) {
-  if (rules == icm_rules::v1_0) return {false, false, false, true, true, false};
-  return {true, true, true, false, false, true};
+  if (rules == icm_rules::v1_0)
+    return {.announce_assumed_version = false,
+            .unique_sides = false,
+            .frequency_agreement = false,
+            .diagonal_by_values = true,
+            .slm_finding_names_type = true,
+            .s_parameter_mult_one = false};
+  return {.announce_assumed_version = true,
+          .unique_sides = true,
+          .frequency_agreement = true,
+          .diagonal_by_values = false,
+          .slm_finding_names_type = false,
+          .s_parameter_mult_one = true};
 }
 
 // First-of-name lookups over the sections of a file and the pin maps and
