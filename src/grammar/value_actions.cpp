@@ -2,7 +2,9 @@
 // value tokens and their conversions, and the defaults assumed for a value
 // that cannot be read.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "grammar/action_support.hpp"
@@ -86,74 +88,60 @@ void take_integer(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Debug, &r.loc(2), "Integer conversion result: '%d'", value);
 }
 
+namespace {
+
+// What a value rule assumes for each kind of value, in the order of
+// `assumed_value`: the result (a text, else the number 0 of its kind) and
+// the two messages.
+struct assumption {
+  enum class result { text, real, integer } kind;
+  const char* text;  // the assumed text, for kind text
+  const char* assuming;
+  const char* explanation;
+};
+
+constexpr assumption assumptions[] = {
+    {assumption::result::text, "", "Assuming NODE_NAME is ''.",
+     "Node names consist of alpha, numeric, and '_' characters only."},
+    {assumption::result::text, "", "Assuming WORD is ''.",
+     "Words are white space delineated sequences of any dark printing characters."},
+    {assumption::result::text, "1:1", "Assuming SGR is '1:1'.",
+     "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive integers."},
+    {assumption::result::text, "", "Assuming TEXT_STRING is ''.",
+     "A text string is basically the remainder of an input line.  It cannot be empty."},
+    {assumption::result::text, "", "Assuming optional TEXT_STRING is ''.",
+     "An optional text string is basically the remainder of an input line.  It may be empty."},
+    {assumption::result::text, "", "Assuming TEXT_BLOCK is ''.",
+     "A text block is everything until the next keyword.  It cannot be empty."},
+    {assumption::result::text, "", "Assuming FILENAME is ''.",
+     "A file name a sequence of lower case alpha, digits and '-', and an optional 3 character extension."},
+    {assumption::result::real, nullptr, "Assuming Real NUMBER is '0.0'.",
+     "A real number is an integer, a real, or either followed by an exponent or standard unit."},
+    {assumption::result::integer, nullptr, "Assuming Integer NUMBER is '0'.",
+     "An integer is a whole number.  If a decimal point is present, the fractional part must be zero."},
+};
+static_assert(std::size(assumptions) == static_cast<std::size_t>(assumed_value::integer) + 1);
+
+}  // namespace
+
 // An unreadable value: the default it is replaced by is announced by a DEBUG
 // line beginning with "Assuming" and explained by an INFO line, both at the
 // hint's location.  The recovery state is left as it is.
-void report_assumed_value(icm_host& h, rule_context& r, const char* assuming,
-                          const char* explanation) {
-  icm_report(h.ctx, Severity::Debug, &r.loc(1), "%s", assuming);
-  icm_report(h.ctx, Severity::Info, &r.loc(1), "%s", explanation);
-}
-
-void assume_node_name(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern(""));
-  report_assumed_value(h, r, "Assuming NODE_NAME is ''.",
-                       "Node names consist of alpha, numeric, and '_' characters only.");
-}
-
-void assume_word(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern(""));
-  report_assumed_value(
-      h, r, "Assuming WORD is ''.",
-      "Words are white space delineated sequences of any dark printing characters.");
-}
-
-void assume_sgr_ratio(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern("1:1"));
-  report_assumed_value(
-      h, r, "Assuming SGR is '1:1'.",
-      "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive integers.");
-}
-
-void assume_text_string(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern(""));
-  report_assumed_value(
-      h, r, "Assuming TEXT_STRING is ''.",
-      "A text string is basically the remainder of an input line.  It cannot be empty.");
-}
-
-void assume_optional_text_string(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern(""));
-  report_assumed_value(
-      h, r, "Assuming optional TEXT_STRING is ''.",
-      "An optional text string is basically the remainder of an input line.  It may be empty.");
-}
-
-void assume_text_block(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern(""));
-  report_assumed_value(h, r, "Assuming TEXT_BLOCK is ''.",
-                       "A text block is everything until the next keyword.  It cannot be empty.");
-}
-
-void assume_filename(icm_host& h, rule_context& r) {
-  r.result().set_text(h.intern(""));
-  report_assumed_value(
-      h, r, "Assuming FILENAME is ''.",
-      "A file name a sequence of lower case alpha, digits and '-', and an optional 3 character extension.");
-}
-
-void assume_real_number(icm_host& h, rule_context& r) {
-  r.result().set_real(0.0);
-  report_assumed_value(
-      h, r, "Assuming Real NUMBER is '0.0'.",
-      "A real number is an integer, a real, or either followed by an exponent or standard unit.");
-}
-
-void assume_integer(icm_host& h, rule_context& r) {
-  r.result().set_integer(0);
-  report_assumed_value(
-      h, r, "Assuming Integer NUMBER is '0'.",
-      "An integer is a whole number.  If a decimal point is present, the fractional part must be zero.");
+void assume_value(icm_host& h, rule_context& r, assumed_value value) {
+  const assumption& a = assumptions[static_cast<std::size_t>(value)];
+  switch (a.kind) {
+    case assumption::result::text:
+      r.result().set_text(h.intern(a.text));
+      break;
+    case assumption::result::real:
+      r.result().set_real(0.0);
+      break;
+    case assumption::result::integer:
+      r.result().set_integer(0);
+      break;
+  }
+  icm_report(h.ctx, Severity::Debug, &r.loc(1), "%s", a.assuming);
+  icm_report(h.ctx, Severity::Info, &r.loc(1), "%s", a.explanation);
 }
 
 }  // namespace tessary
