@@ -111,10 +111,8 @@ void check_matrix_shape(icm_host& h, const icm_matrix& m, const location& at) {
       });
       break;
     default:
-      icm_report(h.ctx, Severity::Error, &at,
-                 "FIXME: Internal fault, impossible representation '%s' detected.",
-                 m.matrix_keyword);
-      break;
+      // The scanner gives a representation token its canonical name.
+      throw internal_fault("impossible matrix representation");
   }
 }
 
@@ -249,8 +247,8 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
   else if (keyword == h.intern("[Capacitance Matrix]"))
     field = &section->capacitance;
   if (!field) {
-    icm_report(h.ctx, Severity::Error, &at, "FIXME: Internal fault, impossible type '%s' detected.",
-               keyword);
+    // Only the four RLGC keywords name a matrix chain, by their canonical names.
+    throw internal_fault("impossible RLGC matrix keyword");
   } else if (*field) {
     icm_report(h.ctx, Severity::Error, &at, "Redundant %s", keyword);
   } else {
