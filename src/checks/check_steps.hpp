@@ -103,10 +103,12 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
 // Frequency agreement of two matrix chains of one section.
 void compare_frequencies(parse_context& ctx, const icm_section* section, const icm_matrix* a,
                          const icm_matrix* b);
-// -1 for an S-parameter section, 1 when every present RLGC matrix is
-// diagonal, 0 otherwise (with an INFO for each non-diagonal one).
-int is_section_diagonal(parse_context& ctx, const icm_section* section,
-                        icm_rules rules = icm_rules::v1_1);
+// Whether a section's RLGC matrices are all diagonal; an S-parameter
+// section has none to ask about.
+enum class section_diagonal { s_parameter, diagonal, not_diagonal };
+// `not_diagonal` comes with an INFO for each non-diagonal matrix.
+section_diagonal is_section_diagonal(parse_context& ctx, const icm_section* section,
+                                     icm_rules rules = icm_rules::v1_1);
 // The ICM 1.0 test: no non-zero value off the diagonal (NaN counts as
 // non-zero).
 bool is_matrix_diagonal_v10(const icm_matrix* matrix);

@@ -107,8 +107,9 @@ bool is_matrix_diagonal_v10(const icm_matrix* matrix) {
   return true;
 }
 
-int is_section_diagonal(parse_context& ctx, const icm_section* section, icm_rules rules) {
-  if (section->file_name) return -1;
+section_diagonal is_section_diagonal(parse_context& ctx, const icm_section* section,
+                                     icm_rules rules) {
+  if (section->file_name) return section_diagonal::s_parameter;
   const check_words w(ctx);
   const check_rules r = rules_of(rules);
   bool diagonal = true;
@@ -118,7 +119,7 @@ int is_section_diagonal(parse_context& ctx, const icm_section* section, icm_rule
                section->name, chain->matrix_keyword);
     diagonal = false;
   }
-  return diagonal ? 1 : 0;
+  return diagonal ? section_diagonal::diagonal : section_diagonal::not_diagonal;
 }
 
 }  // namespace tessary

@@ -30,7 +30,8 @@ void check_section_element(parse_context& ctx, name_lookups& lookups, const chec
     icm_report(ctx, Severity::Error, at,
                "Model '%s' section '%s' is dimensionally inconsistent with section '%s'.",
                model->name, current->name, previous->name);
-  if (is_slm_type(model->model_type) && is_section_diagonal(ctx, current, rules) == 0) {
+  if (is_slm_type(model->model_type) &&
+      is_section_diagonal(ctx, current, rules) == section_diagonal::not_diagonal) {
     if (rules_of(rules).slm_finding_names_type)
       icm_report(ctx, Severity::Error, at,
                  "Model '%s' is of type '%s', but references non-diagonal RLGC Section '%s'.",

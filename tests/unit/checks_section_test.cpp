@@ -215,22 +215,22 @@ TEST_F(checks_section, DiagonalByRepresentationOrByValues) {
   s->inductance = matrix("[Inductance Matrix]", "Full_matrix", 20, zeros_off);
   s->conductance = matrix("[Conductance Matrix]", "Sparse_matrix", 30, tiny_off);
   s->capacitance = matrix("[Capacitance Matrix]", "Banded_matrix", 40, zeros_off);
-  EXPECT_EQ(is_section_diagonal(ctx, s), 0);
+  EXPECT_EQ(is_section_diagonal(ctx, s), section_diagonal::not_diagonal);
   EXPECT_EQ(findings(), (std::vector<finding>{
                             info(20, "Section 'S' '[Inductance Matrix]' is non-diagonal."),
                             info(30, "Section 'S' '[Conductance Matrix]' is non-diagonal."),
                             info(40, "Section 'S' '[Capacitance Matrix]' is non-diagonal."),
                         }));
-  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), 0);
+  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), section_diagonal::not_diagonal);
   EXPECT_EQ(findings(),
             std::vector<finding>{info(30, "Section 'S' '[Conductance Matrix]' is non-diagonal.")});
 
   s->conductance = nullptr;
-  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), 1);
+  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), section_diagonal::diagonal);
   auto* none = make<icm_section>(6);
-  EXPECT_EQ(is_section_diagonal(ctx, none), 1);
+  EXPECT_EQ(is_section_diagonal(ctx, none), section_diagonal::diagonal);
   s->file_name = name("x.s2p");
-  EXPECT_EQ(is_section_diagonal(ctx, s), -1);
+  EXPECT_EQ(is_section_diagonal(ctx, s), section_diagonal::s_parameter);
   EXPECT_EQ(findings(), std::vector<finding>{});
 }
 
