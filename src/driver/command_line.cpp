@@ -94,9 +94,17 @@ command_line read_command_line(const std::vector<std::string>& args,
       return cl;
     }
     cl.file_argument = arg;
-    split_file_argument(arg, cl.model_directory, cl.input_file_name);
+    std::string name;
+    split_file_argument(arg, cl.model_directory, name);
+    cl.input_file_name = std::move(name);
   }
   if (!cl.pipe && !cl.file_argument) cl.what = command_line::outcome::usage_error;
+  // Piped, the input has no name and no directory of its own, even when a
+  // file named before the -p is what standard input reads.
+  if (cl.pipe) {
+    cl.input_file_name.reset();
+    cl.model_directory.clear();
+  }
   return cl;
 }
 
@@ -173,7 +181,7 @@ int run_command_line(int argc, char** argv) {
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
   options.forced_version = cl.forced_version;
-  if (cl.file_argument) options.input_file_name = cl.input_file_name;
+  options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);
   // The diagnostics go out in blocks instead of one write per line; the
@@ -191,8 +199,11 @@ int run_command_line(int argc, char** argv) {
              stdout);
   std::fflush(stdout);
 
-  if (cl.file_argument && std::fclose(stdin) != 0)
-    std::fprintf(stderr, "%s: %s\n", cl.input_file_name.c_str(), std::strerror(errno));
+  if (cl.file_argument && std::fclose(stdin) != 0) {
+    std::string directory, name;
+    split_file_argument(*cl.file_argument, directory, name);
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(errno));
+  }
   return result.exit_status;
 }
 

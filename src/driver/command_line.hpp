@@ -28,8 +28,12 @@ struct command_line {
   bool pipe = false;
   std::optional<std::string> forced_version;
   std::optional<std::string> file_argument;  // as given
-  std::string input_file_name;               // after its last separator
-  std::string model_directory;               // up to and with its last separator
+  // What the check is told of the input: the file argument after its last
+  // separator and the directory up to and with it.  With -p the input is
+  // standard input, so there is no name and the directory is empty, also for
+  // a file named before the -p.
+  std::optional<std::string> input_file_name;
+  std::string model_directory;
   int open_errno = 0;                        // set when the file could not be opened
 };
 
