@@ -10,7 +10,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,7 +122,9 @@ parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
                          rule_runner reduce);
 
 // A grammar as an ordered rule list with named actions.  The tables are
-// built from the list once, on first use.
+// built from the list when the grammar is made, so a failure to build them
+// (exhausted memory) leaves the constructor as an ordinary exception; a
+// grammar kept in a function-local static is then made again on next use.
 template <class Host>
 class grammar {
  public:
@@ -135,7 +136,6 @@ class grammar {
 
   parse_outcome parse(token_source& tokens, parse_context& ctx, Host& host) const {
     const bound_host bound{this, &host};
-    tables();
     return run_parser(tables_, run_tables_, translate_, tokens, ctx,
                       {&grammar::run_action, &bound});
   }
@@ -153,9 +153,8 @@ class grammar {
   grammar_spec spec_;
   std::vector<grammar_rule<Host>> rules_;
   token_translation translate_;
-  mutable std::once_flag built_;
-  mutable lalr_tables tables_;
-  mutable engine_tables run_tables_;
+  lalr_tables tables_;
+  engine_tables run_tables_;
 };
 
 template <class Host>
@@ -170,14 +169,12 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
     for (auto s : r.rhs) sr.rhs.emplace_back(s);
     spec_.rules.push_back(std::move(sr));
   }
+  tables_ = build_lalr_tables(spec_);
+  run_tables_ = make_engine_tables(tables_);
 }
 
 template <class Host>
 const lalr_tables& grammar<Host>::tables() const {
-  std::call_once(built_, [this] {
-    tables_ = build_lalr_tables(spec_);
-    run_tables_ = make_engine_tables(tables_);
-  });
   return tables_;
 }
 
