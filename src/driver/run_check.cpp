@@ -81,18 +81,21 @@ check_result stopped_by(const std::exception_ptr& thrown) {
 template <class Run>
 check_result guarded(const diagnostic_callback& on_diagnostic, Run&& run) {
   std::exception_ptr from_callback;
-  diagnostic_callback noted;
-  if (on_diagnostic)
-    noted = [&](const check_diagnostic& d) {
-      try {
-        on_diagnostic(d);
-      } catch (...) {
-        from_callback = std::current_exception();
-        throw;
-      }
-    };
   try {
-    return run(noted);
+    diagnostic_callback noted;
+    if (on_diagnostic)
+      noted = [&](const check_diagnostic& d) {
+        try {
+          on_diagnostic(d);
+        } catch (...) {
+          from_callback = std::current_exception();
+          throw;
+        }
+      };
+    check_result result = run(noted);
+    // Also when the check swallowed it on the way.
+    if (from_callback) std::rethrow_exception(from_callback);
+    return result;
   } catch (...) {
     if (from_callback) std::rethrow_exception(from_callback);
     return stopped_by(std::current_exception());
