@@ -206,6 +206,7 @@ class reader {
   bool stopped_ = false;  // an error in the data: read no further
   bool option_seen_ = false;
   bool announced_ = false;
+  int64_t record_line_ = 0;  // where the last frequency's data began
   bool noise_follows_ = false;  // 1.x two-port: the frequency fell
   double noise_start_ = 0;
   bool column_major_ = false;
@@ -345,8 +346,9 @@ reader::record reader::begin_record(double& frequency_hz, const char* what) {
   while (tok_.kind == token_kind::hash) option_line();
   if (!at_value()) return record::none;
   if (!tok_.line_start) {
-    error(tok_.line, format_text("'%s' after the last value of a %s on this line",
-                                 shown(tok_).c_str(), what));
+    error(tok_.line,
+          format_text("'%s' follows the last value of the %s that begins on line %lld",
+                      shown(tok_).c_str(), what, static_cast<long long>(record_line_)));
     stopped_ = true;
     return record::none;
   }
@@ -355,6 +357,7 @@ reader::record reader::begin_record(double& frequency_hz, const char* what) {
     return record::none;
   }
   frequency_hz *= header_.frequency_unit_hz;
+  record_line_ = tok_.line;
   return record::begins;
 }
 
@@ -364,7 +367,7 @@ bool reader::read_values(double frequency_hz, double* values, std::size_t count,
   for (std::size_t k = 0; k < count; ++k) {
     advance();
     if (!at_value()) {
-      error(tok_.kind == token_kind::end ? lexer_.line() : tok_.line,
+      error(record_line_,
             format_text("%s %.9g Hz has %zu of its %zu values", what, frequency_hz, k, count));
       stopped_ = true;
       return false;
