@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
         const int d = std::abs(i - j);
         const double mag = d == 0 ? 0.1 : 0.5 / (n * d * d);
         const double phase = -f * (1 + d);
-        std::snprintf(cell, sizeof cell, " %.9e %.9e", mag * std::cos(phase), mag * std::sin(phase));
+        std::snprintf(cell, sizeof cell, " %.9e %.9e", mag * std::cos(phase),
+                      mag * std::sin(phase));
         line += cell;
         if (j % 4 == 3 && j + 1 < n) line += "\n";
       }

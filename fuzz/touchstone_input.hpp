@@ -15,8 +15,8 @@ namespace tessary::deep {
 
 inline touchstone_summary read_touchstone_input(const uint8_t* data, std::size_t size) {
   if (size == 0) return {};
-  static constexpr std::string_view names[] = {"f.s1p", "f.s2p", "f.s3p", "f.s4p",
-                                               "f.s9p", "f.s12p", "f.ts", "f"};
+  static constexpr std::string_view names[] = {"f.s1p", "f.s2p",  "f.s3p", "f.s4p",
+                                               "f.s9p", "f.s12p", "f.ts",  "f"};
   const std::string_view name = names[data[0] % std::size(names)];
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   network_check_handler handler;

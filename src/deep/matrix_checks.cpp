@@ -62,8 +62,8 @@ trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expect
       const double before = a(i, i);
       const double after = b(i, i);
       const double allowed = trend_tolerance * std::abs(before);
-      const bool wrong = expected == trend::not_falling ? after < before - allowed
-                                                        : after > before + allowed;
+      const bool wrong =
+          expected == trend::not_falling ? after < before - allowed : after > before + allowed;
       if (wrong) return {true, step, static_cast<int>(i), before, after};
     }
   }

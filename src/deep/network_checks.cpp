@@ -9,7 +9,8 @@ namespace tessary::deep {
 void passivity_check::add(double frequency_hz, const complex_matrix_view& s) {
   const Eigen::MatrixXcd m = s;
   double sigma = std::numeric_limits<double>::infinity();
-  if (m.allFinite()) sigma = m.size() == 0 ? 0 : Eigen::JacobiSVD<Eigen::MatrixXcd>(m).singularValues()(0);
+  if (m.allFinite())
+    sigma = m.size() == 0 ? 0 : Eigen::JacobiSVD<Eigen::MatrixXcd>(m).singularValues()(0);
   if (!result_.any || sigma > result_.worst_singular_value) {
     result_.worst_singular_value = sigma;
     result_.worst_frequency_hz = frequency_hz;

@@ -16,8 +16,8 @@ namespace tessary::deep {
 inline constexpr double passivity_margin = 1e-3;
 
 struct passivity_result {
-  bool any = false;                // at least one frequency was fed
-  double worst_frequency_hz = 0;   // where the largest singular value is largest
+  bool any = false;               // at least one frequency was fed
+  double worst_frequency_hz = 0;  // where the largest singular value is largest
   double worst_singular_value = 0;
   std::size_t frequencies_above = 0;  // with a largest singular value above 1 + margin
 

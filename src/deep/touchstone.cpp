@@ -57,8 +57,8 @@ number_error parse_real(const token& t, double& value) {
   }
   if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.'))
     return number_error::not_a_number;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
-                                   std::chars_format::general);
+  auto [end, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
   if (end != s.data() + s.size()) return number_error::not_a_number;
   if (ec == std::errc::result_out_of_range) {
     std::size_t e = s.find_first_of("eE");
@@ -137,16 +137,34 @@ enum class keyword {
   unknown
 };
 
-constexpr std::string_view keyword_texts[] = {
-    "[version]",         "[number of ports]",  "[two-port data order]", "[number of frequencies]",
-    "[number of noise frequencies]", "[reference]", "[matrix format]", "[mixed-mode order]",
-    "[begin information]", "[end information]", "[network data]", "[noise data]", "[end]"};
+constexpr std::string_view keyword_texts[] = {"[version]",
+                                              "[number of ports]",
+                                              "[two-port data order]",
+                                              "[number of frequencies]",
+                                              "[number of noise frequencies]",
+                                              "[reference]",
+                                              "[matrix format]",
+                                              "[mixed-mode order]",
+                                              "[begin information]",
+                                              "[end information]",
+                                              "[network data]",
+                                              "[noise data]",
+                                              "[end]"};
 
 // The same, as written in messages.
-constexpr const char* keyword_names[] = {
-    "[Version]",         "[Number of Ports]",  "[Two-Port Data Order]", "[Number of Frequencies]",
-    "[Number of Noise Frequencies]", "[Reference]", "[Matrix Format]", "[Mixed-Mode Order]",
-    "[Begin Information]", "[End Information]", "[Network Data]", "[Noise Data]", "[End]"};
+constexpr const char* keyword_names[] = {"[Version]",
+                                         "[Number of Ports]",
+                                         "[Two-Port Data Order]",
+                                         "[Number of Frequencies]",
+                                         "[Number of Noise Frequencies]",
+                                         "[Reference]",
+                                         "[Matrix Format]",
+                                         "[Mixed-Mode Order]",
+                                         "[Begin Information]",
+                                         "[End Information]",
+                                         "[Network Data]",
+                                         "[Noise Data]",
+                                         "[End]"};
 
 keyword keyword_of(std::string_view text) {
   for (std::size_t i = 0; i < std::size(keyword_texts); ++i)
@@ -206,7 +224,7 @@ class reader {
   bool stopped_ = false;  // an error in the data: read no further
   bool option_seen_ = false;
   bool announced_ = false;
-  int64_t record_line_ = 0;  // where the last frequency's data began
+  int64_t record_line_ = 0;     // where the last frequency's data began
   bool noise_follows_ = false;  // 1.x two-port: the frequency fell
   double noise_start_ = 0;
   bool column_major_ = false;
@@ -237,8 +255,7 @@ bool reader::read_number(double& value, const char* what) {
 }
 
 // A keyword's whole-number argument, 1 to `most`.
-bool reader::read_count(std::optional<long long>& count, const char* keyword_name,
-                        long long most) {
+bool reader::read_count(std::optional<long long>& count, const char* keyword_name, long long most) {
   int64_t line = tok_.line;
   advance();
   if (!at_value() || tok_.line_start) {
@@ -249,8 +266,8 @@ bool reader::read_count(std::optional<long long>& count, const char* keyword_nam
   auto [end, ec] = std::from_chars(tok_.text.data(), tok_.text.data() + tok_.text.size(), n);
   if (tok_.too_long || ec != std::errc() || end != tok_.text.data() + tok_.text.size() || n < 1 ||
       n > most) {
-    error(tok_.line, format_text("%s needs a whole number from 1 to %lld, found '%s'",
-                                 keyword_name, most, shown(tok_).c_str()));
+    error(tok_.line, format_text("%s needs a whole number from 1 to %lld, found '%s'", keyword_name,
+                                 most, shown(tok_).c_str()));
     skip_line();
     return false;
   }
@@ -278,8 +295,11 @@ void reader::option_line() {
   static constexpr std::pair<std::string_view, double> units[] = {
       {"hz", 1}, {"khz", 1e3}, {"mhz", 1e6}, {"ghz", 1e9}};
   static constexpr std::pair<std::string_view, parameter_kind> parameters[] = {
-      {"s", parameter_kind::S}, {"y", parameter_kind::Y}, {"z", parameter_kind::Z},
-      {"h", parameter_kind::H}, {"g", parameter_kind::G}};
+      {"s", parameter_kind::S},
+      {"y", parameter_kind::Y},
+      {"z", parameter_kind::Z},
+      {"h", parameter_kind::H},
+      {"g", parameter_kind::G}};
   static constexpr std::pair<std::string_view, number_format> formats[] = {
       {"db", number_format::DB}, {"ma", number_format::MA}, {"ri", number_format::RI}};
   unsigned given = 0;  // bits: unit, parameter, format, reference
@@ -315,7 +335,8 @@ void reader::option_line() {
         error(line, "R in the option line without its resistance");
         continue;
       }
-      if (read_number(reference_, "a reference resistance")) known = true;
+      if (read_number(reference_, "a reference resistance"))
+        known = true;
       else {
         advance();
         continue;
@@ -346,9 +367,8 @@ reader::record reader::begin_record(double& frequency_hz, const char* what) {
   while (tok_.kind == token_kind::hash) option_line();
   if (!at_value()) return record::none;
   if (!tok_.line_start) {
-    error(tok_.line,
-          format_text("'%s' follows the last value of the %s that begins on line %lld",
-                      shown(tok_).c_str(), what, static_cast<long long>(record_line_)));
+    error(tok_.line, format_text("'%s' follows the last value of the %s that begins on line %lld",
+                                 shown(tok_).c_str(), what, static_cast<long long>(record_line_)));
     stopped_ = true;
     return record::none;
   }
@@ -362,8 +382,7 @@ reader::record reader::begin_record(double& frequency_hz, const char* what) {
 }
 
 // The `count` numbers that follow a frequency, wherever the lines break.
-bool reader::read_values(double frequency_hz, double* values, std::size_t count,
-                         const char* what) {
+bool reader::read_values(double frequency_hz, double* values, std::size_t count, const char* what) {
   for (std::size_t k = 0; k < count; ++k) {
     advance();
     if (!at_value()) {
@@ -384,8 +403,8 @@ bool reader::read_values(double frequency_hz, double* values, std::size_t count,
 // Reports the first frequency that does not rise, once per list.
 void reader::check_rising(frequency_order& order, double f, int64_t line, const char* what) {
   if (order.count > 0 && !(f > order.last) && !order.reported) {
-    error(line, format_text("%s %.9g Hz is not above the one before it, %.9g Hz", what, f,
-                            order.last));
+    error(line,
+          format_text("%s %.9g Hz is not above the one before it, %.9g Hz", what, f, order.last));
     order.reported = true;
   } else if (f < 0 && !order.reported) {
     error(line, format_text("%s %.9g Hz is negative", what, f));
@@ -440,8 +459,8 @@ void reader::read_network(std::optional<long long> expected) {
 // magnitude and angle, noise resistance.  `first`: a frequency already read.
 void reader::read_noise(std::optional<long long> expected, std::optional<double> first) {
   frequency_order order;
-  while (!stopped_ && !(expected && static_cast<long long>(summary_.noise_frequencies) ==
-                                        *expected)) {
+  while (!stopped_ &&
+         !(expected && static_cast<long long>(summary_.noise_frequencies) == *expected)) {
     const int64_t line = tok_.line;
     noise_point p;
     if (first) {
@@ -479,7 +498,7 @@ void reader::read_v1() {
     error(tok_.line, format_text("%s in a Touchstone 1.x file", shown(tok_).c_str()));
     return;
   }
-  if (summary_.frequencies == 0) error(lexer_.line(), "the file has no network data");
+  if (summary_.frequencies == 0) error(tok_.line, "the file has no network data");
 }
 
 // One keyword of the part before [Network Data]; false where reading stops.
@@ -507,7 +526,8 @@ bool reader::v2_keyword() {
   switch (k) {
     case keyword::number_of_ports: {
       std::optional<long long> ports;
-      if (read_count(ports, "[Number of Ports]", max_ports)) header_.ports = static_cast<int>(*ports);
+      if (read_count(ports, "[Number of Ports]", max_ports))
+        header_.ports = static_cast<int>(*ports);
       return true;
     }
     case keyword::number_of_frequencies:
@@ -533,7 +553,8 @@ bool reader::v2_keyword() {
     case keyword::matrix_format: {
       advance();
       static constexpr std::pair<std::string_view, matrix_format> formats[] = {
-          {"full", matrix_format::full}, {"lower", matrix_format::lower},
+          {"full", matrix_format::full},
+          {"lower", matrix_format::lower},
           {"upper", matrix_format::upper}};
       bool known = false;
       for (auto& [text, f] : formats)
@@ -614,7 +635,7 @@ void reader::read_v2() {
   const unsigned network_bit = 1u << static_cast<unsigned>(keyword::network_data);
   while (!(seen_ & network_bit)) {
     if (tok_.kind == token_kind::end) {
-      error(lexer_.line(), "the file has no [Network Data]");
+      error(tok_.line, "the file has no [Network Data]");
       return;
     }
     if (tok_.kind == token_kind::hash) {
@@ -641,23 +662,22 @@ void reader::read_v2() {
   if (header_.ports == 2 && !has_order)
     error(data_line, "a 2-port file without [Two-Port Data Order]");
   if (header_.ports != 2 && has_order)
-    error(data_line, format_text("[Two-Port Data Order] in a file of %d ports", header_.ports));
+    error(data_line, format_text("[Two-Port Data Order] in a %d-port file", header_.ports));
   if (header_.ports != 2 && !has_order) column_major_ = false;
   if (int by_name = ports_from_extension(name_); by_name != 0 && by_name != header_.ports)
-    error(data_line, format_text("[Number of Ports] is %d but the file name says %d",
-                                 header_.ports, by_name));
+    error(data_line,
+          format_text("[Number of Ports] is %d but the file name says %d", header_.ports, by_name));
   announce();
   read_network(frequency_count_);
   if (stopped_) return;
   if (static_cast<long long>(summary_.frequencies) < *frequency_count_) {
-    error(tok_.kind == token_kind::end ? lexer_.line() : tok_.line,
-          format_text("[Number of Frequencies] is %lld but the data give %zu", *frequency_count_,
-                      summary_.frequencies));
+    error(tok_.line, format_text("[Number of Frequencies] is %lld but the data give %zu",
+                                 *frequency_count_, summary_.frequencies));
     return;
   }
   if (at_value()) {
-    error(tok_.line, format_text("more network data than [Number of Frequencies], %lld",
-                                 *frequency_count_));
+    error(tok_.line,
+          format_text("more network data than [Number of Frequencies], %lld", *frequency_count_));
     return;
   }
   if (tok_.kind == token_kind::keyword && keyword_of(tok_.text) == keyword::noise_data) {
@@ -665,28 +685,26 @@ void reader::read_v2() {
     advance();
     end_of_line("[Noise Data]");
     if (header_.ports != 2)
-      error(noise_line, format_text("[Noise Data] in a file of %d ports", header_.ports));
+      error(noise_line, format_text("[Noise Data] in a %d-port file", header_.ports));
     if (!noise_count_) error(noise_line, "[Noise Data] without [Number of Noise Frequencies]");
     read_noise(noise_count_, std::nullopt);
     if (stopped_) return;
     if (noise_count_ && static_cast<long long>(summary_.noise_frequencies) < *noise_count_) {
-      error(tok_.kind == token_kind::end ? lexer_.line() : tok_.line,
-            format_text("[Number of Noise Frequencies] is %lld but the data give %zu",
-                        *noise_count_, summary_.noise_frequencies));
+      error(tok_.line, format_text("[Number of Noise Frequencies] is %lld but the data give %zu",
+                                   *noise_count_, summary_.noise_frequencies));
       return;
     }
     if (at_value()) {
-      error(tok_.line, format_text("more noise data than [Number of Noise Frequencies], %lld",
-                                   *noise_count_));
+      error(tok_.line,
+            format_text("more noise data than [Number of Noise Frequencies], %lld", *noise_count_));
       return;
     }
   } else if (noise_count_) {
-    error(tok_.kind == token_kind::end ? lexer_.line() : tok_.line,
-          "[Number of Noise Frequencies] without [Noise Data]");
+    error(tok_.line, "[Number of Noise Frequencies] without [Noise Data]");
   }
   if (tok_.kind == token_kind::keyword && keyword_of(tok_.text) == keyword::end) return;
   if (tok_.kind == token_kind::end)
-    error(lexer_.line(), "the file ends without [End]");
+    error(tok_.line, "the file ends without [End]");
   else
     error(tok_.line, format_text("%s where [End] belongs", shown(tok_).c_str()));
 }

@@ -72,9 +72,8 @@ struct touchstone_header {
   std::vector<double> reference_ohms;  // one per port
 };
 
-using complex_matrix_view =
-    Eigen::Map<const Eigen::Matrix<std::complex<double>, Eigen::Dynamic, Eigen::Dynamic,
-                                   Eigen::RowMajor>>;
+using complex_matrix_view = Eigen::Map<
+    const Eigen::Matrix<std::complex<double>, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>;
 
 // Receives the file as it is read: the header once, before the first
 // frequency, then every frequency of network data in file order.  The view

@@ -4,9 +4,13 @@ namespace tessary::deep {
 
 namespace {
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -21,7 +25,8 @@ token touchstone_lexer::next() {
   int c;
   for (;;) {
     c = peek();
-    if (c == -1) return token{token_kind::end, {}, line_, at_line_start_};
+    // The end stands on the last line, not on the empty one after it.
+    if (c == -1) return token{token_kind::end, {}, at_line_start_ && line_ > 1 ? line_ - 1 : line_};
     if (c == '\n') {
       ++line_;
       at_line_start_ = true;

@@ -73,7 +73,6 @@ class touchstone_lexer {
   explicit touchstone_lexer(text_source& source) : source_(source) {}
 
   token next();
-  int64_t line() const { return line_; }
 
  private:
   int peek() {

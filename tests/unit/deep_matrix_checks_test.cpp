@@ -37,8 +37,8 @@ TEST(MatrixChecks, EigenvaluesAndCoupling) {
   const std::vector<eigen_case> cases = {
       // eigenvalues 1 +- k
       {"k = 0.5", matrix({{1, 0.5}, {0.5, 1}}, nH), definiteness::positive, 0.5 * nH, -1, -1, 0},
-      {"k = 1.2", matrix({{1, 1.2}, {1.2, 1}}, nH), definiteness::not_semidefinite, -0.2 * nH, 0,
-       1, 1.2},
+      {"k = 1.2", matrix({{1, 1.2}, {1.2, 1}}, nH), definiteness::not_semidefinite, -0.2 * nH, 0, 1,
+       1.2},
       // (1, -1, -1) gives -8; (1, 1, 0) and (1, -1, 2) give 19.  Every
       // coupling is 0.9, so no pair is named.
       {"couplings 0.9, eigenvalue -8", matrix({{10, 9, 9}, {9, 10, -9}, {9, -9, 10}}, nH),
@@ -46,8 +46,8 @@ TEST(MatrixChecks, EigenvaluesAndCoupling) {
       // eigenvalues 0 and 2
       {"rank one", matrix({{1, 1}, {1, 1}}, nH), definiteness::singular, 0, -1, -1, 0},
       // eigenvalues 2 - 1e-7 and 1e-7: inside tau = 2e-6
-      {"within tau", matrix({{1, 1 - 1e-7}, {1 - 1e-7, 1}}, 1.0), definiteness::singular, 1e-7,
-       -1, -1, 0},
+      {"within tau", matrix({{1, 1 - 1e-7}, {1 - 1e-7, 1}}, 1.0), definiteness::singular, 1e-7, -1,
+       -1, 0},
       // eigenvalues 2 + 1e-5 and -1e-5: below -tau
       {"beyond tau", matrix({{1, 1 + 1e-5}, {1 + 1e-5, 1}}, 1.0), definiteness::not_semidefinite,
        -1e-5, 0, 1, 1 + 1e-5},
@@ -75,8 +75,7 @@ TEST(MatrixChecks, LargestEigenvalueSetsTheTolerance) {
   for (double unit : {1.0, 1e-12, 1e6}) {
     SCOPED_TRACE(unit);
     EXPECT_EQ(check_eigenvalues(matrix({{1, 0}, {0, 1e-7}}, unit)).status, definiteness::singular);
-    EXPECT_EQ(check_eigenvalues(matrix({{1, 0}, {0, 1e-5}}, unit)).status,
-              definiteness::positive);
+    EXPECT_EQ(check_eigenvalues(matrix({{1, 0}, {0, 1e-5}}, unit)).status, definiteness::positive);
   }
 }
 
@@ -102,8 +101,7 @@ TEST(MatrixChecks, MaxwellForm) {
       {"positive off-diagonal", matrix({{2, 0.5}, {0.5, 2}}, pF),
        maxwell_fault::positive_off_diagonal, 0, 1},
       // row 1 is fine (2 >= 1); row 2's diagonal is zero
-      {"zero diagonal", matrix({{2, -1}, {-1, 0}}, pF), maxwell_fault::diagonal_not_positive, 1,
-       1},
+      {"zero diagonal", matrix({{2, -1}, {-1, 0}}, pF), maxwell_fault::diagonal_not_positive, 1, 1},
       // row 1: 0.6 + 0.6 > 1
       {"row not dominant", matrix({{1, -0.6, -0.6}, {-0.6, 2, 0}, {-0.6, 0, 2}}, pF),
        maxwell_fault::not_dominant, 0, 0},
@@ -141,16 +139,32 @@ struct trend_case {
 TEST(MatrixChecks, DiagonalOverFrequency) {
   auto diag = [](double a, double b) { return matrix({{a, 0}, {0, b}}, 1.0); };
   const std::vector<trend_case> cases = {
-      {"R falling over three frequencies", {diag(10, 5), diag(9, 5), diag(8, 5)},
-       trend::not_falling, true, 1, 0},
+      {"R falling over three frequencies",
+       {diag(10, 5), diag(9, 5), diag(8, 5)},
+       trend::not_falling,
+       true,
+       1,
+       0},
       {"R rising", {diag(1, 1), diag(2, 2), diag(3, 3)}, trend::not_falling, false, 0, -1},
       // 10 -> 9.995 falls by 5e-4 of 10; 10 -> 9.985 by 1.5e-3
-      {"R falling within the tolerance", {diag(10, 1), diag(9.995, 1)}, trend::not_falling, false,
-       0, -1},
-      {"R falling beyond the tolerance", {diag(10, 1), diag(9.985, 1)}, trend::not_falling, true,
-       1, 0},
-      {"the second entry, later", {diag(1, 5), diag(1, 5), diag(1, 4)}, trend::not_falling, true,
-       2, 1},
+      {"R falling within the tolerance",
+       {diag(10, 1), diag(9.995, 1)},
+       trend::not_falling,
+       false,
+       0,
+       -1},
+      {"R falling beyond the tolerance",
+       {diag(10, 1), diag(9.985, 1)},
+       trend::not_falling,
+       true,
+       1,
+       0},
+      {"the second entry, later",
+       {diag(1, 5), diag(1, 5), diag(1, 4)},
+       trend::not_falling,
+       true,
+       2,
+       1},
       {"L falling", {diag(2e-9, 2e-9), diag(1.9e-9, 1.9e-9)}, trend::not_rising, false, 0, -1},
       {"L rising", {diag(2e-9, 2e-9), diag(2e-9, 2.01e-9)}, trend::not_rising, true, 1, 1},
       {"one frequency", {diag(1, 1)}, trend::not_falling, false, 0, -1},
