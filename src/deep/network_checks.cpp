@@ -1,16 +1,23 @@
 #include "deep/network_checks.hpp"
 
-#include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessary::deep {
 
+// The largest singular value of S is the square root of the largest
+// eigenvalue of the Hermitian S^H S; the solver keeps its memory from one
+// frequency to the next.
 void passivity_check::add(double frequency_hz, const complex_matrix_view& s) {
-  const Eigen::MatrixXcd m = s;
   double sigma = std::numeric_limits<double>::infinity();
-  if (m.allFinite())
-    sigma = m.size() == 0 ? 0 : Eigen::JacobiSVD<Eigen::MatrixXcd>(m).singularValues()(0);
+  if (s.size() == 0) {
+    sigma = 0;
+  } else if (s.allFinite()) {
+    gram_.noalias() = s.adjoint() * s;
+    solver_.compute(gram_, Eigen::EigenvaluesOnly);
+    sigma = std::sqrt(std::max(solver_.eigenvalues().maxCoeff(), 0.0));
+  }
   if (!result_.any || sigma > result_.worst_singular_value) {
     result_.worst_singular_value = sigma;
     result_.worst_frequency_hz = frequency_hz;

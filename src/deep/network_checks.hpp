@@ -6,6 +6,7 @@
 // severity are the caller's.  Both are meant for S parameters.
 #pragma once
 
+#include <Eigen/Eigenvalues>
 #include <cstddef>
 
 #include "deep/touchstone.hpp"
@@ -31,6 +32,8 @@ class passivity_check {
 
  private:
   passivity_result result_;
+  Eigen::MatrixXcd gram_;
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXcd> solver_;
 };
 
 // A reciprocal network has S equal to its transpose: a pair differs when

@@ -1,6 +1,8 @@
 #include "deep/touchstone.hpp"
 
 #include <charconv>
+
+#include <fast_float/fast_float.h>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -57,16 +59,16 @@ number_error parse_real(const token& t, double& value) {
   }
   if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.'))
     return number_error::not_a_number;
-  auto [end, ec] =
-      std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  if (end != s.data() + s.size()) return number_error::not_a_number;
-  if (ec == std::errc::result_out_of_range) {
+  auto [end, ec] = fast_float::from_chars(s.data(), s.data() + s.size(), value);
+  if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+    return number_error::not_a_number;
+  // A value too large reads as infinity or as out of range, one too small
+  // as zero or as out of range, depending on the parser's version.
+  if (!std::isfinite(value) || ec == std::errc::result_out_of_range) {
     std::size_t e = s.find_first_of("eE");
     if (e == std::string_view::npos || e + 1 >= s.size() || s[e + 1] != '-')
       return number_error::out_of_range;
     value = 0;
-  } else if (ec != std::errc()) {
-    return number_error::not_a_number;
   }
   if (negative) value = -value;
   return number_error::none;

@@ -1,5 +1,8 @@
 #include "deep/touchstone_lexer.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tessary::deep {
 
 namespace {
@@ -8,11 +11,44 @@ bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
+bool ends_word(char c) {
+  return c == '\n' || c == '!' || is_blank(c);
+}
+
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
+
+// A word runs to a blank, a newline, a '!' or the end; most of it is read
+// straight from the chunk.
+void touchstone_lexer::read_word(token& t) {
+  while (peek() != -1) {
+    const char* begin = chunk_.data() + pos_;
+    const char* end = chunk_.data() + chunk_.size();
+    const char* p = begin;
+    while (p != end && !ends_word(*p)) ++p;
+    const std::size_t n = static_cast<std::size_t>(p - begin);
+    const std::size_t room = text_.size() - length_;
+    std::memcpy(text_.data() + length_, begin, std::min(n, room));
+    length_ += std::min(n, room);
+    if (n > room) t.too_long = true;
+    pos_ += n;
+    if (p != end) return;
+  }
+}
+
+void touchstone_lexer::skip_comment() {
+  while (peek() != -1) {
+    const void* newline = std::memchr(chunk_.data() + pos_, '\n', chunk_.size() - pos_);
+    if (newline) {
+      pos_ = static_cast<std::size_t>(static_cast<const char*>(newline) - chunk_.data());
+      return;
+    }
+    pos_ = chunk_.size();
+  }
+}
 
 void touchstone_lexer::keep(char c, token& t) {
   if (length_ < text_.size())
@@ -31,7 +67,7 @@ token touchstone_lexer::next() {
       ++line_;
       at_line_start_ = true;
     } else if (c == '!') {
-      while ((c = peek()) != -1 && c != '\n') ++pos_;
+      skip_comment();
       continue;
     } else if (!is_blank(c)) {
       break;
@@ -69,10 +105,7 @@ token touchstone_lexer::next() {
     }
   } else {
     t.kind = token_kind::word;
-    while ((c = peek()) != -1 && c != '\n' && c != '!' && !is_blank(c)) {
-      ++pos_;
-      keep(static_cast<char>(c), t);
-    }
+    read_word(t);
   }
   t.text = std::string_view(text_.data(), length_);
   return t;

@@ -84,6 +84,8 @@ class touchstone_lexer {
     return static_cast<unsigned char>(chunk_[pos_]);
   }
   void keep(char c, token& t);
+  void read_word(token& t);
+  void skip_comment();
 
   text_source& source_;
   std::string_view chunk_;
