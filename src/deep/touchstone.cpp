@@ -174,6 +174,12 @@ keyword keyword_of(std::string_view text) {
   return keyword::unknown;
 }
 
+// A keyword for a message: as the format writes it where it is one.
+std::string keyword_shown(const token& t) {
+  const keyword k = keyword_of(t.text);
+  return k == keyword::unknown ? shown(t) : keyword_names[static_cast<int>(k)];
+}
+
 class reader {
  public:
   reader(text_source& source, std::string_view file_name, touchstone_handler& handler)
@@ -288,8 +294,10 @@ void reader::end_of_line(const char* keyword_name) {
 // "# [unit] [parameter] [format] [R n]" in any order, any case.
 void reader::option_line() {
   int64_t line = tok_.line;
-  if (option_seen_) {
-    report(Severity::Warning, line, "a second option line is ignored");
+  if (option_seen_ || announced_) {
+    report(Severity::Warning, line,
+           option_seen_ ? "a second option line is ignored"
+                        : "an option line after the data begin is ignored");
     skip_line();
     return;
   }
@@ -488,16 +496,12 @@ void reader::read_v1() {
   header_.ports = ports_from_extension(name_);
   column_major_ = header_.ports == 2;
   while (tok_.kind == token_kind::hash) option_line();
-  if (tok_.kind == token_kind::keyword) {
-    error(tok_.line, format_text("%s in a Touchstone 1.x file", shown(tok_).c_str()));
-    return;
-  }
   announce();
   read_network(std::nullopt);
   if (noise_follows_) read_noise(std::nullopt, noise_start_);
   if (stopped_) return;
   if (tok_.kind == token_kind::keyword) {
-    error(tok_.line, format_text("%s in a Touchstone 1.x file", shown(tok_).c_str()));
+    error(tok_.line, format_text("%s in a Touchstone 1.x file", keyword_shown(tok_).c_str()));
     return;
   }
   if (summary_.frequencies == 0) error(tok_.line, "the file has no network data");
@@ -708,7 +712,7 @@ void reader::read_v2() {
   if (tok_.kind == token_kind::end)
     error(tok_.line, "the file ends without [End]");
   else
-    error(tok_.line, format_text("%s where [End] belongs", shown(tok_).c_str()));
+    error(tok_.line, format_text("%s where [End] belongs", keyword_shown(tok_).c_str()));
 }
 
 touchstone_summary reader::run() {

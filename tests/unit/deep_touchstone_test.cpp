@@ -95,6 +95,13 @@ TEST(Touchstone, Version1OptionsAndOrder) {
   expect_values(db, 1, {cd(0, -std::pow(10.0, 0.3))});
 }
 
+TEST(Touchstone, Version1OptionLineAfterTheDataChangesNothing) {
+  const touchstone_data d = load_touchstone("1 0 0\n# Hz RI\n2 0.5 0\n", "x.s1p");
+  EXPECT_EQ(d.frequencies_hz, (std::vector<double>{1e9, 2e9}));
+  EXPECT_EQ(d.summary.header.format, number_format::MA);
+  expect_values(d, 1, {cd(0.5, 0)});
+}
+
 TEST(Touchstone, Version1NoiseWhereTheFrequencyFalls) {
   const touchstone_data d = load_touchstone(
       "# GHz S MA\n"
@@ -274,6 +281,12 @@ TEST(Touchstone, BrokenFiles) {
        "# Hz S RI\n1 0 0\n# GHz\n2 0 0\n",
        {{W, 3, "a second option line is ignored"}},
        2},
+      // the data began with the defaults (GHz): 2 stays 2 GHz
+      {"option line after the data",
+       "x.s1p",
+       "1 0 0\n# Hz\n2 0 0\n",
+       {{W, 2, "an option line after the data begin is ignored"}},
+       2},
       {"not a number",
        "x.s1p",
        "# Hz S RI\n1 0.5 abc\n",
@@ -345,7 +358,7 @@ TEST(Touchstone, BrokenFiles) {
       {"keyword in a 1.x file",
        "x.s1p",
        "# Hz S RI\n[Number of Ports] 1\n",
-       {{E, 2, "[number of ports] in a Touchstone 1.x file"}},
+       {{E, 2, "[Number of Ports] in a Touchstone 1.x file"}},
        0},
       {"no data", "x.s1p", "! nothing\n# GHz S RI\n", {{E, 2, "the file has no network data"}}, 0},
       {"token too long",
@@ -437,7 +450,7 @@ TEST(Touchstone, BrokenFiles) {
        "x",
        "[Version] 2.0\n[Number of Ports] 1\n"
        "[Number of Frequencies] 1\n[Network Data]\n1 0 0\n[Reference] 50\n[End]\n",
-       {{E, 6, "[reference] where [End] belongs"}},
+       {{E, 6, "[Reference] where [End] belongs"}},
        1},
       {"unknown keyword",
        "x",
