@@ -216,7 +216,7 @@ class reader {
     bool reported = false;
   };
   record begin_record(double& frequency_hz, const char* what);
-  bool read_values(double frequency_hz, double* values, std::size_t count, const char* what);
+  bool read_values(double frequency_hz, std::size_t count, const char* what);
   void check_rising(frequency_order& order, double f, int64_t line, const char* what);
   void read_network(std::optional<long long> expected);
   void read_noise(std::optional<long long> expected, std::optional<double> first);
@@ -391,8 +391,11 @@ reader::record reader::begin_record(double& frequency_hz, const char* what) {
   return record::begins;
 }
 
-// The `count` numbers that follow a frequency, wherever the lines break.
-bool reader::read_values(double frequency_hz, double* values, std::size_t count, const char* what) {
+// The `count` numbers that follow a frequency, wherever the lines break,
+// into raw_.  It grows with the values present, not with the count a
+// hostile header claims.
+bool reader::read_values(double frequency_hz, std::size_t count, const char* what) {
+  raw_.clear();
   for (std::size_t k = 0; k < count; ++k) {
     advance();
     if (!at_value()) {
@@ -401,10 +404,12 @@ bool reader::read_values(double frequency_hz, double* values, std::size_t count,
       stopped_ = true;
       return false;
     }
-    if (!read_number(values[k], "a value")) {
+    double v;
+    if (!read_number(v, "a value")) {
       stopped_ = true;
       return false;
     }
+    raw_.push_back(v);
   }
   advance();
   return true;
@@ -442,8 +447,7 @@ void reader::read_network(std::optional<long long> expected) {
       return;
     }
     check_rising(order, f, line, "frequency");
-    raw_.resize(2 * pairs);
-    if (!read_values(f, raw_.data(), raw_.size(), "frequency")) return;
+    if (!read_values(f, 2 * pairs, "frequency")) return;
     matrix_.assign(static_cast<std::size_t>(n) * n, {});
     cursor.reset();
     for (std::size_t k = 0; k < pairs; ++k) {
@@ -480,12 +484,11 @@ void reader::read_noise(std::optional<long long> expected, std::optional<double>
       return;
     }
     check_rising(order, p.frequency_hz, line, "noise frequency");
-    double values[4];
-    if (!read_values(p.frequency_hz, values, 4, "noise frequency")) return;
-    p.min_noise_figure_db = values[0];
-    p.reflection_magnitude = values[1];
-    p.reflection_angle_deg = values[2];
-    p.noise_resistance = values[3];
+    if (!read_values(p.frequency_hz, 4, "noise frequency")) return;
+    p.min_noise_figure_db = raw_[0];
+    p.reflection_magnitude = raw_[1];
+    p.reflection_angle_deg = raw_[2];
+    p.noise_resistance = raw_[3];
     handler_.noise(p);
     ++summary_.noise_frequencies;
   }
