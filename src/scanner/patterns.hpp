@@ -18,9 +18,9 @@
 namespace tessary {
 
 struct match_span {
-  int32_t shortest = 0;  // lengths of the text matched, 0 for no match
-  int32_t longest = 0;
-  int32_t context = 0;  // characters of trailing context after the text
+  int64_t shortest = 0;  // lengths of the text matched, 0 for no match
+  int64_t longest = 0;
+  int64_t context = 0;  // characters of trailing context after the text
   bool matched() const { return longest > 0; }
 };
 

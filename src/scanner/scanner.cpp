@@ -282,10 +282,10 @@ bool scanner_state::match_and_act() {
   const candidate* const begin = candidates_.data();
   const candidate* const end = begin + count;
   auto reach = [](const candidate& c) { return c.span.longest + c.span.context; };
-  auto covers = [](const candidate& c, int32_t length) {
+  auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  int32_t length = 0;
+  int64_t length = 0;
   for (const candidate* c = begin; c != end; ++c) length = std::max(length, reach(*c));
   const candidate* next = begin;
   while (length > 0) {
@@ -294,9 +294,9 @@ bool scanner_state::match_and_act() {
     if (c == end) {
       // No rule left on this length: the longest shorter prefix any rule
       // matches.
-      int32_t shorter = 0;
+      int64_t shorter = 0;
       for (const candidate* o = begin; o != end; ++o) {
-        int32_t top = std::min(reach(*o), length - 1);
+        int64_t top = std::min(reach(*o), length - 1);
         if (top >= o->span.shortest + o->span.context) shorter = std::max(shorter, top);
       }
       length = shorter;
@@ -316,7 +316,7 @@ bool scanner_state::match_and_act() {
   fatal_scanner_error("scanner jammed");
 }
 
-outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
+outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   auto n = static_cast<std::size_t>(length);
   // Candidates come longest first, so a decline to a shorter prefix only
   // cuts the text already copied.
@@ -347,7 +347,7 @@ outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
 void scanner_state::skip_blank_run() {
   const std::size_t n = buffer_->held_run(' ');
   buffer_->advance(n);
-  column_ += static_cast<int32_t>(n);
+  column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
 }
@@ -372,7 +372,7 @@ bool scanner_state::take_plain_number() {
   const match_span& exponent = forms[0];
   const match_span& scaled = forms[1];
   if (scaled.matched()) return false;
-  const int32_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
+  const int64_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
   if (length == 0) return false;  // no mantissa: a sign or "." alone
   // Without an exponent the scan looked at the character after the mantissa.
   if (!exponent.matched() && has_class(held[static_cast<std::size_t>(length)], cc_letter))
@@ -391,7 +391,7 @@ bool scanner_state::take_plain_number() {
 // The line and column of the match, and the checks at the end of a line.
 void scanner_state::place_match() {
   // A text holds a newline only as its last character.
-  auto length = static_cast<int32_t>(text_.size());
+  auto length = static_cast<int64_t>(text_.size());
   bool ends_line = !text_.empty() && text_.back() == '\n';
   if (ends_line) ++line_;
   loc_.first_column = column_;
@@ -408,10 +408,11 @@ void scanner_state::place_match() {
   if (loc_.first_column > 1) loc_.first_line = loc_.last_line = line_ - 1;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
-  constexpr int32_t longest_line = 120;
+  // A line's length is a count of columns, as long as a column number.
+  constexpr long longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
-    icm_report(ctx_, Severity::Error, &loc_, "Line contains %i characters.  The maximum is %i.",
-               loc_.last_column - 1, longest_line);
+    icm_report(ctx_, Severity::Error, &loc_, "Line contains %li characters.  The maximum is %li.",
+               static_cast<long>(loc_.last_column - 1), longest_line);
   column_ = 1;
 }
 
@@ -419,7 +420,7 @@ void scanner_state::undo_placement() {
   if (!text_.empty() && text_.back() == '\n')
     --line_;
   else
-    column_ -= static_cast<int32_t>(text_.size());
+    column_ -= static_cast<int64_t>(text_.size());
 }
 
 void scanner_state::push(scan_mode m) {

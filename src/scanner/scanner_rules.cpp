@@ -244,7 +244,8 @@ outcome scanner_state::comment_newline(int) {
 
 outcome scanner_state::flush_resync(int) {
   icm_report(ctx_, Severity::Debug, &loc_,
-             "FLUSH KEYWORD: possible resync at col %d char '%c' bol %d", loc_.first_column, '[',
+             "FLUSH KEYWORD: possible resync at col %ld char '%c' bol %d",
+             static_cast<long>(loc_.first_column), '[',
              buffer_->at_line_start() ? 1 : 0);
   if (!in_column_one()) return outcome::decline;
   read_back('[');
@@ -391,7 +392,7 @@ outcome scanner_state::subparameter(int entry) {
   std::size_t after = text_.size() - name;
   buffer_->give_back(after);
   if (text_.back() == '=') buffer_->overwrite(after - 1, ' ');
-  column_ = loc_.first_column + static_cast<int32_t>(name);
+  column_ = loc_.first_column + static_cast<int64_t>(name);
   loc_.last_column = column_ - 1;
   text_.resize(name);
   hint_ = s.hint;

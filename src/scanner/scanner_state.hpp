@@ -155,7 +155,7 @@ class scanner_state {
   void apply_hint();
   // One match and its actions; true when a token was returned.
   bool match_and_act();
-  outcome run_rule(const scan_rule& rule, int32_t length);
+  outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   bool take_plain_number();
   void place_match();
@@ -178,8 +178,8 @@ class scanner_state {
   std::unique_ptr<file_input> standard_input_;
   bool reading_standard_input_ = false;
 
-  int32_t line_ = 1;
-  int32_t column_ = 1;
+  int64_t line_ = 1;
+  int64_t column_ = 1;
   location loc_;
   location saved_;
   semantic_value value_;
@@ -204,7 +204,7 @@ class scanner_state {
   const char* pending_line_error_ = nullptr;
   int last_keyword_ = 0;
   char comment_char_ = '|';
-  int32_t tab_count_ = 0;
+  int64_t tab_count_ = 0;
 
   // The rules that can match at a first byte, per mode, in rule order.
   const rule_dispatch& dispatch_;
