@@ -88,8 +88,9 @@ match_span match_node_name(scan_buffer& in, int) {
   int64_t n = run_from(in, 0, cc_name);
   if (n == 0) return none;
   int follower = in.peek(static_cast<std::size_t>(n));
-  return has_class(follower, cc_tab | cc_newline | cc_blank | cc_close_paren) ? span(n, n, 1)
-                                                                              : none;
+  // A carriage return ends a name as the newline after it would.
+  const uint32_t ends = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
+  return has_class(follower, ends) ? span(n, n, 1) : none;
 }
 
 match_span match_joined_name(scan_buffer& in, int) {

@@ -105,7 +105,8 @@ match_span match_keyword(scan_buffer& in, int arg);
 match_span match_unknown_keyword(scan_buffer& in, int arg);
 // The subparameter `subparameters[arg]`, with its equals form.
 match_span match_subparameter(scan_buffer& in, int arg);
-// Name characters followed by a TAB, newline, blank or ")" (not consumed).
+// Name characters followed by a TAB, carriage return, newline, blank or ")"
+// (not consumed).
 match_span match_node_name(scan_buffer& in, int arg);
 // Name characters followed by any other printable character (not consumed).
 match_span match_joined_name(scan_buffer& in, int arg);
