@@ -1,6 +1,7 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "scanner/scanner_state.hpp"
@@ -159,7 +160,21 @@ void scanner_state::ensure_buffer() {
     if (reading_standard_input_ && !standard_input_)
       standard_input_ = std::make_unique<file_input>(stdin);
     buffer_->attach(reading_standard_input_ ? standard_input_.get() : ctx_.input);
+    at_input_start_ = true;
   }
+}
+
+// A UTF-8 byte order mark as the first three bytes of the input is dropped
+// with a warning, and the text after it starts in column 1.  Anywhere else
+// its bytes are invalid characters like any other.
+void scanner_state::skip_byte_order_mark() {
+  at_input_start_ = false;
+  static constexpr int mark[] = {0xEF, 0xBB, 0xBF};
+  for (std::size_t i = 0; i < std::size(mark); ++i)
+    if (buffer_->peek(i) != mark[i]) return;
+  buffer_->advance(std::size(mark));
+  loc_ = here();
+  icm_report(ctx_, Severity::Warning, &loc_, "UTF-8 byte order mark ignored.");
 }
 
 int scanner_state::next_token() {
@@ -174,6 +189,7 @@ int scanner_state::next_token() {
     hint_ = 0;
   }
   ensure_buffer();
+  if (at_input_start_) skip_byte_order_mark();
   while (!match_and_act()) {
   }
   return token_;

@@ -152,6 +152,7 @@ class scanner_state {
   };
 
   void ensure_buffer();
+  void skip_byte_order_mark();
   void apply_hint();
   // One match and its actions; true when a token was returned.
   bool match_and_act();
@@ -177,6 +178,7 @@ class scanner_state {
   std::unique_ptr<scan_buffer> buffer_;
   std::unique_ptr<file_input> standard_input_;
   bool reading_standard_input_ = false;
+  bool at_input_start_ = false;  // a stream was attached and nothing read from it
 
   int64_t line_ = 1;
   int64_t column_ = 1;

@@ -72,6 +72,50 @@ TEST(ScannerLines, InvalidCharactersAreReportedAndIgnored) {
   }
 }
 
+// A UTF-8 byte order mark as the first three bytes is dropped with one
+// warning, and what follows starts in column 1; anywhere else, or cut short,
+// its bytes are invalid characters.
+TEST(ScannerLines, AByteOrderMarkOpeningTheInputIsDropped) {
+  struct mark_case {
+    std::string input;
+    lines tokens;
+    lines findings;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const char* const ignored = "WARNING 1:1 UTF-8 byte order mark ignored.";
+  const char* const ef = "Invalid character: <'ef'> ignored.";
+  const char* const bb = "Invalid character: <'bb'> ignored.";
+  const char* const bf = "Invalid character: <'bf'> ignored.";
+  const mark_case cases[] = {
+      {mark + header, {header_tokens[0], header_tokens[1], "end 1:15-1:15"}, {ignored}},
+      // The mark's warning stands at 1:1, and so does the end after it.
+      {mark, {"end 1:1-1:1"}, {ignored}},
+      // The second mark stands in columns 1 to 3, so [Begin Header] is not
+      // in column 1 and is skipped with the rest of the line.
+      {mark + mark + header,
+       {"end 1:18-1:18"},
+       {ignored, std::string("ERROR 1:1 ") + ef, std::string("ERROR 1:2 ") + bb,
+        std::string("ERROR 1:3 ") + bf}},
+      {"\xEF\xBB" + std::string(header),
+       {"end 1:17-1:17"},
+       {std::string("ERROR 1:1 ") + ef, std::string("ERROR 1:2 ") + bb}},
+      {header + mark + "ab\n",
+       {header_tokens[0], header_tokens[1], "WORD 'ab' 2:4-2:5", "END_OF_LINE 2:5-2:5",
+        "end 2:5-2:5"},
+       {std::string("ERROR 2:1 ") + ef, std::string("ERROR 2:2 ") + bb,
+        std::string("ERROR 2:3 ") + bf}},
+  };
+  for (const mark_case& c : cases) {
+    // Read whole, and one byte at a time so that the mark comes in pieces.
+    for (std::size_t read_size : {scan_buffer_block, std::size_t{1}}) {
+      SCOPED_TRACE(c.input + " read by " + std::to_string(read_size));
+      auto r = scan_text(c.input, {}, {}, read_size);
+      EXPECT_EQ(r.tokens, c.tokens);
+      EXPECT_EQ(r.findings, c.findings);
+    }
+  }
+}
+
 TEST(ScannerLines, EmptyLinesAreMergedIntoOneEndOfLine) {
   auto r = scan_text(std::string(header) + "ab\n\n | just a comment\n\nbb\n");
   EXPECT_EQ(r.tokens,
