@@ -252,7 +252,6 @@ bool scanner_state::match_and_act() {
     token_ = token_end_of_input;
     return true;
   }
-  text_is_here_ = false;
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (first == ' ' && options_.blank_runs &&
       dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
@@ -334,13 +333,7 @@ bool scanner_state::match_and_act() {
 
 outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   auto n = static_cast<std::size_t>(length);
-  // Candidates come longest first, so a decline to a shorter prefix only
-  // cuts the text already copied.
-  if (text_is_here_ && n <= text_.size())
-    text_.resize(n);
-  else
-    text_.assign(buffer_->view(n));
-  text_is_here_ = true;
+  text_ = buffer_->view(n);
   buffer_->advance(n);
   place_match();
   if (!rule.action) fatal_scanner_error("internal error: no action found");
@@ -348,6 +341,10 @@ outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   if (o == outcome::decline) {
     buffer_->give_back(n);
     undo_placement();
+  } else if (n > scan_buffer::block_size) {
+    // A match this long may have grown the buffer: the room goes back now,
+    // before the value it joins is interned.
+    buffer_->shrink_to_held();
   }
   return o;
 }

@@ -172,6 +172,11 @@ class scanner_state {
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
   bool in_column_one() const { return loc_.first_column == 1; }
+  // The text of the match as a C string, for a report.
+  const char* reported_text() {
+    reported_text_.assign(text_);
+    return reported_text_.c_str();
+  }
   location here() const { return {line_, column_, line_, column_}; }
 
   parse_context& ctx_;
@@ -187,8 +192,11 @@ class scanner_state {
   semantic_value value_;
   int token_ = 0;
 
-  std::string text_;           // the text of the match being acted on
-  bool text_is_here_ = false;  // text_ was copied at the current position
+  // The text of the match being acted on, in the buffer: an action reads
+  // it before it reads anything back, and a read-back only puts back the
+  // character already in that place.
+  std::string_view text_;
+  std::string reported_text_;  // text_ with a NUL after it, for a report
   std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
   // The text of the last NUMBER, not interned: it stays unchanged until the

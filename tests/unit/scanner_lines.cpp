@@ -3,7 +3,10 @@
 // and the text before [Begin Header].
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "scanner_harness.hpp"
 
@@ -34,6 +37,59 @@ TEST(ScannerLines, TheLineLengthLimit) {
     SCOPED_TRACE(c.input.size());
     EXPECT_EQ(scan_text(c.input).findings, c.findings);
   }
+}
+
+// A header line, then one line of `blanks` blanks and a word, made as they
+// are read: the input is never held whole.
+class long_blank_line final : public input_stream {
+ public:
+  explicit long_blank_line(uint64_t blanks) : blanks_(blanks) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = 0;
+    while (n < size && !head_.empty()) {
+      buffer[n++] = head_.front();
+      head_.remove_prefix(1);
+    }
+    const auto blanks = static_cast<std::size_t>(std::min<uint64_t>(blanks_, size - n));
+    std::fill_n(buffer + n, blanks, ' ');
+    n += blanks;
+    blanks_ -= blanks;
+    while (n < size && blanks_ == 0 && !tail_.empty()) {
+      buffer[n++] = tail_.front();
+      tail_.remove_prefix(1);
+    }
+    return n;
+  }
+  bool error() const override { return false; }
+
+ private:
+  std::string_view head_ = "[Begin Header]\n";
+  uint64_t blanks_;
+  std::string_view tail_ = "x\n";
+};
+
+// Columns and line lengths past 2^31 keep their true values.  The word
+// stands after 2^31 + 10 blanks, in column 2^31 + 11; its newline is checked
+// where it stands and again where the word gives it back.
+TEST(ScannerLines, ColumnsPastTwoToTheThirtyFirstAreCountedInFull) {
+  long_blank_line input((uint64_t{1} << 31) + 10);
+  parse_context ctx;
+  recording_sink sink;
+  Scanner scanner(ctx);
+  ctx.begin_parse(&input, nullptr, nullptr, nullptr, &sink);
+  scanner.scan_reset();
+  lines tokens;
+  for (int code = -1; code != 0 && tokens.size() < 10;) {
+    code = scanner.scan_next_token();
+    tokens.push_back(describe_token(code, scanner.token_value(), scanner.token_location()));
+  }
+  EXPECT_EQ(tokens, (lines{header_tokens[0], header_tokens[1],
+                           "WORD 'x' 2:2147483659-2:2147483659",
+                           "END_OF_LINE 2:2147483659-2:2147483659",
+                           "end 2:2147483659-2:2147483659"}));
+  EXPECT_EQ(sink.findings,
+            (lines{"ERROR 2:2147483660 Line contains 2147483659 characters.  The maximum is 120.",
+                   "ERROR 2:2147483659 Line contains 2147483658 characters.  The maximum is 120."}));
 }
 
 TEST(ScannerLines, TabsAreWarnedAboutOncePerRun) {
