@@ -73,6 +73,18 @@ TEST(ScannerBuffer, AMatchLongerThanTheBufferGrowsIt) {
   }
 }
 
+// An unknown keyword is one match however long: it is reported whole, its
+// line gets its length ERROR, and the skip to the next keyword goes on as
+// after a short one.
+TEST(ScannerBuffer, ALongUnknownKeywordIsOneMatch) {
+  const std::string keyword = "[" + std::string(40000, 'k') + "]";
+  auto r = scan_text("[Begin Header]\n" + keyword + "\n[End]\n");
+  EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15",
+                             "END '[End]' 3:1-3:5", "END_OF_LINE 3:6-3:6", "end 3:6-3:6"}));
+  EXPECT_EQ(r.findings, (lines{"ERROR 2:1 Unknown keyword '" + keyword + "'.",
+                               "ERROR 2:40003 Line contains 40002 characters.  The maximum is 120."}));
+}
+
 // Driven the way a pattern reads, the buffer doubles while one match
 // outgrows it, never holds much more than twice the match, and is back to
 // its first size at the first refill after the match is consumed.
