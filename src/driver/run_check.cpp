@@ -9,6 +9,7 @@
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
 #include "driver/command_line.hpp"
+#include "output/codes.hpp"
 #include "parser/icm_parse.hpp"
 #include "support/fatal.hpp"
 
@@ -21,6 +22,7 @@ check_result run_check(input_stream& input, const check_options& options,
     check_diagnostic out;
     out.severity = d.severity;
     out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
+    if (d.format) out.code = message_code(d.severity, d.format, d.text);
     out.text = d.text;
     if (on_diagnostic)
       on_diagnostic(out);
