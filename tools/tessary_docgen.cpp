@@ -8,6 +8,7 @@
 // The page quotes each example file (a long one is only linked), so a changed
 // example makes it stale too.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "context/diagnostics.hpp"
+#include "example_check.hpp"
 #include "output/codes.hpp"
 #include "tessary/tessary.hpp"
 
@@ -41,7 +44,8 @@ constexpr stage stages[] = {
      "The rules that hold between the parts of a finished model: required keywords, "
      "references, path descriptions and section data."},
     {'9', "Traces (ICM9xxx)",
-     "DEBUG messages, shown with -vvv, that follow the work of each stage.  They report nothing "
+     "DEBUG messages, shown with -v given twice, that follow the work of each stage.  They report "
+     "nothing "
      "wrong with the model."},
 };
 
@@ -67,8 +71,9 @@ std::string code_span(std::string_view text) {
   return fence + (pad ? " " : "") + std::string(text) + (pad ? " " : "") + fence;
 }
 
-// Examples longer than this are linked, not quoted.
-constexpr long longest_quoted_example = 80;
+// Examples up to this many lines are quoted whole; of a longer one, the line
+// the message is reported at.
+constexpr long longest_quoted_example = 12;
 
 // The example's text for the page: a byte outside printable ASCII (other
 // than a TAB or a line end) is shown as <XX>, its value in hex.
@@ -82,6 +87,57 @@ std::string shown(const std::string& text) {
       std::snprintf(hex, sizeof hex, "<%02X>", c);
       out += hex;
     }
+  }
+  return out;
+}
+
+std::string line_of(const std::string& text, int64_t number) {
+  std::size_t begin = 0;
+  for (int64_t n = 1; n < number && begin != std::string::npos; ++n) {
+    begin = text.find('\n', begin);
+    if (begin != std::string::npos) ++begin;
+  }
+  if (begin == std::string::npos || begin >= text.size()) return {};
+  return text.substr(begin, text.find('\n', begin) - begin);
+}
+
+// The example, and what the checker reports of its kind there, as the text
+// form prints it.
+void write_example(std::ostream& out, const message_kind& k, const std::filesystem::path& examples,
+                   bool& ok) {
+  bool read = false;
+  const std::string text = read_file(examples / k.example, read);
+  const tessary::check_result result = tessary::check_example(k, examples);
+  const tessary::check_diagnostic* first = nullptr;
+  for (const tessary::check_diagnostic& d : result.diagnostics)
+    if (d.code == k.code && !first) first = &d;
+  if (!read || !first) {
+    std::cerr << "tessary_docgen: the example " << (examples / k.example)
+              << (read ? " does not produce " + std::string(k.code) : " cannot be read") << "\n";
+    ok = false;
+    return;
+  }
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  out << "\nExample, [" << k.example << "](examples/" << k.example << ")";
+  if (lines <= longest_quoted_example) {
+    out << ":\n\n```\n"
+        << shown(text) << (text.empty() || text.back() == '\n' ? "" : "\n")
+        << "```\n\nreports:\n\n```\n";
+  } else {
+    out << ", " << lines << " lines; at its line " << first->line() << ":\n\n```\n"
+        << shown(line_of(text, first->line())) << "\n```\n\nit reports:\n\n```\n";
+  }
+  out << shown(tessary::diagnostic_line(first->severity, first->line(), first->column(),
+                                        first->text.c_str()))
+      << "```\n";
+}
+
+// A table cell: its bars escaped.
+std::string table_cell(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '|') out += '\\';
+    out += c;
   }
   return out;
 }
@@ -105,22 +161,10 @@ void write_kind(std::ostream& out, const message_kind& k, const std::filesystem:
   if (k.internal_fault)
     out << "\nNo model file produces this message: it reports a fault of the checker.  "
            "Please report it with the file that caused it.\n";
-  if (!k.example.empty()) {
-    bool read = false;
-    const std::string text = read_file(examples / k.example, read);
-    if (!read) {
-      std::cerr << "tessary_docgen: cannot read the example " << (examples / k.example) << "\n";
-      ok = false;
-    }
-    out << "\nExample, [" << k.example << "](examples/" << k.example << ")";
-    const auto lines = std::count(text.begin(), text.end(), '\n');
-    if (lines > longest_quoted_example) {
-      out << ", " << lines << " lines long.\n";
-    } else {
-      out << ":\n\n```\n"
-          << shown(text) << (text.empty() || text.back() == '\n' ? "" : "\n") << "```\n";
-    }
-  }
+  if (!k.example.empty())
+    write_example(out, k, examples, ok);
+  else if (!k.explanation.empty() && !k.internal_fault)
+    out << "\nNo example file that gives this message is known yet.\n";
   out << "\n";
 }
 
@@ -136,7 +180,19 @@ std::string page(const std::filesystem::path& examples, bool& ok) {
          "its printf format (`%s` a word or name from the file, `%d` a number, "
          "`%#.5g` a real number).\n\n";
   out << "The codes are grouped by the stage that reports them; ICM5xxx is kept for checks "
-         "of the data in the files a model names.\n\n";
+         "of the data in the files a model names.  Each ERROR and WARNING comes with an "
+         "example file in [examples/](examples/): a small model of a two-pin connector with "
+         "the one mistake that gives the message (other messages it causes follow from the "
+         "same mistake).\n\n";
+  out << "| Code | Severity | Message |\n|---|---|---|\n";
+  for (const message_kind& k : tessary::message_kinds()) {
+    std::string anchor(k.code);
+    for (char& c : anchor) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out << "| [" << k.code << "](#" << anchor << ") | " << tessary::severity_text(k.severity)
+        << " | " << table_cell(code_span(k.format))
+        << (k.match == code_match::text_prefix ? " ..." : "") << " |\n";
+  }
+  out << "\n";
   for (const stage& s : stages) {
     out << "## " << s.title << "\n\n" << s.about << "\n\n";
     for (const message_kind& k : tessary::message_kinds())
@@ -154,24 +210,43 @@ int usage() {
 
 }  // namespace
 
+// The page of the examples in `examples_dir`.  The examples are checked from
+// the directory above theirs, so that the directory a message names is the
+// same relative one ("examples/") wherever the tree lies.
+std::string page_of(const char* examples_dir, bool& ok) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::absolute(examples_dir).lexically_normal();
+  if (dir.filename().empty()) dir = dir.parent_path();
+  std::error_code failed;
+  fs::current_path(dir.parent_path(), failed);
+  if (failed) {
+    std::cerr << "tessary_docgen: cannot enter " << dir.parent_path() << "\n";
+    ok = false;
+    return {};
+  }
+  return page(dir.filename(), ok);
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string_view mode = argv[1];
   bool ok = true;
   if (mode == "--print" && argc == 3) {
-    std::cout << page(argv[2], ok);
+    const std::string generated = page_of(argv[2], ok);
+    std::cout << generated;
     return ok ? 0 : 1;
   }
   if (argc != 4 || (mode != "--write" && mode != "--check")) return usage();
-  const std::string generated = page(argv[3], ok);
+  const std::filesystem::path page_path = std::filesystem::absolute(argv[2]);
+  const std::string generated = page_of(argv[3], ok);
   if (!ok) return 1;
   if (mode == "--write") {
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(page_path, std::ios::binary);
     out << generated;
     return out ? 0 : 1;
   }
   bool read = false;
-  const std::string committed = read_file(argv[2], read);
+  const std::string committed = read_file(page_path, read);
   if (read && committed == generated) return 0;
   std::cerr << "tessary_docgen: " << argv[2]
             << " is not what the table of message codes gives; regenerate it with "

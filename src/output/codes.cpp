@@ -67,8 +67,8 @@ constexpr message_kind kinds[] = {
     error_text("ICM1004", "Orphaned line.",
                "The line is text that belongs to nothing: it follows a keyword that was not "
                "recognised (the text of an unknown keyword is skipped up to the next keyword, "
-               "and each of its lines is reported), or a keyword that takes no value here. "
-               "Remove the line, make it a comment, or correct the keyword before it.",
+               "and each of its lines is reported), or a keyword that was refused. Remove the "
+               "line, make it a comment, or correct the keyword before it.",
                "icm1004.icm"),
     error_text("ICM1005", "Unexpected text precedes newline.",
                "Text follows the value of a keyword on the same line, where the keyword takes "
@@ -107,9 +107,10 @@ constexpr message_kind kinds[] = {
     // The scanner: the lexical form of values.
     error("ICM1201", "'%c_char' is not a permitted comment character.",
           "The value of [Comment Char] names a character that cannot be the comment character. "
-          "The value is the character followed by '_char', for example '#_char'; letters, "
-          "digits and blanks are not allowed. Choose one of the permitted characters, such as "
-          "'|', '!' or '#'.",
+          "The value is the character followed by '_char', as in '#_char', and the character is "
+          "one of the punctuation marks ! \" # $ % & ' ( ) * , : ; < > ? @ \\ ^ ` { | } ~; "
+          "letters, digits and the characters that values need (such as '.', '-', '+', '=' and "
+          "the brackets) cannot be it.",
           "icm1201.icm"),
     error("ICM1202", "'_char' does not specify a comment character.",
           "The value of [Comment Char] is '_char' without a character before it. Write the new "

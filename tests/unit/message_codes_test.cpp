@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "output/codes.hpp"
+#include "example_check.hpp"
 #include "report_sites.hpp"
 #include "tessary/tessary.hpp"
 
@@ -258,27 +257,14 @@ TEST(MessageCodes, EveryDiagnosticOfTheCaseFilesHasACode) {
   EXPECT_GT(seen, 1000u);
 }
 
-// Each example of the documentation produces its code, checked as the file
-// it is, honouring its [ICM Ver].  An example of a file missing from the
-// working directory is read as standard input is, without a file name, so
-// that files are looked up in the working directory (the test's, which holds
-// none of them).
+// Each example of the documentation produces its code.
 class DocumentedExample : public testing::TestWithParam<const message_kind*> {};
 
 TEST_P(DocumentedExample, ProducesItsCode) {
   const message_kind& k = *GetParam();
-  const fs::path path = source_root / "docs/examples" / k.example;
-  ASSERT_TRUE(fs::exists(path)) << path;
-  check_options options;
-  options.forced_version = "1.1";
-  check_result r;
-  if (k.format.find("current working directory") != std::string_view::npos) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    r = check_buffer(bytes, options);
-  } else {
-    r = check_path(path.string(), options);
-  }
+  const fs::path dir = source_root / "docs/examples";
+  ASSERT_TRUE(fs::exists(dir / k.example)) << k.example;
+  const check_result r = check_example(k, dir);
   ASSERT_TRUE(r.input_read) << r.fatal_message;
   std::vector<std::string> codes;
   for (const check_diagnostic& d : r.diagnostics) codes.push_back(d.code);
