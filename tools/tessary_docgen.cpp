@@ -159,8 +159,8 @@ void write_kind(std::ostream& out, const message_kind& k, const std::filesystem:
   }
   if (!k.explanation.empty()) out << "\n" << k.explanation << "\n";
   if (k.internal_fault)
-    out << "\nNo model file produces this message: it reports a fault of the checker.  "
-           "Please report it with the file that caused it.\n";
+    out << "\nThis reports a state of the checker itself, not a mistake in the model; no "
+           "example file gives it.\n";
   if (!k.example.empty())
     write_example(out, k, examples, ok);
   else if (!k.explanation.empty() && !k.internal_fault)

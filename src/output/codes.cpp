@@ -39,14 +39,20 @@ constexpr message_kind trace(std::string_view code, std::string_view format) {
 constexpr message_kind trace_text(std::string_view code, std::string_view text) {
   return {code, Severity::Debug, code_match::text, text, {}, {}};
 }
-// An ERROR that reports a fault of the checker, not of the model.
+// An ERROR that reports a state of the checker, not of the model.
 constexpr message_kind internal_fault(std::string_view code, std::string_view format,
                                       std::string_view explanation) {
   return {code, Severity::Error, code_match::format, format, explanation, {}, true};
 }
+constexpr message_kind internal_fault_text(std::string_view code, std::string_view text,
+                                           std::string_view explanation) {
+  return {code, Severity::Error, code_match::text, text, explanation, {}, true};
+}
 
 // Every kind of message, in the order of the codes.  A new message takes a
-// free code in its stage's range; the codes of the others never change.
+// free code in its stage's range; the codes of the others never change, and
+// the code of a message that is gone is not given again (gone: ICM2901,
+// ICM2902 and ICM2904, faults of the checker that now stop it instead).
 constexpr message_kind kinds[] = {
     // The scanner: characters and lines.
     error("ICM1001", "Line contains %i characters.  The maximum is %i.",
@@ -140,15 +146,15 @@ constexpr message_kind kinds[] = {
                          "to a point where it can go on, which it reports as an INFO, so one "
                          "mistake may hide others until it is mended.",
                          "icm2001.icm"),
-    internal_fault("ICM2002", "syntax error; also virtual memory exhausted",
-                   "Memory ran out while the checker composed the text of a syntax error.  The "
-                   "syntax error stands, without its detail; check the file again with more "
-                   "memory free."),
-    error("ICM2003", "parser stack overflow",
-          "The file nests deeper than the checker follows (for example thousands of Fork "
-          "subparameters without their Endfork). Checking stops here. Close every Fork with an "
-          "Endfork; a real model never nests this deep.",
-          "icm2003.icm"),
+    internal_fault_text("ICM2002", "syntax error; also virtual memory exhausted",
+                        "Memory ran out while the checker composed the text of a syntax error.  "
+                        "The syntax error stands, without its detail; check the file again with "
+                        "more memory free."),
+    error_text("ICM2003", "parser stack overflow",
+               "The file nests deeper than the checker follows (for example thousands of Fork "
+               "subparameters without their Endfork). Checking stops here. Close every Fork "
+               "with an Endfork; a real model never nests this deep.",
+               "icm2003.icm"),
     info("ICM2010", "Resuming parse here."),
     info("ICM2011", "Resuming parse here"),
     info("ICM2012", "Resuming parse at this point."),
@@ -759,16 +765,10 @@ constexpr message_kind kinds[] = {
           "icm2738.icm"),
 
     // Faults of the checker itself.
-    internal_fault("ICM2901", "FIXME: Internal fault, impossible file existance check result.",
-                   "The checker met a result of its own file lookup that cannot happen."),
-    internal_fault("ICM2902", "FIXME: Internal fault, impossible representation '%s' detected.",
-                   "The checker met a matrix representation that its grammar cannot produce."),
     internal_fault("ICM2903",
                    "FIXME: Internal fault, impossible matrix consistency result '%d' detected.",
-                   "The checker's comparison of a matrix's rows with its size gave a result "
+                   "Comparing the entries of a matrix at two of its frequencies gave a count "
                    "that cannot happen."),
-    internal_fault("ICM2904", "FIXME: Internal fault, impossible type '%s' detected.",
-                   "The checker met a matrix keyword that its grammar cannot produce."),
 
     // The checks: header and family.
     error("ICM3001", "Required keyword [ICM Ver] is missing.",

@@ -43,10 +43,11 @@ struct message_kind {
   // model file.  Empty for INFO and DEBUG.
   std::string_view explanation;
   // For every ERROR and WARNING: the example file (in docs/examples) that
-  // produces the message.  Empty for INFO and DEBUG, and for an internal
-  // fault, which no model file can produce.
+  // produces the message.  Empty for INFO and DEBUG, and for a report of the
+  // checker's own state, which no model file produces.
   std::string_view example;
-  // A report of a fault of the checker itself rather than of the model.
+  // A report of the checker's own state (a fault of its own, or memory run
+  // out) rather than of the model.
   bool internal_fault = false;
 };
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "output/codes.hpp"
 #include "example_check.hpp"
+#include "output/codes.hpp"
 #include "report_sites.hpp"
 #include "tessary/tessary.hpp"
 
@@ -51,22 +51,27 @@ const message_kind* entry_for_text(const std::string& severity, const std::strin
   return find_message_kind(s, "%s", text);
 }
 
-// Where the texts of each bare "%s" report come from, by the expression the
-// report prints.  A new "%s" report needs a line here, so that its texts are
-// checked against the table too.
+// Where the texts of a report come from when the site does not write them:
+// the formats a site passes on from its caller, and the texts of the bare
+// "%s" reports, by the expression the site prints.  A new site of either kind
+// needs a line here, so that its texts are checked against the table too.
 std::vector<std::string> texts_of(const std::vector<test::source_file>& files,
-                                  const test::report_site& site) {
-  const std::string file = site.where.substr(0, site.where.find(':'));
-  std::vector<test::source_file> same_file;
-  for (const test::source_file& f : files)
-    if (f.path == file) same_file.push_back(f);
-  const std::string& e = site.text_expression;
-  if (e == "text.c_str()") return test::texts_assigned_to(same_file, "text");
+                                  const test::report_site& site, const std::string& e) {
+  if (e == "continuing") return test::texts_passed_to(files, "report_unsupported_version", 4);
+  if (e == "text") {
+    // The engine's messages, and the syntax error its message function
+    // composes from a fixed beginning.
+    std::vector<std::string> texts = test::texts_passed_to(files, "reports_.error", 1);
+    for (const test::source_file& f : files)
+      if (f.code.find("std::string syntax_error_message(") != std::string::npos)
+        for (std::string& t : test::texts_assigned_to({f}, "text")) texts.push_back(std::move(t));
+    return texts;
+  }
   if (e == "pending_line_error_") return test::texts_assigned_to(files, "pending_line_error_");
-  if (e == "assuming") return test::texts_passed_to(files, "report_assumed_value", 2);
-  if (e == "explanation") return test::texts_passed_to(files, "report_assumed_value", 3);
-  if (e == "h.trace") return test::texts_listed_in(files, "hint_actions");
-  ADD_FAILURE() << site.where << ": a \"%s\" report of '" << e
+  if (e == "a.assuming") return test::texts_listed_in(files, "assumptions", 2);
+  if (e == "a.explanation") return test::texts_listed_in(files, "assumptions", 3);
+  if (e == "h.trace") return test::texts_listed_in(files, "hint_actions", 3);
+  ADD_FAILURE() << site.where << ": a report of '" << e
                 << "', whose texts this test does not know where to find";
   return {};
 }
@@ -80,24 +85,27 @@ TEST(MessageCodes, EveryReportSiteOfTheSourcesHasItsEntry) {
 
   std::set<const message_kind*> used;
   for (const test::report_site& site : sites) {
-    if (!site.format) {
-      // Only icm_report itself passes a format on, to icm_vreport.
-      EXPECT_EQ(site.format_expression, "format")
-          << site.where << ": a format that is not a literal";
-      continue;
-    }
     const bool constant_severity = site.severity == "Error" || site.severity == "Warning" ||
                                    site.severity == "Info" || site.severity == "Debug";
     const std::string severity = constant_severity ? site.severity : "";
-    if (*site.format != "%s") {
-      auto found = entries_for(severity, code_match::format, *site.format);
+    // icm_report itself passes its format on, to icm_vreport.
+    if (site.format_expression == "format") continue;
+    std::vector<std::string> formats;
+    if (site.format)
+      formats.push_back(*site.format);
+    else
+      formats = texts_of(files, site, site.format_expression);
+    EXPECT_FALSE(formats.empty()) << site.where << ": no formats found";
+    for (const std::string& format : formats) {
+      if (format == "%s") continue;
+      auto found = entries_for(severity, code_match::format, format);
       EXPECT_FALSE(found.empty()) << site.where << ": no entry for " << site.severity << " \""
-                                  << *site.format << "\"";
+                                  << format << "\"";
       used.insert(found.begin(), found.end());
-      continue;
     }
+    if (site.format != "%s") continue;
     ASSERT_TRUE(constant_severity) << site.where;
-    const std::vector<std::string> texts = texts_of(files, site);
+    const std::vector<std::string> texts = texts_of(files, site, site.text_expression);
     EXPECT_FALSE(texts.empty()) << site.where << ": no texts found for " << site.text_expression;
     for (const std::string& text : texts) {
       const message_kind* k = entry_for_text(site.severity, text);

@@ -3,7 +3,8 @@
 // (adjacent literals joined and unescaped, so a literal split over lines
 // reads as one).  For a bare "%s" report, the texts it can carry are found
 // where they are written: assigned to the variable it prints, passed for the
-// parameter it prints, or listed in the table it prints a field of.
+// parameter it prints, or listed in the table it prints a field of; and so
+// for a format passed on as a parameter.
 #pragma once
 
 #include <cctype>
@@ -226,36 +227,50 @@ inline std::vector<std::string> texts_assigned_to(const std::vector<source_file>
   return texts;
 }
 
-// Every literal passed as argument `index` (0-based) of `function`.
+// Field `index` (0-based) of every entry of the initializer of the array
+// `table`, where it is a literal.
+inline std::vector<std::string> texts_listed_in(const std::vector<source_file>& files,
+                                                const std::string& table, std::size_t index) {
+  std::vector<std::string> texts;
+  const std::string opening = table + "[] = {";
+  for (const source_file& f : files) {
+    std::size_t at = f.code.find(opening);
+    if (at == std::string::npos) continue;
+    for (const std::string& entry : call_arguments(f.code, at + opening.size() - 1)) {
+      if (entry.empty() || entry.front() != '{') continue;
+      std::vector<std::string> fields = call_arguments(entry, 0);
+      if (index < fields.size())
+        if (auto text = literal_text(fields[index])) texts.push_back(*text);
+    }
+  }
+  return texts;
+}
+
+// The texts an argument can carry: a literal's own, or for a variable `x`
+// (or `x.c_str()`) the literals assigned to it in `file`.
+inline std::vector<std::string> texts_of_argument(const std::vector<source_file>& files,
+                                                  const std::string& file,
+                                                  const std::string& argument) {
+  if (auto text = literal_text(argument)) return {*text};
+  std::string variable = argument;
+  if (variable.ends_with(".c_str()")) variable.resize(variable.size() - 8);
+  std::vector<source_file> same;
+  for (const source_file& f : files)
+    if (f.path == file) same.push_back(f);
+  return texts_assigned_to(same, variable);
+}
+
+// Every text passed as argument `index` (0-based) of `function`, literal or
+// followed to what its variable is assigned.
 inline std::vector<std::string> texts_passed_to(const std::vector<source_file>& files,
                                                 const std::string& function, std::size_t index) {
   std::vector<std::string> texts;
   for (const source_file& f : files) {
     for (std::size_t open : call_positions(f.code, function)) {
       std::vector<std::string> args = call_arguments(f.code, open);
-      if (index < args.size())
-        if (auto text = literal_text(args[index])) texts.push_back(*text);
-    }
-  }
-  return texts;
-}
-
-// Every literal inside the braces of the initializer of the array `table`.
-inline std::vector<std::string> texts_listed_in(const std::vector<source_file>& files,
-                                                const std::string& table) {
-  std::vector<std::string> texts;
-  const std::string opening = table + "[] = {";
-  for (const source_file& f : files) {
-    std::size_t at = f.code.find(opening);
-    if (at == std::string::npos) continue;
-    std::size_t close = 0;
-    call_arguments(f.code, at + opening.size() - 1, &close);
-    const std::string body = f.code.substr(at + opening.size(), close - at - opening.size());
-    for (std::size_t q = body.find('"'); q != std::string::npos; q = body.find('"', q + 1)) {
-      std::size_t e = q + 1;
-      while (e < body.size() && body[e] != '"') e += body[e] == '\\' ? 2 : 1;
-      if (auto text = literal_text(body.substr(q, e + 1 - q))) texts.push_back(*text);
-      q = e;
+      if (index >= args.size()) continue;
+      for (std::string& text : texts_of_argument(files, f.path, args[index]))
+        texts.push_back(std::move(text));
     }
   }
   return texts;

@@ -1,0 +1,87 @@
+// Small helpers the grammar actions share: reading $N, making records and
+// transient values in the parse's arena, and the locations and messages that
+// several actions use.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "context/diagnostics.hpp"
+#include "support/fatal.hpp"
+#include "grammar/icm_actions.hpp"
+
+namespace tessary {
+
+inline Name text_at(rule_context& r, int n) {
+  return r.value(n).text();
+}
+template <class T>
+T* record_at(rule_context& r, int n) {
+  return r.value(n).record<T>();
+}
+
+template <class T>
+T* make(icm_host& h) {
+  return h.ctx.records().make<T>();
+}
+
+inline bool is_empty_text(Name t) {
+  return !t || !*t;
+}
+
+// A count or product computed in 64 bits, as a 32-bit message argument.
+inline int32_t saturate_int32(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The location of the line after `loc`, column 1.
+inline location line_after(const location& loc) {
+  return {loc.last_line + 1, 1, loc.last_line + 1, 1};
+}
+
+// Interned constant, for comparisons by identity.
+inline bool same_name(icm_host& h, Name name, std::string_view constant) {
+  return name == h.intern(constant);
+}
+
+inline void report_duplicate_keyword(icm_host& h, const location& at, Name keyword) {
+  icm_report(h.ctx, Severity::Error, &at, "Duplicate %s keyword.", keyword);
+}
+
+inline void report_duplicate_subparameter(icm_host& h, const location& at, Name subparameter) {
+  icm_report(h.ctx, Severity::Error, &at, "Duplicate '%s' subparameter.", subparameter);
+}
+
+inline void report_type_expected(icm_host& h, const location& at) {
+  icm_report(h.ctx, Severity::Error, &at, "ICM_model_type expected before this point.");
+}
+
+// Sets a model without an ICM_model_type to SLM_general, with the WARNING.
+inline void default_model_type(icm_host& h, icm_model* model, const location& at) {
+  model->model_type = h.intern("SLM_general");
+  icm_report(h.ctx, Severity::Warning, &at, "Model '%s' defaulting to 'ICM_model_type %s'.",
+             model->name, model->model_type);
+}
+
+// Reports what check_file_exists found for a file named in the model, with
+// `severity` for a missing file.
+inline void check_named_file(icm_host& h, Severity severity, const location& at, Name name) {
+  switch (h.ctx.check_file_exists(name)) {
+    case file_presence::exists:
+      return;
+    case file_presence::missing_in_working_directory:
+      icm_report(h.ctx, severity, &at, "File '%s' does not exist in the current working directory.",
+                 name);
+      return;
+    case file_presence::missing_in_model_directory:
+      icm_report(h.ctx, severity, &at, "File '%s' does not exist within directory '%s'.", name,
+                 h.ctx.model_directory());
+      return;
+  }
+  throw internal_fault("impossible file existence check result");
+}
+
+}  // namespace tessary

@@ -1,0 +1,111 @@
+// The ICM 1.0 rule list, made from the ICM 1.1 list by a table of edits.
+//
+// ICM 1.0 knows no optional text string, no Side line after Model_pinmap or
+// Model_nodemap and no [Frequency] inside a matrix; [End ICM Section] names
+// its section.  Every ICM 1.1 rule that no edit names is taken over with its
+// action unchanged, in its place, so the order (which the table builder
+// depends on) is that of the ICM 1.1 list.
+#include <stdexcept>
+#include <string>
+
+#include "grammar/icm_actions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
+
+namespace tessary {
+
+namespace {
+
+using rule = grammar_rule<icm_host>;
+using rule_action = void (*)(icm_host&, rule_context&);
+
+// ICM 1.1 rules `first` to `last` (numbered as in the ICM 1.1 grammar, rule 1
+// first), whose first has the left side `lhs`, become: the same production
+// with `action` when one is given, else the `replacement` rules (none: the
+// rules are left out).
+struct rule_edit {
+  std::size_t first;
+  std::size_t last;
+  std::string_view lhs;
+  rule_action action = nullptr;
+  std::vector<rule> replacement = {};
+};
+
+// The eight rules of one matrix per RLGC keyword, in place of the
+// representations with and without [Frequency].
+std::vector<rule> single_matrix_rules() {
+  return {
+      {"rlgc_matrix", {"RESISTANCE_MATRIX", "matrix"}, name_matrix_chain},
+      {"rlgc_matrix", {"INDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
+      {"rlgc_matrix", {"CONDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
+      {"rlgc_matrix", {"CAPACITANCE_MATRIX", "matrix"}, name_matrix_chain},
+      {"matrix",
+       {"Sparse_matrix", "newline", "sparse_value"},
+       with<make_matrix, single_matrix(0, 3)>},
+      {"matrix",
+       {"Diagonal_matrix", "newline", "real_number_hint", "diagonal_value"},
+       with<make_matrix, single_matrix(0, 4)>},
+      {"matrix",
+       {"Banded_matrix", "newline", "BANDWIDTH", "integer", "newline", "normal_value"},
+       with<make_matrix, single_matrix(4, 6)>},
+      {"matrix",
+       {"Full_matrix", "newline", "normal_value"},
+       with<make_matrix, single_matrix(0, 3)>},
+  };
+}
+
+// In ascending order of `first`, without overlaps.
+std::vector<rule_edit> icm10_edits() {
+  std::vector<rule_edit> edits;
+  edits.push_back({14, 15, "optional_text_string"});
+  edits.push_back({41, 41, "header_body", icm_version_v10});
+  edits.push_back({82, 82, "model_body", attach_tree_path_v10});
+  edits.push_back({83, 83, "model_body", attach_nodal_path_v10});
+  edits.push_back({98, 98, "model_pinmap"});
+  edits.push_back({120, 120, "model_nodemap"});
+  edits.push_back(
+      {150,
+       150,
+       "section_end",
+       nullptr,
+       {{"section_end", {"END_ICM_SECTION", "text_string", "newline"}, end_section_argument}}});
+  edits.push_back({151, 151, "section_part", close_section_v10});
+  edits.push_back({157, 157, "section_body", attach_rlgc_matrix_v10});
+  edits.push_back({166, 193, "rlgc_matrix", nullptr, single_matrix_rules()});
+  return edits;
+}
+
+}  // namespace
+
+std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
+  std::vector<rule> out;
+  out.reserve(icm11.size());
+  std::size_t next = 1;  // the next ICM 1.1 rule to take over
+  auto take_until = [&](std::size_t end) {
+    for (; next < end; ++next) out.push_back(icm11[next - 1]);
+  };
+  for (auto& edit : icm10_edits()) {
+    if (edit.first < next || edit.last < edit.first || edit.last > icm11.size() ||
+        icm11[edit.first - 1].lhs != edit.lhs)
+      throw std::logic_error("ICM 1.0 rule edit does not fit the ICM 1.1 list at rule " +
+                             std::to_string(edit.first));
+    take_until(edit.first);
+    if (edit.action) {
+      out.push_back(icm11[edit.first - 1]);
+      out.back().action = edit.action;
+    } else {
+      for (auto& r : edit.replacement) out.push_back(std::move(r));
+    }
+    next = edit.last + 1;
+  }
+  take_until(icm11.size() + 1);
+  return out;
+}
+
+const grammar<icm_host>& icm10_grammar() {
+  static const grammar<icm_host> g(icm_terminal_names(), "icm", icm10_rules(icm11_rules()),
+                                   icm_translate_token);
+  return g;
+}
+
+}  // namespace tessary

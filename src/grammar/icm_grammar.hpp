@@ -1,0 +1,65 @@
+// The ICM 1.1 and ICM 1.0 grammars: their rule lists with named actions, and
+// the state their actions share during one parse.
+//
+// The rule lists are data in grammar order (rule 1 first; the engine adds
+// rule 0, $accept -> icm $end).  The ICM 1.0 list is made from the ICM 1.1
+// list by leaving out and replacing a few rules; every rule it takes over
+// keeps its action, which calls the checks of the host's rule set.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include "checks/checks.hpp"
+#include "context/first_of_name.hpp"
+#include "context/parse_context.hpp"
+#include "grammar/scanner_tokens.hpp"
+#include "lalr/engine.hpp"
+
+namespace tessary {
+
+// The matrices of the [Frequency] chain being read, by frequency, so that
+// the next matrix finds its place without a walk along the chain.  `head` is
+// the chain the index describes; another head means another chain.
+// Frequencies are never NaN (no number text reads as one), so they order.
+struct frequency_index {
+  const icm_matrix* head = nullptr;
+  std::map<double, icm_matrix*> by_frequency;
+};
+
+// Everything the actions of one parse work on.  Made per parse; nothing of it
+// outlives the parse.
+struct icm_host {
+  icm_host(parse_context& c, scanner_tokens& t) : ctx(c), tokens(t) {}
+
+  Scanner& scanner() { return tokens.scanner(); }
+  Name intern(std::string_view text) { return ctx.intern(text); }
+
+  parse_context& ctx;
+  scanner_tokens& tokens;
+  // The checks the actions call: the ICM 1.1 set, or the ICM 1.0 variants.
+  icm_rules rules = icm_rules::v1_1;
+  // Name lookups of the model list being read and of the family's models.
+  first_of_name model_list_names;
+  first_of_name family_model_names;
+  frequency_index chain_frequencies;
+};
+
+// The 207 rules of ICM 1.1, in grammar order.
+std::vector<grammar_rule<icm_host>> icm11_rules();
+
+// The ICM 1.1 grammar; its tables are built on first use.
+const grammar<icm_host>& icm11_grammar();
+
+// The 183 rules of ICM 1.0, made from the ICM 1.1 list: without the optional
+// text string, the Side lines and the matrices per [Frequency]; with a name
+// after [End ICM Section], one matrix per RLGC keyword, and the ICM 1.0
+// actions where they differ.
+std::vector<grammar_rule<icm_host>> icm10_rules(const std::vector<grammar_rule<icm_host>>& icm11);
+
+// The ICM 1.0 grammar (its hosts use icm_rules::v1_0); tables built on first
+// use.
+const grammar<icm_host>& icm10_grammar();
+
+}  // namespace tessary

@@ -1,0 +1,30 @@
+#include "grammar/icm_parse.hpp"
+
+#include "grammar/context_reports.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/scanner_tokens.hpp"
+#include "scanner/scanner.hpp"
+
+namespace tessary {
+
+int icm_parse(parse_context& ctx, icm_file** result, input_stream* input,
+              const char* forced_version, const char* model_directory, const char* input_file_name,
+              message_sink* sink) {
+  ctx.begin_parse(input, forced_version, model_directory, input_file_name, sink);
+  {
+    Scanner scanner(ctx);
+    scanner.scan_reset();
+    scanner_tokens tokens(scanner);
+    icm_host host(ctx, tokens);
+    // The outcome is not needed: every failure that matters has been
+    // reported, and the error count decides.
+    context_reports reports{ctx};
+    icm11_grammar().parse(tokens, reports, host);
+    scanner.scan_release_input();
+  }
+  if (ctx.error_count > 0) ctx.set_result(nullptr);
+  if (result) *result = ctx.result;
+  return ctx.error_count;
+}
+
+}  // namespace tessary

@@ -1,0 +1,57 @@
+#include "grammar/terminal_set.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "scanner/tokens.hpp"
+
+namespace tessary {
+
+namespace {
+
+constexpr int32_t first_character_symbol = END_OF_LINE - 255 + 1;  // 79
+
+// The single-character tokens in symbol order, from symbol 79.  The order
+// matters: it is the symbol numbering both grammars use.
+constexpr std::string_view character_tokens = " !\"#$%&.;<=>?@[\\]^_`{|}~()";
+
+// Code -> symbol for the codes 0 to END_OF_LINE; codes above are undefined.
+constexpr std::array<int32_t, END_OF_LINE + 1> translation = [] {
+  std::array<int32_t, END_OF_LINE + 1> t{};
+  for (auto& s : t) s = icm_undefined_symbol;
+  t[0] = 0;
+  t[token_error] = 1;
+  for (int code = FIRST_KEYWORD; code <= END_OF_LINE; ++code)
+    t[static_cast<std::size_t>(code)] = code - 255;
+  for (std::size_t i = 0; i < character_tokens.size(); ++i)
+    t[static_cast<unsigned char>(character_tokens[i])] =
+        first_character_symbol + static_cast<int32_t>(i);
+  return t;
+}();
+
+static_assert(first_character_symbol + static_cast<int32_t>(character_tokens.size()) ==
+              icm_terminal_count);
+static_assert(translation['('] == 103 && translation[')'] == 104);
+
+}  // namespace
+
+std::vector<std::string> icm_terminal_names() {
+  std::vector<std::string> names = {"$end", "error", "$undefined"};
+  for (const char* name : token_names) names.emplace_back(name);
+  for (char c : character_tokens) {
+    std::string quoted = "'";
+    quoted += c;
+    if (c == '\\') quoted += c;
+    quoted += '\'';
+    names.push_back(std::move(quoted));
+  }
+  return names;
+}
+
+int32_t icm_translate_token(int code) {
+  if (code <= 0) return 0;
+  if (code > END_OF_LINE) return icm_undefined_symbol;
+  return translation[static_cast<std::size_t>(code)];
+}
+
+}  // namespace tessary
