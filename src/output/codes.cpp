@@ -163,18 +163,25 @@ constexpr message_kind kinds[] = {
     info("ICM2015", "Hint: 'Section {Len|Mult}=<number> <section-name>'"),
     info("ICM2016", "Hint: 'N_section ( list of names ) {Len|Mult}=<number> <section-name>'"),
     info_text("ICM2020", "Node names consist of alpha, numeric, and '_' characters only."),
-    info_text("ICM2021", "Words are white space delineated sequences of any dark printing characters."),
-    info_text("ICM2022", "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive "
+    info_text("ICM2021",
+              "Words are white space delineated sequences of any dark printing characters."),
+    info_text("ICM2022",
+              "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive "
               "integers."),
-    info_text("ICM2023", "A text string is basically the remainder of an input line.  It cannot be empty."),
-    info_text("ICM2024", "An optional text string is basically the remainder of an input line.  It may be "
+    info_text("ICM2023",
+              "A text string is basically the remainder of an input line.  It cannot be empty."),
+    info_text("ICM2024",
+              "An optional text string is basically the remainder of an input line.  It may be "
               "empty."),
     info_text("ICM2025", "A text block is everything until the next keyword.  It cannot be empty."),
-    info_text("ICM2026", "A file name a sequence of lower case alpha, digits and '-', and an optional 3 "
+    info_text("ICM2026",
+              "A file name a sequence of lower case alpha, digits and '-', and an optional 3 "
               "character extension."),
-    info_text("ICM2027", "A real number is an integer, a real, or either followed by an exponent or "
+    info_text("ICM2027",
+              "A real number is an integer, a real, or either followed by an exponent or "
               "standard unit."),
-    info_text("ICM2028", "An integer is a whole number.  If a decimal point is present, the fractional "
+    info_text("ICM2028",
+              "An integer is a whole number.  If a decimal point is present, the fractional "
               "part must be zero."),
 
     // The grammar: the blocks of the file.
@@ -205,7 +212,8 @@ constexpr message_kind kinds[] = {
           "Family] ... [End ICM Family] block; put every model of it into that block, or split "
           "the families into files of their own.",
           "icm2106.icm"),
-    error("ICM2107", "[Begin ICM Section] must follow either [End ICM Family] or a previous [End ICM "
+    error("ICM2107",
+          "[Begin ICM Section] must follow either [End ICM Family] or a previous [End ICM "
           "Section].",
           "A section appears before the family is complete. Sections follow [End ICM Family] or "
           "another [End ICM Section]; move the section after the family.",
@@ -257,10 +265,13 @@ constexpr message_kind kinds[] = {
             "Follows ICM2204 in a file read by the ICM 1.0 rules: the rest is checked as ICM "
             "1.0. Remove the keyword that asks for another version.",
             "icm2206.icm"),
-    info("ICM2207", "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM v'%s' "
+    info("ICM2207",
+         "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM v'%s' "
          "rules."),
-    info("ICM2208", "This is an '[ICM Ver] %s' file; the parser has been requested to honor this keyword."),
-    info("ICM2209", "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM v'%s' "
+    info("ICM2208",
+         "This is an '[ICM Ver] %s' file; the parser has been requested to honor this keyword."),
+    info("ICM2209",
+         "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM v'%s' "
          "rules."),
     error("ICM2210", "The %s keyword argument is limited to 40 characters.",
           "The value of [Date] is longer than 40 characters. Shorten the date; put any longer "
@@ -322,17 +333,17 @@ constexpr message_kind kinds[] = {
 
     // The grammar: the family, its model list and its models.
     error("ICM2401", "[Manufacturer] expected before models.",
-          "A model block stands before [Manufacturer]. The family's keywords come first: "
+          "A model comes with no [Manufacturer] before it. The family's keywords come first: "
           "[Manufacturer], [ICM Family Description] and [ICM Model List], then the models. Move "
           "the missing keyword before the first [Begin ICM Model].",
           "icm2401.icm"),
     error("ICM2402", "[ICM Family Description] expected before this point.",
-          "A model, pin map or node map stands before [ICM Family Description]. Give the family "
-          "its description before the model list and the models.",
+          "A model, pin map or node map comes with no [ICM Family Description] before it. Give "
+          "the family its description before the model list and the models.",
           "icm2402.icm"),
     error("ICM2403", "[ICM Model List] expected before this point.",
-          "A model, pin map or node map stands before [ICM Model List]. List the family's "
-          "models in [ICM Model List] before the first [Begin ICM Model].",
+          "A model, pin map or node map comes with no [ICM Model List] before it. List the "
+          "family's models in [ICM Model List] before the first [Begin ICM Model].",
           "icm2403.icm"),
     error("ICM2404", "All [Begin ICM Model] keywords expected before this point.",
           "A pin map or node map stands before the first model. The [Begin ICM Model] blocks of "
@@ -342,12 +353,12 @@ constexpr message_kind kinds[] = {
           "A family keyword appears twice. The first value is kept; remove the second.",
           "icm2405.icm"),
     error("ICM2406", "[Manufacturer] expected before the model list.",
-          "[ICM Model List] stands before [Manufacturer]. Put [Manufacturer] first in the "
-          "family.",
+          "[ICM Model List] comes with no [Manufacturer] before it. Put [Manufacturer] first in "
+          "the family.",
           "icm2406.icm"),
     error("ICM2407", "[ICM Family Description] expected before the model list.",
-          "[ICM Model List] stands before [ICM Family Description]. Describe the family before "
-          "listing its models.",
+          "[ICM Model List] comes with no [ICM Family Description] before it. Describe the "
+          "family before listing its models.",
           "icm2407.icm"),
     error("ICM2408", "Duplicate [ICM Model List] Keyword.",
           "The family holds a second [ICM Model List]. List every model in one list; the second "
@@ -393,14 +404,15 @@ constexpr message_kind kinds[] = {
           "State the type right after [Begin ICM Model].",
           "icm2417.icm"),
     warning("ICM2418", "Model '%s' defaulting to 'ICM_model_type %s'.",
-            "Follows ICM2417: the model is checked as the type named. Give the model its "
-            "ICM_model_type.",
+            "The model gives no ICM_model_type where one is needed (see ICM2417 and ICM2423), "
+            "so it is checked as the type named. Give the model its ICM_model_type.",
             "icm2418.icm"),
     error("ICM2419", "Subparameter '%s' must immediately follow [Begin ICM Model]",
           "ICM_model_type comes after SGR or Ref_impedance. The model type is the first "
           "subparameter of the model and immediately follows [Begin ICM Model]; move it up.",
           "icm2419.icm"),
-    error("ICM2420", "'%s' is not one of: 'SLM_general', 'SLM_quiescent', 'SLM_even_mode', 'SLM_odd_mode', "
+    error("ICM2420",
+          "'%s' is not one of: 'SLM_general', 'SLM_quiescent', 'SLM_even_mode', 'SLM_odd_mode', "
           "'MLM', or 'S-parameter'.",
           "ICM_model_type names no known model type. The types are SLM_general, SLM_quiescent, "
           "SLM_even_mode, SLM_odd_mode (single-line models), MLM (multi-line) and S-parameter.",
@@ -410,11 +422,11 @@ constexpr message_kind kinds[] = {
           "repetition; the first value is kept.",
           "icm2421.icm"),
     error("ICM2422", "Duplicate '%s' subparameter.",
-          "A model subparameter is given twice. Keep one.",
-          "icm2422.icm"),
+          "A model subparameter is given twice. Keep one.", "icm2422.icm"),
     error("ICM2423", "ICM_model_type expected before this point.",
-          "A model subparameter such as SGR comes before ICM_model_type. The type comes first "
-          "after [Begin ICM Model].",
+          "Something that depends on the model type (SGR, Ref_impedance, a path description or "
+          "the swathing keywords) comes before ICM_model_type. The type comes first after "
+          "[Begin ICM Model].",
           "icm2423.icm"),
 
     // The grammar: pin maps, node maps and swathing.
@@ -450,8 +462,7 @@ constexpr message_kind kinds[] = {
           "the extra ones, or correct Num_of_rows and Num_of_columns.",
           "icm2508.icm"),
     error("ICM2509", "Redundant subparameter '%s'.",
-          "A pin map subparameter is given twice. Keep one.",
-          "icm2509.icm"),
+          "A pin map subparameter is given twice. Keep one.", "icm2509.icm"),
     error("ICM2510", "Expected subparameter Pin_order before this point.",
           "A pin map gives Num_of_rows, Num_of_columns or its Pin_list before Pin_order. "
           "Pin_order comes first in the pin map; without it the map is taken as Unordered.",
@@ -473,8 +484,7 @@ constexpr message_kind kinds[] = {
           "least one row and one column.",
           "icm2514.icm"),
     warning("ICM2515", "Assuming '%s = 1'",
-            "Follows ICM2514: the value 1 is used instead. Write the real count.",
-            "icm2515.icm"),
+            "Follows ICM2514: the value 1 is used instead. Write the real count.", "icm2515.icm"),
     error("ICM2516", "'%s' is not one of: 'Row_ordered', 'Column_ordered', or 'Unordered'.",
           "Pin_order names no known order. A pin map is Row_ordered, Column_ordered or "
           "Unordered.",
@@ -492,16 +502,17 @@ constexpr message_kind kinds[] = {
           "Two swath pin entries give the same row and column. Each position of the array holds "
           "one pin; correct the row or column of one of them.",
           "icm2531.icm"),
-    info("ICM2532", "The other %lld swath pin entries of the array are missing; they are not listed."),
+    info("ICM2532",
+         "The other %lld swath pin entries of the array are missing; they are not listed."),
     error("ICM2533", "Illegal negative value '%d'. '%s' must be non-negative.",
           "A swath edge (Left_edge, Right_edge, Top_edge or Bottom_edge) is negative; 0 is "
           "assumed. An edge counts the rows or columns left out at that side and is zero or "
           "more.",
           "icm2533.icm"),
     warning("ICM2534", "Assuming '%s = 0'.",
-            "Follows ICM2533: the edge is taken as 0. Write the real edge.",
-            "icm2534.icm"),
-    error("ICM2535", "The swath pin array is %d by %d [%d elements], but there are %d swath pin entries.",
+            "Follows ICM2533: the edge is taken as 0. Write the real edge.", "icm2534.icm"),
+    error("ICM2535",
+          "The swath pin array is %d by %d [%d elements], but there are %d swath pin entries.",
           "The number of swath pin entries is not rows times columns of the array they span. "
           "List one entry for every position of the array.",
           "icm2535.icm"),
@@ -510,15 +521,13 @@ constexpr message_kind kinds[] = {
           "from 1.",
           "icm2536.icm"),
     warning("ICM2537", "Assuming Row '1'.",
-            "Follows ICM2536: the entry is put in row 1. Correct its row.",
-            "icm2537.icm"),
+            "Follows ICM2536: the entry is put in row 1. Correct its row.", "icm2537.icm"),
     error("ICM2538", "Swath List Physical Column '%d' must be greater than 0.",
           "A swath pin entry gives a column of zero or less; column 1 is assumed. Columns are "
           "counted from 1.",
           "icm2538.icm"),
     warning("ICM2539", "Assuming Column '1'.",
-            "Follows ICM2538: the entry is put in column 1. Correct its column.",
-            "icm2539.icm"),
+            "Follows ICM2538: the entry is put in column 1. Correct its column.", "icm2539.icm"),
     error("ICM2540", "%s is disallowed due to the use of [ICM Swath Parameters].",
           "A model with [ICM Swath Parameters] uses a [Nodal Path Description]. Swathing "
           "repeats a tree path over a pin array and works with tree paths only; describe the "
@@ -544,8 +553,7 @@ constexpr message_kind kinds[] = {
           "other end.",
           "icm2604.icm"),
     error("ICM2605", "%s requires at least one Model_pinmap.",
-          "The tree path holds no Model_pinmap. Start it with 'Model_pinmap NAME'.",
-          "icm2605.icm"),
+          "The tree path holds no Model_pinmap. Start it with 'Model_pinmap NAME'.", "icm2605.icm"),
     error("ICM2606", "%s is empty.  There must be a pinmap, at least one section, and a pinmap.",
           "Under the ICM 1.0 rules a [Tree Path Description] holds nothing. List a pin map, at "
           "least one section and a pin map.",
@@ -571,15 +579,13 @@ constexpr message_kind kinds[] = {
           "section is repeated and is a positive integer.",
           "icm2611.icm"),
     warning("ICM2612", "Assuming 'Mult = 1'.",
-            "Follows ICM2611: the section is taken once. Write the real count.",
-            "icm2612.icm"),
+            "Follows ICM2611: the section is taken once. Write the real count.", "icm2612.icm"),
     error("ICM2613", "'Len = %#.5g' must use a positive, non-zero real number",
           "A Len= value is zero or negative; 1.0 is assumed. Len is the length of a distributed "
           "section and is positive.",
           "icm2613.icm"),
     warning("ICM2614", "Assuming 'Len = 1.0'.",
-            "Follows ICM2613: the length is taken as 1.0. Write the real length.",
-            "icm2614.icm"),
+            "Follows ICM2613: the length is taken as 1.0. Write the real length.", "icm2614.icm"),
     error("ICM2615", "S-parameter models may not use a [Tree Path Description]",
           "An S-parameter model uses a [Tree Path Description]. S-parameter data connects "
           "nodes, not pins; describe the model by a [Nodal Path Description].",
@@ -661,7 +667,8 @@ constexpr message_kind kinds[] = {
             "Under the ICM 1.0 rules the name after [End ICM Section] is not the section's "
             "name. Repeat the name given to [Begin ICM Section].",
             "icm2711.icm"),
-    error("ICM2712", "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument "
+    error("ICM2712",
+          "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument "
           "'%s'.",
           "[End ICM Section] is followed by a name. Since ICM 1.1 the keyword stands alone; "
           "remove the name.",
@@ -671,8 +678,7 @@ constexpr message_kind kinds[] = {
           "descriptions refer to it.",
           "icm2713.icm"),
     error("ICM2714", "Redundant [Derivation Method] Keyword.",
-          "A section gives [Derivation Method] twice. Keep one.",
-          "icm2714.icm"),
+          "A section gives [Derivation Method] twice. Keep one.", "icm2714.icm"),
     warning("ICM2715", "Assuming '[Derivation Method] Lumped'.",
             "[Derivation Method] has no usable value; Lumped is assumed. Write Lumped or "
             "Distributed.",
@@ -696,15 +702,13 @@ constexpr message_kind kinds[] = {
           "into a section of its own.",
           "icm2719.icm"),
     error("ICM2720", "Redundant %s Keyword.",
-          "A section keyword that may appear once appears again. Keep one.",
-          "icm2720.icm"),
+          "A section keyword that may appear once appears again. Keep one.", "icm2720.icm"),
     error("ICM2721", "The presence of RLGC data precludes the use of the %s subparameter.",
           "A section that holds RLGC matrices gives an S-parameter subparameter such as "
           "File_name. Remove it, or move the S-parameter data into a section of its own.",
           "icm2721.icm"),
     error("ICM2722", "Redundant %s subparameter.",
-          "An S-parameter subparameter such as File_name is given twice. Keep one.",
-          "icm2722.icm"),
+          "An S-parameter subparameter such as File_name is given twice. Keep one.", "icm2722.icm"),
     error("ICM2723", "Redundant '%s' subparameter.",
           "Port_assignment is given twice in a section. List every port in one Port_assignment.",
           "icm2723.icm"),
@@ -732,11 +736,9 @@ constexpr message_kind kinds[] = {
           "A [Row] number is zero or negative; row 1 is assumed. Rows are numbered from 1.",
           "icm2730.icm"),
     warning("ICM2731", "Assuming '[Row] 1'.",
-            "Follows ICM2730: the row is taken as row 1. Correct its number.",
-            "icm2731.icm"),
+            "Follows ICM2730: the row is taken as row 1. Correct its number.", "icm2731.icm"),
     error("ICM2732", "Expected '[Row] 1'.",
-          "A matrix does not start at [Row] 1. Rows are given in order from 1.",
-          "icm2732.icm"),
+          "A matrix does not start at [Row] 1. Rows are given in order from 1.", "icm2732.icm"),
     error("ICM2733", "Duplicate '[Row] %d'.",
           "A [Row] number appears twice in one matrix; the second row is dropped. Give each row "
           "once.",
@@ -764,7 +766,8 @@ constexpr message_kind kinds[] = {
           "icm2738.icm"),
 
     // Faults of the checker itself.
-    internal_fault("ICM2903", "FIXME: Internal fault, impossible matrix consistency result '%d' detected.",
+    internal_fault("ICM2903",
+                   "FIXME: Internal fault, impossible matrix consistency result '%d' detected.",
                    "Comparing the entries of a matrix at two of its frequencies gave a count "
                    "that cannot happen."),
 
@@ -784,7 +787,8 @@ constexpr message_kind kinds[] = {
           "The header has no [Redistribution]. State whether the model may be passed on: add "
           "'[Redistribution] Yes', No or Specific.",
           "icm3004.icm"),
-    error("ICM3005", "'[Redistribution] Specific' requires the use of keyword [Redistribution Text].",
+    error("ICM3005",
+          "'[Redistribution] Specific' requires the use of keyword [Redistribution Text].",
           "'[Redistribution] Specific' says that the terms of redistribution are given, but the "
           "header has no [Redistribution Text]. Add [Redistribution Text] with the terms.",
           "icm3005.icm"),
@@ -819,9 +823,9 @@ constexpr message_kind kinds[] = {
           "Left_edge, Right_edge, Top_edge and Bottom_edge.",
           "icm3102.icm"),
     warning("ICM3103", "Assuming '%s = 0'",
-            "Follows ICM3102: the missing edge is taken as 0. Give the edge.",
-            "icm3103.icm"),
-    error("ICM3104", "Model '%s' [ICM Swath Parameters] must have at least one pair of non-zero edges.",
+            "Follows ICM3102: the missing edge is taken as 0. Give the edge.", "icm3103.icm"),
+    error("ICM3104",
+          "Model '%s' [ICM Swath Parameters] must have at least one pair of non-zero edges.",
           "All four swath edges are zero. Swathing needs a non-zero pair of opposite edges; "
           "give the edges that are cut, or remove the swathing.",
           "icm3104.icm"),
@@ -830,11 +834,13 @@ constexpr message_kind kinds[] = {
           "the pins of an array: add [ICM Swath Pin Numbers] with the row and column of each "
           "pin.",
           "icm3105.icm"),
-    error("ICM3106", "Model '%s' top/bottom swath edges (%ld) exceeds the available Swath Pin rows (%d).",
+    error("ICM3106",
+          "Model '%s' top/bottom swath edges (%ld) exceeds the available Swath Pin rows (%d).",
           "The top and bottom edges together leave no rows of the swath pin array. Make the "
           "edges smaller, or give more rows of pins.",
           "icm3106.icm"),
-    error("ICM3107", "Model '%s' left/right swath edges (%ld) exceeds the available Swath Pin columns (%d).",
+    error("ICM3107",
+          "Model '%s' left/right swath edges (%ld) exceeds the available Swath Pin columns (%d).",
           "The left and right edges together leave no columns of the swath pin array. Make the "
           "edges smaller, or give more columns of pins.",
           "icm3107.icm"),
@@ -865,12 +871,14 @@ constexpr message_kind kinds[] = {
           "A swathed model uses a pin map with 'Pin_order Unordered'. Swathing needs the pins "
           "in rows and columns; make the pin map Row_ordered or Column_ordered.",
           "icm3202.icm"),
-    warning("ICM3203", "Model '%s' references Pin maps '%s' and '%s', which have an inconsistent pin order.",
+    warning("ICM3203",
+            "Model '%s' references Pin maps '%s' and '%s', which have an inconsistent pin order.",
             "The pin maps at the two ends of a tree path have different pin orders (one "
             "Row_ordered, the other Column_ordered). Use the same order at both ends, so that "
             "the pins correspond.",
             "icm3203.icm"),
-    error("ICM3204", "Model '%s' references Pin Maps '%s' and '%s', which have an inconsistent number of "
+    error("ICM3204",
+          "Model '%s' references Pin Maps '%s' and '%s', which have an inconsistent number of "
           "pins.",
           "The pin maps at the two ends of a tree path hold different numbers of pins. Each "
           "path connects pin to pin; give both maps the same number of pins.",
@@ -898,7 +906,8 @@ constexpr message_kind kinds[] = {
           "The tree path names a section that the file does not define. Correct the name, or "
           "add the section.",
           "icm3301.icm"),
-    error("ICM3302", "Model '%s' incorrectly references S-parameter Section '%s' using [Tree Path "
+    error("ICM3302",
+          "Model '%s' incorrectly references S-parameter Section '%s' using [Tree Path "
           "Description].",
           "A tree path uses a section that holds S-parameter data. S-parameter sections connect "
           "nodes and are used from a [Nodal Path Description] only.",
@@ -912,7 +921,8 @@ constexpr message_kind kinds[] = {
           "between its lines (a non-zero entry off the diagonal). An SLM_* model has no "
           "coupling; use diagonal data, or make the model MLM.",
           "icm3304.icm"),
-    error("ICM3305", "'%s' is an SLM_* model, but uses Section '%s' which has non 'Diagonal_matrix' data.",
+    error("ICM3305",
+          "'%s' is an SLM_* model, but uses Section '%s' which has non 'Diagonal_matrix' data.",
           "A single-line model uses a section whose matrices are not written as "
           "Diagonal_matrix. An SLM_* model has no coupling between its lines; write its "
           "matrices as Diagonal_matrix, or make the model MLM.",
@@ -945,11 +955,13 @@ constexpr message_kind kinds[] = {
           "icm3311.icm"),
 
     // The checks: nodal paths.
-    error("ICM3401", "N_section '%s' node count (%d) does not match Port_assignment Node count (%d).",
+    error("ICM3401",
+          "N_section '%s' node count (%d) does not match Port_assignment Node count (%d).",
           "An N_section names another number of nodes than the S-parameter section has ports. "
           "List one node per port of the Port_assignment.",
           "icm3401.icm"),
-    error("ICM3402", "N_section '%s' Node '%s' is not present in the [S-parameter] Port_assignment.",
+    error("ICM3402",
+          "N_section '%s' Node '%s' is not present in the [S-parameter] Port_assignment.",
           "An N_section names a node that the S-parameter section's Port_assignment does not "
           "list. Use the node names of the Port_assignment.",
           "icm3402.icm"),
@@ -957,7 +969,8 @@ constexpr message_kind kinds[] = {
           "A node of the S-parameter section's Port_assignment is missing from the N_section "
           "that uses it. Name every port's node in the N_section.",
           "icm3403.icm"),
-    error("ICM3404", "Model '%s' is of type '%s', but incorrectly references S-parameter N_section '%s'.",
+    error("ICM3404",
+          "Model '%s' is of type '%s', but incorrectly references S-parameter N_section '%s'.",
           "A model that is neither MLM nor S-parameter uses an S-parameter section. S-parameter "
           "data fit MLM and S-parameter models; change the model type.",
           "icm3404.icm"),
@@ -969,12 +982,14 @@ constexpr message_kind kinds[] = {
           "An N_section uses a Mult= other than 1 with an S-parameter section. Use 'Mult=1'; to "
           "repeat the data, list the N_section again.",
           "icm3406.icm"),
-    error("ICM3407", "Model '%s' N_section '%s' must have an even number of nodes since it uses an RLGC "
+    error("ICM3407",
+          "Model '%s' N_section '%s' must have an even number of nodes since it uses an RLGC "
           "Section",
           "An N_section that uses an RLGC section names an odd number of nodes. Each conductor "
           "has a node at each end, so the nodes come in pairs.",
           "icm3407.icm"),
-    error("ICM3408", "Model '%s' N_section '%s' requires %ld node%s because the RLGC Section has %d rows.",
+    error("ICM3408",
+          "Model '%s' N_section '%s' requires %ld node%s because the RLGC Section has %d rows.",
           "An N_section that uses an RLGC section names another number of nodes than twice the "
           "section's rows. Name a node at each end of every conductor.",
           "icm3408.icm"),
@@ -992,7 +1007,8 @@ constexpr message_kind kinds[] = {
           "icm3411.icm"),
 
     // The checks: sections.
-    error("ICM3501", "Missing required [Derivation Method] Keyword.  Assuming '[Derivation Method] Lumped'.",
+    error("ICM3501",
+          "Missing required [Derivation Method] Keyword.  Assuming '[Derivation Method] Lumped'.",
           "A section has no [Derivation Method]; Lumped is assumed. Add '[Derivation Method] "
           "Lumped' or Distributed right after [Begin ICM Section].",
           "icm3501.icm"),
@@ -1024,12 +1040,14 @@ constexpr message_kind kinds[] = {
           "A lumped section holds no RLGC matrix. Give at least one of its resistance, "
           "inductance, conductance and capacitance matrices.",
           "icm3508.icm"),
-    error("ICM3509", "Section '%s' must have an [Inductance Matrix] since it's derivation method is "
+    error("ICM3509",
+          "Section '%s' must have an [Inductance Matrix] since it's derivation method is "
           "distributed.",
           "A distributed section has no [Inductance Matrix]. A distributed section is a "
           "transmission line and needs its inductance per unit length.",
           "icm3509.icm"),
-    error("ICM3510", "Section '%s' must have a [Capacitance Matrix] since it's derivation method is "
+    error("ICM3510",
+          "Section '%s' must have a [Capacitance Matrix] since it's derivation method is "
           "distributed.",
           "A distributed section has no [Capacitance Matrix]. A distributed section is a "
           "transmission line and needs its capacitance per unit length.",
