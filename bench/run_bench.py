@@ -10,7 +10,9 @@ workload) and `wc -w` on the same file, and prints input MB, wall seconds,
 MB/s, peak RSS, the time and memory ratios against the previous (half) size,
 and the time ratio against `wc -w`, the floor of reading and splitting the
 text.  The `tiny` workload is one file of about 1 KB, whatever the sizes: its
-line gives the best start-to-exit time of 50 runs in milliseconds.
+line gives the best start-to-exit time of 50 runs in milliseconds.  The
+`touchstone` workload, run only when named, reads a generated 4-port
+Touchstone file of each size with the Touchstone reader alone.
 """
 import argparse
 import os
@@ -49,6 +51,29 @@ def tiny(gen, tessary, work):
     os.remove(path)
 
 
+def touchstone(build, work, sizes, repeat, keep):
+    """The Touchstone reader alone (tessary_bench_touchstone --read) on a
+    generated 4-port file of each size; `wc -w` as the floor."""
+    gen = os.path.join(build, "tessary_gen_touchstone")
+    bench = os.path.join(build, "tessary_bench_touchstone")
+    previous = None
+    for mb in sizes:
+        path = os.path.join(work, f"touchstone_{mb:g}.s4p")
+        if not os.path.exists(path):
+            subprocess.run([gen, "4", str(mb), path], check=True)
+        size_mb = os.path.getsize(path) / 1e6
+        seconds, rss, status = best_of([bench, path, "--read"], repeat)
+        wc_seconds, _, _ = best_of(["wc", "-w", path], repeat)
+        ratio_t = f"{seconds / previous[0]:.2f}" if previous else "-"
+        ratio_m = f"{rss / previous[1]:.2f}" if previous else "-"
+        print(f"{'touchstone':<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
+              f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
+              f"{seconds / wc_seconds:>7.2f}  {status}", flush=True)
+        previous = (seconds, rss)
+        if not keep:
+            os.remove(path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build/release")
@@ -69,6 +94,9 @@ def main():
     for workload in args.workloads.split(","):
         if workload == "tiny":
             tiny(gen, tessary, args.work)
+            continue
+        if workload == "touchstone":
+            touchstone(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
         for label, options in variants:
