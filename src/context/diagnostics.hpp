@@ -67,6 +67,9 @@ struct diagnostic {
   location loc;       // all zeros for a report without a location
   int32_t count = 0;  // reports merged into this entry (sorted printing only)
   Severity severity = Severity::Unused;
+  // The printf format it was reported with (a string literal of the
+  // reporting site), which tells its kind; null when it was not reported.
+  const char* format = nullptr;
   std::string text;
 };
 
@@ -74,7 +77,8 @@ struct diagnostic {
 // severity, then text compared case-blind over signed bytes.
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 
-// The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n".
+// The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n", the line and
+// column in full.
 std::string diagnostic_line(Severity severity, int64_t line, int64_t column, const char* text);
 inline std::string diagnostic_line(const diagnostic& d) {
   return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str());
