@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lsp/vocabulary_help.hpp"
+#include "output/codes.hpp"
 #include "scanner/tokens.hpp"
 
 namespace tessary::lsp {
@@ -191,6 +192,13 @@ std::size_t frequency_count(const model::section& s) {
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// What a code means and how to mend the file; empty for a code without.
+std::string_view explanation_of(std::string_view code) {
+  for (const auto& kind : message_kinds())
+    if (kind.code == code) return kind.explanation;
+  return {};
 }
 
 std::string lower(std::string_view text) {
@@ -512,7 +520,7 @@ int keyword_above(const source_text& source, int64_t line) {
 // The word under byte `at` of `line`.
 std::optional<word> word_at(std::string_view line, std::size_t at) {
   for (const word& w : words_of(line, 0, line.size()))
-    if (w.first <= at && at <= w.last) return w;
+    if (w.first <= at && at < w.last) return w;
   return std::nullopt;
 }
 
@@ -552,9 +560,13 @@ std::optional<hover_text> analysis::hover(text_position at) const {
   for (const auto& d : diagnostics()) {
     if (!d.range.contains(at) || d.range == text_range{}) continue;
     if (!markdown.empty()) markdown += "\n\n---\n\n";
-    markdown += d.code.empty() ? d.message
-                               : "**" + d.code + "**: " + d.message + "\n\n[Explanation of " +
-                                     d.code + "](" + code_link(code_page_, d.code) + ")";
+    if (d.code.empty()) {
+      markdown += d.message;
+    } else {
+      markdown += "**" + d.code + "**: " + d.message;
+      if (const auto why = explanation_of(d.code); !why.empty()) markdown += "\n\n" + std::string(why);
+      markdown += "\n\n[" + d.code + "](" + code_link(code_page_, d.code) + ")";
+    }
     if (!range) range = d.range;
   }
   if (markdown.empty()) return std::nullopt;

@@ -23,6 +23,13 @@
 
 namespace tessary::lsp {
 
+// The installed page of diagnostics, where the build says where it goes.
+#ifdef TESSARY_CODE_PAGE
+inline constexpr const char* default_code_page = TESSARY_CODE_PAGE;
+#else
+inline constexpr const char* default_code_page = "file:///usr/share/doc/tessary/diagnostics.md";
+#endif
+
 // What the editor's user chose; `workspace/didChangeConfiguration` and the
 // initialization options carry it.
 struct settings {
@@ -36,7 +43,7 @@ struct settings {
   bool show_info = false;
   // Where the explanation of each code is; a code's link is this with
   // "#<code in lower case>" appended.
-  std::string code_page = "https://tessary.invalid/docs/diagnostics.md";
+  std::string code_page = default_code_page;
 };
 
 // The checker's options for a document at `path` (empty for one without a
