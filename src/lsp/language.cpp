@@ -213,6 +213,50 @@ std::string directory_of(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
+// What each kind of block is, in a line: "Section s1: Distributed, 4 x 4,
+// 3 frequencies".
+std::string summary(const model::section& s) {
+  std::string text = "Section " + s.name;
+  std::vector<std::string> parts;
+  if (s.derivation_method) parts.push_back(*s.derivation_method);
+  if (s.rows > 0) parts.push_back(std::to_string(s.rows) + " x " + std::to_string(s.columns));
+  if (const std::size_t n = frequency_count(s)) parts.push_back(plural(n, "frequency", "frequencies"));
+  if (s.s_parameter) parts.push_back("S-parameter data");
+  for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? ": " : ", ") + parts[i];
+  return text;
+}
+
+std::string summary(const model::pin_map& p) {
+  std::string text = "Pin map " + p.name + ": ";
+  if (p.pin_order) text += *p.pin_order + ", ";
+  if (p.num_of_rows && p.num_of_columns)
+    text += std::to_string(*p.num_of_rows) + " x " + std::to_string(*p.num_of_columns) + ", ";
+  return text + plural(p.pins.size(), "pin", "pins");
+}
+
+std::string summary(const model::node_map& n) {
+  return "Node map " + n.name + ": " + plural(n.entries.size(), "node", "nodes");
+}
+
+std::string summary(const model::model_entry& m) {
+  std::string text = "Model " + m.name;
+  if (!m.defined) return text + ": listed, not defined";
+  text += ": " + m.model_type.value_or("SLM_general");
+  if (m.mating) text += ", " + *m.mating;
+  text += ", slew " + number_text(m.slew) + " s";
+  if (!m.pin_maps.empty()) text += ", " + plural(m.pin_maps.size(), "pin map", "pin maps");
+  if (m.nodal_path) text += ", nodal path";
+  return text;
+}
+
+// The summary of the first element of `list` named `name`, if any.
+template <typename List>
+std::optional<std::string> summary_of(const List& list, const std::string& name) {
+  for (const auto& element : list)
+    if (element.name == name) return summary(element);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string code_link(std::string_view code_page, std::string_view code) {
@@ -348,8 +392,7 @@ std::vector<document_symbol> analysis::symbols() const {
     out.push_back(std::move(family));
   }
   for (const auto& s : doc.sections) {
-    document_symbol section = named(s.name, describe({name_kind::section, s.name, {}, true}),
-                                    symbol_kind::class_, s.span);
+    document_symbol section = named(s.name, summary(s), symbol_kind::class_, s.span);
     const std::pair<const char*, const std::vector<model::matrix>*> kinds[] = {
         {"Resistance Matrix", &s.resistance},
         {"Inductance Matrix", &s.inductance},
@@ -454,52 +497,14 @@ std::vector<folding_range> analysis::folding() const {
 
 std::string analysis::describe(const name_site& site) const {
   const model::document& doc = result_.document;
-  std::string text = std::string(kind_text(site.kind)) + " " + site.name;
+  std::optional<std::string> text;
   switch (site.kind) {
-    case name_kind::section:
-      for (const auto& s : doc.sections) {
-        if (s.name != site.name) continue;
-        std::vector<std::string> parts;
-        if (s.derivation_method) parts.push_back(*s.derivation_method);
-        if (s.rows > 0) parts.push_back(std::to_string(s.rows) + " x " + std::to_string(s.columns));
-        if (const std::size_t n = frequency_count(s)) parts.push_back(plural(n, "frequency", "frequencies"));
-        if (s.s_parameter) parts.push_back("S-parameter data");
-        for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? ": " : ", ") + parts[i];
-        return text;
-      }
-      break;
-    case name_kind::pin_map:
-      if (doc.family)
-        for (const auto& p : doc.family->pin_maps) {
-          if (p.name != site.name) continue;
-          text += ": ";
-          if (p.pin_order) text += *p.pin_order + ", ";
-          if (p.num_of_rows && p.num_of_columns)
-            text += std::to_string(*p.num_of_rows) + " x " + std::to_string(*p.num_of_columns) +
-                    ", ";
-          return text + plural(p.pins.size(), "pin", "pins");
-        }
-      break;
-    case name_kind::node_map:
-      if (doc.family)
-        for (const auto& n : doc.family->node_maps)
-          if (n.name == site.name) return text + ": " + plural(n.entries.size(), "node", "nodes");
-      break;
-    case name_kind::model:
-      if (doc.family)
-        for (const auto& m : doc.family->models) {
-          if (m.name != site.name) continue;
-          if (!m.defined) return text + ": listed, not defined";
-          text += ": " + m.model_type.value_or("SLM_general");
-          if (m.mating) text += ", " + *m.mating;
-          text += ", slew " + number_text(m.slew) + " s";
-          if (!m.pin_maps.empty()) text += ", " + plural(m.pin_maps.size(), "pin map", "pin maps");
-          if (m.nodal_path) text += ", nodal path";
-          return text;
-        }
-      break;
+    case name_kind::section: text = summary_of(doc.sections, site.name); break;
+    case name_kind::pin_map: if (doc.family) text = summary_of(doc.family->pin_maps, site.name); break;
+    case name_kind::node_map: if (doc.family) text = summary_of(doc.family->node_maps, site.name); break;
+    case name_kind::model: if (doc.family) text = summary_of(doc.family->models, site.name); break;
   }
-  return text + ": not defined";
+  return text ? *text : std::string(kind_text(site.kind)) + " " + site.name + ": not defined";
 }
 
 namespace {

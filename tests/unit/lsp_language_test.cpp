@@ -267,5 +267,22 @@ TEST(LspAnalysis, NamesOfTheCableExample) {
 #endif
 }
 
+TEST(LspAnalysis, LinksToTheFilesAModelNames) {
+#ifndef TESSARY_HAVE_MODEL
+  GTEST_SKIP() << "the library has no document model yet";
+#else
+  // The model list line gains an image: "tw2.png" from column 33.
+  std::string text = example("cable_assembly.icm");
+  const std::string entry = "tw2_half_meter   Mated    20p";
+  text.replace(text.find(entry), entry.size(), entry + "   tw2.png");
+  settings chosen;
+  const analysis a(text, 1, options_for(chosen, "/m/cable_assembly.icm"), chosen);
+  const auto links = a.links();
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].path, "/m/tw2.png");
+  EXPECT_EQ(links[0].range, (text_range{{26, 32}, {26, 39}}));
+#endif
+}
+
 }  // namespace
 }  // namespace tessary::lsp
