@@ -50,7 +50,6 @@ struct matrix_values {
 // A [Row] being read: its number (and, for full and banded rows, the column
 // of its first value) and the values read so far.
 struct matrix_row {
-  location loc;  // from [Row] to its last value; kept when the records are retained
   int32_t row = 0;
   int32_t first_column = 0;
   std::vector<icm_matrix_entry> entries;

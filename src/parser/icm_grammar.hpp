@@ -71,6 +71,9 @@ struct icm_host {
   first_of_name model_list_names;
   first_of_name family_model_names;
   frequency_index chain_frequencies;
+  // When the records are retained: the end of the last value of the [Row]
+  // being read, for the row's span.
+  location row_end;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

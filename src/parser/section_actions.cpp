@@ -416,24 +416,23 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
     number = 1;
   }
   auto* row = make<matrix_row>(h);
-  if (h.ctx.retain_records) row->loc = r.span();
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
 }
 
-// The row's span reaches on to the value at `at`.
-void extend_row(icm_host& h, rule_context& r, matrix_row& row, int at) {
-  if (!h.ctx.retain_records) return;
-  row.loc.last_line = r.loc(at).last_line;
-  row.loc.last_column = r.loc(at).last_column;
+// The end of a row's span moves on to each value.
+void note_row_value(icm_host& h, const location& value) {
+  if (h.ctx.retain_records) h.row_end = value;
 }
 
-// Notes where the row's values start among the matrix's entries.
+// Notes where the row's values start among the matrix's entries; the span
+// runs from the start of `at`, its [Row], to its last value.
 void note_row_line(icm_host& h, matrix_values& values, const location& at, int32_t row,
                    std::size_t count) {
   if (h.ctx.retain_records)
-    values.row_lines.push_back({at, row, values.entries.size() - count, count});
+    values.row_lines.push_back(
+        {span_between(at, h.row_end), row, values.entries.size() - count, count});
 }
 
 }  // namespace
@@ -449,7 +448,7 @@ void first_row(icm_host& h, rule_context& r) {
     values->entries = std::move(row->entries);
     release_storage(row->entries);
     values->rows.insert(row->row);
-    note_row_line(h, *values, row->loc, row->row, values->entries.size());
+    note_row_line(h, *values, r.loc(1), row->row, values->entries.size());
   }
   r.result().set_record(values);
 }
@@ -474,7 +473,7 @@ void merge_row(icm_host& h, rule_context& r) {
   }
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
-  note_row_line(h, *values, row->loc, row->row, row->entries.size());
+  note_row_line(h, *values, r.loc(2), row->row, row->entries.size());
   release_storage(row->entries);
 }
 
@@ -496,12 +495,13 @@ void sparse_row_value(icm_host& h, rule_context& r) {
   entry.column = column;
   entry.value = r.value(3).real();
   row->entries.push_back(entry);
-  extend_row(h, r, *row, 3);
+  note_row_value(h, r.loc(3));
 }
 
 void first_diagonal_value(icm_host& h, rule_context& r) {
   auto* values = make<matrix_values>(h);
   values->entries.push_back({1, 1, r.value(1).real()});
+  note_row_value(h, r.loc(1));
   note_row_line(h, *values, r.loc(1), 1, 1);
   r.result().set_record(values);
 }
@@ -514,6 +514,7 @@ void next_diagonal_value(icm_host& h, rule_context& r) {
     n = last == INT32_MAX ? last : last + 1;
   }
   values->entries.push_back({n, n, r.value(2).real()});
+  note_row_value(h, r.loc(2));
   note_row_line(h, *values, r.loc(2), n, 1);
 }
 
@@ -536,7 +537,7 @@ void normal_row_value(icm_host& h, rule_context& r) {
   }
   entry.value = r.value(2).real();
   row->entries.push_back(entry);
-  extend_row(h, r, *row, 2);
+  note_row_value(h, r.loc(2));
 }
 
 }  // namespace tessary
