@@ -4,10 +4,13 @@
 // ERRORs, a document kept after its run).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/run_check.hpp"
+#include "support/fatal.hpp"
 #include "tessary/model.hpp"
 
 namespace tessary {
@@ -638,6 +641,47 @@ TEST(DocumentModel, FileWithErrorsGivesIncompleteDocument) {
     EXPECT_EQ(checked.diagnostics[i].text, loaded.check.diagnostics[i].text);
     EXPECT_EQ(checked.diagnostics[i].span, loaded.check.diagnostics[i].span);
   }
+}
+
+// The bytes of `text` up to `cut`, then a read failure.
+class failing_input final : public input_stream {
+ public:
+  failing_input(std::string_view text, std::size_t cut) : rest_(text.substr(0, cut)) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, rest_.size());
+    rest_.copy(buffer, n);
+    rest_.remove_prefix(n);
+    failed_ = n == 0;
+    return n;
+  }
+  bool error() const override { return failed_; }
+
+ private:
+  std::string_view rest_;
+  bool failed_ = false;
+};
+
+TEST(DocumentModel, FatalStopKeepsWhatWasBuilt) {
+  // The input fails inside the section: the header and the family are
+  // attached, the section is not.
+  const std::string text = small_file(
+      "[Derivation Method] Lumped\n"
+      "[Inductance Matrix] Full_matrix\n"
+      "[Row] 1\n"
+      "1n 2n\n");
+  failing_input input(text, text.find("[Row] 1"));
+  model::document doc;
+  doc.complete = true;
+  EXPECT_THROW(run_check(input, buffer_options(), {}, &doc), fatal_stop);
+  EXPECT_FALSE(doc.complete);
+  ASSERT_TRUE(doc.header);
+  EXPECT_EQ(doc.header->date, "today");
+  ASSERT_TRUE(doc.family);
+  EXPECT_EQ(doc.family->pin_maps.at(0).pins.size(), 2u);
+  EXPECT_TRUE(doc.sections.empty());
+  // The path names a section that was never attached.
+  EXPECT_EQ(doc.family->models.at(0).tree_path.at(1).name, "s");
+  EXPECT_FALSE(doc.family->models.at(0).tree_path.at(1).target);
 }
 
 TEST(DocumentModel, NothingBuiltAndNothingRead) {
