@@ -9,8 +9,8 @@
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
 #include "driver/command_line.hpp"
+#include "grammar/icm_parse.hpp"
 #include "model/build_document.hpp"
-#include "parser/icm_parse.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
