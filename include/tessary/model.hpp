@@ -180,7 +180,7 @@ struct matrix_row {
 
 // One RLGC matrix at one frequency.
 struct matrix {
-  source_span span;
+  source_span span;  // from its [Frequency] (else its representation line) to its last value
   representation form = representation::full;
   int32_t bandwidth = 0;  // banded only
   int32_t rows = 0;       // highest row index among the entries

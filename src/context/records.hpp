@@ -171,6 +171,7 @@ struct icm_matrix {
   int32_t columns = 0;  // highest column index, computed when attached
   double frequency = 0.0;
   int32_t has_frequency = 0;  // set when [Frequency] was given
+  location frequency_loc;     // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
   std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
 };

@@ -359,6 +359,7 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form) {
   if (form.frequency) {
     m->frequency = checked_frequency(h, r, form.frequency);
     m->has_frequency = 1;
+    m->frequency_loc = r.loc(form.frequency - 1);
   } else if (form.frequency_info) {
     icm_report(h.ctx, Severity::Info, &r.loc(1),
                "[Frequency] unspecified.  Defaulting to '[Frequency] 0.0'");
@@ -375,6 +376,7 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->bandwidth = head->bandwidth;
   m->frequency = checked_frequency(h, r, frequency);
   m->has_frequency = 1;
+  m->frequency_loc = r.loc(frequency - 1);
   store_entries(r, m, values);
   place_matrix(r, m, true);
   // The chain ascends by frequency; the new matrix goes before the first

@@ -199,12 +199,29 @@ model::representation representation_of(Name representation) {
   }
 }
 
-// The chain from `head`, its entries moved out of the records.
+// From the matrix's [Frequency] (its representation line without one) to
+// its last value.  The record's own span, where its findings are reported,
+// starts at the chain's representation line and ends where the parse saw the
+// next line.
+source_span matrix_span(const icm_matrix& m) {
+  source_span span = span_of(m.loc);
+  if (m.has_frequency) {
+    span.first_line = m.frequency_loc.first_line;
+    span.first_column = m.frequency_loc.first_column;
+  }
+  if (!m.row_lines.empty()) {
+    span.last_line = m.row_lines.back().loc.last_line;
+    span.last_column = m.row_lines.back().loc.last_column;
+  }
+  return span;
+}
+
+// The chain from `head`, its entries copied out of the records and freed there.
 std::vector<model::matrix> matrices_of(icm_matrix* head) {
   std::vector<model::matrix> chain;
   for (icm_matrix* m = head; m; m = m->next) {
     model::matrix out;
-    out.span = span_of(m->loc);
+    out.span = matrix_span(*m);
     out.form = representation_of(m->representation);
     out.bandwidth = m->bandwidth;
     out.rows = m->rows;

@@ -230,7 +230,10 @@ TEST(DocumentModel, ConnectorFamilySectionsFullDiagonalAndBanded) {
   EXPECT_EQ(l.rows, 4);
   EXPECT_EQ(l.columns, 4);
   EXPECT_EQ(l.entries.size(), 10u);
+  // From "[Inductance Matrix]     Full_matrix" to " 0.35n" on line 144.
   EXPECT_EQ(l.span.first_line, 136);
+  EXPECT_EQ(l.span.last_line, 144);
+  EXPECT_EQ(l.span.last_column, 6);
   expect_dense(l, {{0.35e-9, 0.08e-9, 0.02e-9, 0.01e-9},
                    {0.08e-9, 0.35e-9, 0.08e-9, 0.02e-9},
                    {0.02e-9, 0.08e-9, 0.35e-9, 0.08e-9},
@@ -311,6 +314,12 @@ TEST(DocumentModel, BackplaneMatricesInFrequencyOrder) {
       EXPECT_EQ(matrices[k].dimension(), 4u);
     }
   }
+
+  // Each matrix of a chain runs from its [Frequency] line to its last value:
+  // the last rows " 3.1" and " 9.8" end in column 4.
+  expect_span(launch.resistance[0].span, 79, 1, 87, 4);
+  expect_span(launch.resistance[1].span, 88, 1, 96, 4);
+  expect_span(doc.sections[1].resistance[0].span, 208, 1, 212, 6);  // " 0.022"
 
   // Banded resistance at 1 GHz: 9.8 on the diagonal, 1.3 beside it.
   const model::matrix& r1g = launch.resistance[1];
