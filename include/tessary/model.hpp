@@ -102,6 +102,7 @@ struct swath_pin {
 // defines is kept as an undefined model: name, mating, slew and image only.
 struct model_entry {
   source_span span;  // the definition; for an undefined model, its list line
+  source_span list_span;  // its [ICM Model List] line
   bool defined = false;
   std::string name;
   std::optional<std::string> mating;  // "Mated", "Unmated_side_A" or "Unmated_side_B"

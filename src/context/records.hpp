@@ -76,6 +76,7 @@ struct icm_model {
   Name mating = nullptr;  // "Mated", "Unmated_side_A" or "Unmated_side_B"
   double slew = 0.0;
   Name image = nullptr;
+  location list_loc;  // the words of its list line, from the name to the slew or image
   Name model_type = nullptr;
   Name sgr = nullptr;          // only its presence is read
   double ref_impedance = 0.0;  // 0.0: not given

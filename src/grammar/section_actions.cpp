@@ -331,7 +331,7 @@ void port_entry_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_port_entry>(h);
   entry->port = text_at(r, 1);
   entry->node_name = text_at(r, 2);
-  entry->loc = r.span();
+  entry->loc = span_between(r.loc(1), r.loc(2));
   r.result().set_record(entry);
 }
 

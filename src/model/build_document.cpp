@@ -120,6 +120,7 @@ model::model_entry model_of(const icm_model& m, const targets& t) {
   model::model_entry out;
   out.span = span_of(m.loc);
   out.defined = m.model_type != nullptr;
+  out.list_span = span_of(m.list_loc);
   out.name = text(m.name);
   out.mating = optional_text(m.mating);
   out.slew = m.slew;

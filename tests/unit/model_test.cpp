@@ -111,10 +111,10 @@ TEST(DocumentModel, ConnectorFamilyHeaderFamilyAndModel) {
   EXPECT_EQ(m.swath->bottom_edge, 0);
   ASSERT_TRUE(m.swath_pins);
   ASSERT_EQ(m.swath_pins->size(), 16u);
-  // "A1     1    1" on line 61, "B8     2    8" on line 76; a line that ends
-  // in a number ends with its newline.
+  // "A1     1    1" on line 61, "B8     2    8" on line 76.  An entry's span
+  // runs from its first word to its last.
   EXPECT_EQ((*m.swath_pins)[0].pin, "A1");
-  expect_span((*m.swath_pins)[0].span, 61, 1, 61, 14);
+  expect_span((*m.swath_pins)[0].span, 61, 1, 61, 13);
   const model::swath_pin& last = m.swath_pins->back();
   EXPECT_EQ(last.pin, "B8");
   EXPECT_EQ(last.row, 2);
@@ -128,7 +128,7 @@ TEST(DocumentModel, ConnectorFamilyHeaderFamilyAndModel) {
   EXPECT_EQ(a.num_of_rows, 2);
   EXPECT_EQ(a.num_of_columns, 8);
   ASSERT_EQ(a.pins.size(), 16u);
-  // "A2     A_SIG1" on line 87; a line that ends in a word ends with it.
+  // "A2     A_SIG1" on line 87.
   EXPECT_EQ(a.pins[1].column1, "A2");
   EXPECT_EQ(a.pins[1].column2, "A_SIG1");
   expect_span(a.pins[1].span, 87, 1, 87, 13);
@@ -373,7 +373,7 @@ TEST(DocumentModel, BackplaneSParameterSectionAndNodalPath) {
     EXPECT_EQ(ports[i].port, std::to_string(i + 1));
     EXPECT_EQ(ports[i].node_name, nodes[i]);
   }
-  expect_span(ports[0].span, 247, 1, 247, 8);  // "1   bp1"
+  expect_span(ports[0].span, 247, 1, 247, 7);  // "1   bp1"
   EXPECT_FALSE(doc.sections[0].s_parameter);
 
   ASSERT_TRUE(doc.header);
@@ -386,6 +386,10 @@ TEST(DocumentModel, BackplaneSParameterSectionAndNodalPath) {
   // The RLGC model: a tree path through the same launch section twice.
   const model::model_entry& rlgc = f.models[0];
   EXPECT_EQ(rlgc.name, "hx4_rlgc");
+  // "hx4_rlgc        Mated    25p" on line 24; the definition on lines 28-36.
+  expect_span(rlgc.list_span, 24, 1, 24, 28);
+  expect_lines(rlgc.span, 28, 36);
+  EXPECT_EQ(f.models[1].list_span.first_line, 25);
   EXPECT_FALSE(rlgc.nodal_path);
   ASSERT_EQ(rlgc.tree_path.size(), 5u);
   EXPECT_EQ(rlgc.tree_path[1].length, length_kind::len);
@@ -617,6 +621,8 @@ TEST(DocumentModel, FileWithErrorsGivesIncompleteDocument) {
       "[Row] 2\n"
       "2 5p\n");
   text.replace(text.find("Model_pinmap p\nSide B"), 14, "Model_pinmap q");
+  // A listed model that is never defined.
+  text.replace(text.find("m Mated 1p\n"), 11, "m Mated 1p\nn Unmated_side_A 2p\n");
   load_result loaded = load_buffer(text, buffer_options());
   EXPECT_GE(loaded.check.errors, 1);
   EXPECT_EQ(loaded.check.exit_status, 1);
@@ -625,6 +631,15 @@ TEST(DocumentModel, FileWithErrorsGivesIncompleteDocument) {
   ASSERT_TRUE(doc.header);
   EXPECT_EQ(doc.header->file_name, "small.icm");
   ASSERT_TRUE(doc.family);
+  ASSERT_EQ(doc.family->models.size(), 2u);
+  const model::model_entry& listed = doc.family->models[1];
+  EXPECT_FALSE(listed.defined);
+  EXPECT_EQ(listed.name, "n");
+  EXPECT_EQ(listed.mating, "Unmated_side_A");
+  EXPECT_DOUBLE_EQ(listed.slew, 2e-12);
+  EXPECT_FALSE(listed.model_type);
+  EXPECT_TRUE(listed.tree_path.empty());
+  expect_span(listed.list_span, 14, 1, 14, 19);
   const model::model_entry& m = doc.family->models.at(0);
   bool row_reported = false;
   for (const check_diagnostic& d : loaded.check.diagnostics)
