@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -754,6 +756,55 @@ TEST(DocumentModel, OutlivesItsRun) {
   EXPECT_EQ(copy.family->node_maps.at(0).entries.at(3).column3, "TX_N");
   EXPECT_EQ(copy.family->models.at(0).nodal_path->at(2).nodes.at(3), "c2_n");
   expect_dense(copy.sections.at(1).inductance.at(0), {{330e-9, 95e-9}, {95e-9, 330e-9}});
+}
+
+// The connector example with `insert` after its bx8_contact path line.
+std::string connector_with(const std::string& insert) {
+  std::ifstream in(example_path("connector_family.icm"), std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string anchor = "Section Mult=1 bx8_contact\n";
+  return text.insert(text.find(anchor) + anchor.size(), insert);
+}
+
+TEST(DocumentModel, LongAndDeepTreePaths) {
+  check_options options;
+  options.input_file_name = "connector_family.icm";
+  options.model_directory = (std::filesystem::path(TESSARY_SOURCE_DIR) / "examples/").string();
+
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "Section Len=0.5 bx8_stub\n";
+  load_result long_path = load_buffer(connector_with(lines), options);
+  EXPECT_EQ(long_path.check.errors, 0);
+  const auto& path = long_path.document.family->models.at(0).tree_path;
+  ASSERT_EQ(path.size(), 7u + 100000u);
+  EXPECT_EQ(path[4].name, "bx8_stub");
+  EXPECT_EQ(path[4].target, 1u);
+  EXPECT_EQ(path[4].span.first_line, 47);
+  EXPECT_EQ(path[100003].span.first_line, 47 + 99999);
+  EXPECT_EQ(path[100004].kind, tree_element_kind::fork);
+
+  // Forks nested 2000 deep around one section: each level holds the next.
+  const int depth = 2000;
+  std::string nested;
+  for (int i = 0; i < depth; ++i) nested += "Fork\n";
+  nested += "Section Len=0.5 bx8_stub\n";
+  for (int i = 0; i < depth; ++i) nested += "Endfork\n";
+  load_result deep = load_buffer(connector_with(nested), options);
+  const auto& deep_path = deep.document.family->models.at(0).tree_path;
+  ASSERT_EQ(deep_path.size(), 8u);
+  const model::tree_element* e = &deep_path[4];
+  int levels = 0;
+  while (e->kind == tree_element_kind::fork) {
+    ASSERT_EQ(e->members.size(), 1u);
+    EXPECT_EQ(e->span.first_line, 47 + levels);
+    EXPECT_EQ(e->span.last_line, 47 + 2 * depth - levels);
+    e = &e->members[0];
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(e->name, "bx8_stub");
+  model::document copy = deep.document;
+  EXPECT_EQ(copy.family->models.at(0).tree_path.size(), 8u);
 }
 
 TEST(DocumentModel, DenseFormRejectsShortOutput) {
