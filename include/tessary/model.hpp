@@ -4,8 +4,10 @@
 // `check_path` do and hand out, beside the result, the records the checker
 // built: the header, the family with its models, pin maps and node maps, and
 // the sections with their matrices.  A document owns all of its data (texts
-// are copied, matrix entries moved out of the run), so it outlives the run
-// and may be kept, copied and read from any thread.  Every element down to a
+// and values are copied out of the run, whose records are freed as they are
+// copied), so it outlives the run and may be kept, copied and read from any
+// thread.  Texts are as the checker holds them: a text block keeps the
+// spacing after its keyword and its line breaks.  Every element down to a
 // matrix row carries its source span; the values inside a row do not.
 //
 // A file with ERRORs gives what the parse built, marked incomplete: blocks the
@@ -193,7 +195,10 @@ struct matrix {
   // The side n of the full matrix: the larger of rows and columns.
   std::size_t dimension() const;
   // The full symmetric n x n values, row-major: each entry at (r, c) and
-  // (c, r), zero where none is given.  `out` must hold n * n values.
+  // (c, r), zero where none is given.  `out` must hold n * n values
+  // (std::invalid_argument otherwise).  n comes from the indices the file
+  // gives, so a hostile file can ask for more memory than there is; check
+  // dimension() first where that matters.
   void fill_dense(std::span<double> out) const;
   std::vector<double> dense() const;
 };
