@@ -421,16 +421,16 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
   r.result().set_record(row);
 }
 
-// The end of a row's span moves on to each value.
-void note_row_value(icm_host& h, const location& value) {
-  if (h.ctx.retain_records) h.row_end = value;
+// The end of a row's span moves on to each value, the one at $at.
+void note_row_value(icm_host& h, rule_context& r, int at) {
+  if (h.retain_rows) h.row_end = r.loc(at);
 }
 
 // Notes where the row's values start among the matrix's entries; the span
 // runs from the start of `at`, its [Row], to its last value.
 void note_row_line(icm_host& h, matrix_values& values, const location& at, int32_t row,
                    std::size_t count) {
-  if (h.ctx.retain_records)
+  if (h.retain_rows)
     values.row_lines.push_back(
         {span_between(at, h.row_end), row, values.entries.size() - count, count});
 }
@@ -495,13 +495,13 @@ void sparse_row_value(icm_host& h, rule_context& r) {
   entry.column = column;
   entry.value = r.value(3).real();
   row->entries.push_back(entry);
-  note_row_value(h, r.loc(3));
+  note_row_value(h, r, 3);
 }
 
 void first_diagonal_value(icm_host& h, rule_context& r) {
   auto* values = make<matrix_values>(h);
   values->entries.push_back({1, 1, r.value(1).real()});
-  note_row_value(h, r.loc(1));
+  note_row_value(h, r, 1);
   note_row_line(h, *values, r.loc(1), 1, 1);
   r.result().set_record(values);
 }
@@ -514,7 +514,7 @@ void next_diagonal_value(icm_host& h, rule_context& r) {
     n = last == INT32_MAX ? last : last + 1;
   }
   values->entries.push_back({n, n, r.value(2).real()});
-  note_row_value(h, r.loc(2));
+  note_row_value(h, r, 2);
   note_row_line(h, *values, r.loc(2), n, 1);
 }
 
@@ -537,7 +537,7 @@ void normal_row_value(icm_host& h, rule_context& r) {
   }
   entry.value = r.value(2).real();
   row->entries.push_back(entry);
-  note_row_value(h, r.loc(2));
+  note_row_value(h, r, 2);
 }
 
 }  // namespace tessary
