@@ -284,7 +284,7 @@ check_options options_for(const settings& chosen, std::string_view path) {
   return options;
 }
 
-analysis::analysis(std::string text, int64_t version, const check_options& options,
+analysis::analysis(std::shared_ptr<const std::string> text, int64_t version, const check_options& options,
                    const settings& chosen)
     : source_(std::move(text)),
       version_(version),

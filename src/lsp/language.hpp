@@ -117,8 +117,11 @@ struct completion_entry {
 class analysis {
  public:
   // Checks `text` with `options` and indexes what it names.
-  analysis(std::string text, int64_t version, const check_options& options,
+  analysis(std::shared_ptr<const std::string> text, int64_t version, const check_options& options,
            const settings& chosen);
+  analysis(std::string text, int64_t version, const check_options& options,
+           const settings& chosen)
+      : analysis(std::make_shared<const std::string>(std::move(text)), version, options, chosen) {}
 
   int64_t version() const { return version_; }
   const source_text& source() const { return source_; }

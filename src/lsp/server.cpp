@@ -12,6 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "lsp/language.hpp"
 
 namespace tessary::lsp {
@@ -19,6 +23,14 @@ namespace tessary::lsp {
 using json = nlohmann::json;
 
 namespace {
+
+// After a check of a large document the heap holds the freed analysis; a
+// server that runs for hours hands it back to the system.
+void give_back_freed_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 // The protocol's error codes.
 constexpr int parse_error = -32700;
@@ -132,8 +144,12 @@ void read_settings(const json& from, settings& into) {
   if (auto v = s.find("codePage"); v != s.end() && v->is_string()) into.code_page = v->get<std::string>();
 }
 
+// The texts are shared between a document, its pending check and its
+// analysis: a large document is held once, not once per holder.
+using shared_text = std::shared_ptr<const std::string>;
+
 struct document_state {
-  std::string text;
+  shared_text text;
   int64_t version = 0;
   std::shared_ptr<const analysis> last;  // the newest version checked and published
 };
@@ -142,7 +158,7 @@ struct document_state {
 struct check_job {
   std::string uri;
   int64_t version = 0;
-  std::string text;
+  shared_text text;
   settings chosen;
 };
 
@@ -238,7 +254,9 @@ class language_server::state {
       return;
     }
     const std::string method = method_at->get<std::string>();
-    const json params = message.value("params", json::object());
+    json no_params = json::object();
+    const auto params_at = message.find("params");
+    json& params = params_at == message.end() ? no_params : *params_at;
     if (!params.is_object() && !params.is_array()) {
       if (has_id) error(id, invalid_params, "The params must be an object or an array.");
       return;
@@ -324,7 +342,8 @@ class language_server::state {
     }
   }
 
-  void notification(const std::string& method, const json& params) {
+  // The texts of didOpen and didChange are moved out of `params`.
+  void notification(const std::string& method, json& params) {
     if (method == "exit") {
       exited_ = true;
       return;
@@ -332,23 +351,23 @@ class language_server::state {
     // Before initialize, notifications are dropped.
     if (!initialized_ || shut_down_) return;
     if (method == "textDocument/didOpen") {
-      const json& doc = params.at("textDocument");
+      json& doc = params.at("textDocument");
       update(doc.at("uri").get<std::string>(), doc.at("version").get<int64_t>(),
-             doc.at("text").get<std::string>());
+             std::move(doc.at("text").get_ref<std::string&>()));
     } else if (method == "textDocument/didChange") {
       const std::string uri = params.at("textDocument").at("uri").get<std::string>();
       const int64_t version = params.at("textDocument").at("version").get<int64_t>();
       // Full text: the last change holds the whole document.
-      const json& changes = params.at("contentChanges");
+      json& changes = params.at("contentChanges");
       if (!changes.is_array() || changes.empty()) return;
-      update(uri, version, changes.back().at("text").get<std::string>());
+      update(uri, version, std::move(changes.back().at("text").get_ref<std::string&>()));
     } else if (method == "textDocument/didSave") {
       const std::string uri = params.at("textDocument").at("uri").get<std::string>();
       std::unique_lock lock(mutex_);
       auto doc = documents_.find(uri);
       if (doc == documents_.end()) return;
       if (auto text = params.find("text"); text != params.end() && text->is_string())
-        doc->second.text = text->get<std::string>();
+        doc->second.text = std::make_shared<const std::string>(std::move(text->get_ref<std::string&>()));
       check_job job{uri, doc->second.version, doc->second.text, settings_};
       lock.unlock();
       schedule(std::move(job));
@@ -430,11 +449,11 @@ class language_server::state {
   // --- Documents and checks ---------------------------------------------
 
   void update(const std::string& uri, int64_t version, std::string text) {
-    check_job job{uri, version, text, {}};
+    check_job job{uri, version, std::make_shared<const std::string>(std::move(text)), {}};
     {
       std::lock_guard lock(mutex_);
       document_state& doc = documents_[uri];
-      doc.text = std::move(text);
+      doc.text = job.text;
       doc.version = version;
       job.chosen = settings_;
     }
@@ -478,14 +497,22 @@ class language_server::state {
       pending_.erase(pending_.begin());
       lock.unlock();
       check(std::move(job));
+      give_back_freed_memory();
       lock.lock();
     }
   }
 
+  bool current(const check_job& job) {
+    std::lock_guard lock(mutex_);
+    auto doc = documents_.find(job.uri);
+    return doc != documents_.end() && doc->second.version == job.version;
+  }
+
   void check(check_job job) {
     if (check_delay_.count() > 0) std::this_thread::sleep_for(check_delay_);
+    if (!current(job)) return;  // made stale before it began
     const std::string path = path_of_uri(job.uri);
-    auto result = std::make_shared<const analysis>(std::move(job.text), job.version,
+    auto result = std::make_shared<const analysis>(job.text, job.version,
                                                    options_for(job.chosen, path), job.chosen);
     json diagnostics = json::array();
     for (const auto& d : result->diagnostics()) {
@@ -500,11 +527,13 @@ class language_server::state {
       diagnostics.push_back(std::move(item));
     }
     // Published only while it is the document's current version; under the
-    // lock, so that no newer version can be published in between.
+    // lock, so that no newer version can be published in between.  The
+    // analysis it replaces is freed after the lock is given up.
+    std::shared_ptr<const analysis> replaced;
     std::lock_guard lock(mutex_);
     auto doc = documents_.find(job.uri);
     if (doc == documents_.end() || doc->second.version != job.version) return;
-    doc->second.last = result;
+    replaced = std::exchange(doc->second.last, result);
     notify("textDocument/publishDiagnostics",
            {{"uri", job.uri}, {"version", job.version}, {"diagnostics", std::move(diagnostics)}});
     analysed_.notify_all();

@@ -78,19 +78,24 @@ std::size_t byte_of_utf16(std::string_view line, int64_t character) {
   return character <= 0 ? 0 : result;
 }
 
-source_text::source_text(std::string text) : text_(std::move(text)) {
+source_text::source_text(std::string text)
+    : source_text(std::make_shared<const std::string>(std::move(text))) {}
+
+source_text::source_text(std::shared_ptr<const std::string> text) : text_(std::move(text)) {
+  const std::string& bytes = *text_;
   starts_.push_back(0);
-  for (std::size_t i = 0; i < text_.size(); ++i)
-    if (text_[i] == '\n' && i + 1 < text_.size()) starts_.push_back(i + 1);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\n' && i + 1 < bytes.size()) starts_.push_back(i + 1);
 }
 
 std::string_view source_text::line(std::size_t line) const {
   if (line >= starts_.size()) return {};
   const std::size_t start = starts_[line];
-  std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] : text_.size();
-  if (end > start && text_[end - 1] == '\n') --end;
-  if (end > start && text_[end - 1] == '\r') --end;
-  return std::string_view(text_).substr(start, end - start);
+  const std::string& bytes = *text_;
+  std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] : bytes.size();
+  if (end > start && bytes[end - 1] == '\n') --end;
+  if (end > start && bytes[end - 1] == '\r') --end;
+  return std::string_view(bytes).substr(start, end - start);
 }
 
 text_position source_text::position_of(int64_t line, int64_t column) const {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,10 @@ struct text_range {
 class source_text {
  public:
   explicit source_text(std::string text);
+  // Shares the text (a server keeps one copy of a large document).
+  explicit source_text(std::shared_ptr<const std::string> text);
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return *text_; }
   std::size_t line_count() const { return starts_.size(); }
   // Line `line` (0-based) without its line end; empty past the last line.
   std::string_view line(std::size_t line) const;
@@ -57,7 +60,7 @@ class source_text {
   std::size_t byte_in_line(text_position p) const;
 
  private:
-  std::string text_;
+  std::shared_ptr<const std::string> text_;
   std::vector<std::size_t> starts_;  // byte offset of each line's first byte
 };
 
