@@ -257,6 +257,13 @@ std::optional<std::string> summary_of(const List& list, const std::string& name)
   return std::nullopt;
 }
 
+// Outline entries by where they begin (no two begin at one place).
+void in_file_order(std::vector<document_symbol>& symbols) {
+  std::sort(symbols.begin(), symbols.end(), [](const document_symbol& a, const document_symbol& b) {
+    return a.range.start < b.range.start;
+  });
+}
+
 }  // namespace
 
 std::string code_link(std::string_view code_page, std::string_view code) {
@@ -374,11 +381,7 @@ std::vector<document_symbol> analysis::symbols() const {
         for (const auto& e : *m.nodal_path)
           if (e.kind == model::nodal_element_kind::section)
             path_entry(e.name, "N_section", e.span);
-      // Path entries in file order.
-      std::stable_sort(model.children.begin(), model.children.end(),
-                       [](const document_symbol& a, const document_symbol& b) {
-                         return a.range.start < b.range.start;
-                       });
+      in_file_order(model.children);
       family.children.push_back(std::move(model));
     }
     for (const auto& p : f.pin_maps)
@@ -406,10 +409,7 @@ std::vector<document_symbol> analysis::symbols() const {
                                          symbol_kind::array, m.span, std::nullopt));
       }
     }
-    std::stable_sort(section.children.begin(), section.children.end(),
-                     [](const document_symbol& a, const document_symbol& b) {
-                       return a.range.start < b.range.start;
-                     });
+    in_file_order(section.children);
     out.push_back(std::move(section));
   }
   return out;
@@ -674,8 +674,9 @@ std::vector<completion_entry> completions(const source_text& current, const anal
     const std::size_t close = c.line.find(']');
     if (c.byte <= close) return std::move(c.out);
     const std::string_view canonical = keyword_text(keyword);
-    const std::size_t after = words_of(before, close + 1, before.size()).size() - (in_word ? 1 : 0);
-    if (after != 0) return std::move(c.out);
+    // Only the first word after the keyword: none typed yet, or one begun.
+    const std::size_t after = words_of(before, close + 1, before.size()).size();
+    if (after > (in_word && c.byte > close + 1 ? 1u : 0u)) return std::move(c.out);
     for (const auto& e : enumerations())
       if (e.leader == canonical) c.values(e.values, canonical);
     for (const auto& sub : subparameters_under(keyword_token(keyword)))

@@ -80,7 +80,7 @@ std::string path_of_uri(std::string_view uri) {
   uri.remove_prefix(slash);
   std::string path;
   for (std::size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] == '%' && i + 2 < uri.size() + 0 && hex_value(uri[i + 1]) >= 0 &&
+    if (uri[i] == '%' && i + 2 < uri.size() && hex_value(uri[i + 1]) >= 0 &&
         hex_value(uri[i + 2]) >= 0) {
       path += static_cast<char>(hex_value(uri[i + 1]) * 16 + hex_value(uri[i + 2]));
       i += 2;
