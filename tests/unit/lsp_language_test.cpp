@@ -11,6 +11,7 @@
 #include "lsp/language.hpp"
 #include "lsp/text_positions.hpp"
 #include "lsp/vocabulary_help.hpp"
+#include "scanner/vocabulary.hpp"
 
 namespace tessary::lsp {
 namespace {
@@ -94,6 +95,19 @@ TEST(LspVocabulary, KeywordsAreKnownAtTheStartOfALineOnly) {
     EXPECT_EQ(k < 0 ? std::string() : std::string(keyword_text(k)), keyword) << line;
   }
   for (int k = 0; k < keyword_count(); ++k) EXPECT_FALSE(keyword_description(k).empty()) << k;
+}
+
+TEST(LspVocabulary, EverySubparameterIsDescribedUnderEachOfItsKeywords) {
+  for (const auto& entry : subparameters) {
+    const auto allowed = subparameters_under(entry.context);
+    const allowed_subparameter* found = find_subparameter(allowed, entry.name);
+    ASSERT_NE(found, nullptr) << entry.name;
+    EXPECT_FALSE(found->description.empty()) << entry.name << " under token " << entry.context;
+    EXPECT_EQ(found->takes_equals, entry.form != equals_form::none) << entry.name;
+  }
+  // Each name once under its keyword, though the scanner has a rule with
+  // and one without "=".
+  EXPECT_EQ(subparameters_under(ICM_PIN_MAP).size(), 4u);
 }
 
 std::vector<std::string> labels(const std::vector<completion_entry>& entries) {
