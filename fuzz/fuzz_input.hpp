@@ -14,9 +14,8 @@
 
 namespace tessary {
 
-inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
-  if (size == 0) return {};
-  const uint8_t mode = data[0];
+// The options the first byte of an input chooses.
+inline check_options fuzz_check_options(uint8_t mode) {
   check_options options;
   options.verbosity = 1 + (mode & 3) % 3;
   options.sorted = (mode & 4) != 0;
@@ -37,6 +36,12 @@ inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
       break;
   }
   options.input_file_name = "fuzz.icm";
+  return options;
+}
+
+inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  const check_options options = fuzz_check_options(data[0]);
   std::string_view model(reinterpret_cast<const char*>(data + 1), size - 1);
   // Diagnostics are consumed as they come, so that a file with many findings
   // does not pile them up.

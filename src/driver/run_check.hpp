@@ -5,6 +5,7 @@
 #pragma once
 
 #include "context/input_stream.hpp"
+#include "scanner/scanner.hpp"
 #include "tessary/tessary.hpp"
 
 namespace tessary {
@@ -13,14 +14,16 @@ namespace tessary {
 // is given and into the result otherwise.  Leaves diagnostics, counts and the
 // exit status (0 or 1) in the result.
 // The fatal stops leave it as `fatal_stop` exceptions.
+// `shortcuts` are the scanner's ways of taking common input at once; the
+// output is the same without them (the fuzz target compares both).
 check_result run_check(input_stream& input, const check_options& options,
-                       const diagnostic_callback& on_diagnostic);
+                       const diagnostic_callback& on_diagnostic, scan_options shortcuts = {});
 
 // `run_check` behind the library boundary: a fatal stop, exhausted memory
 // or an internal fault ends in the result's status and fatal_message
 // (statuses 2 and 3); an exception thrown by `on_diagnostic` leaves
 // unchanged.
 check_result check_input(input_stream& input, const check_options& options,
-                         const diagnostic_callback& on_diagnostic);
+                         const diagnostic_callback& on_diagnostic, scan_options shortcuts = {});
 
 }  // namespace tessary

@@ -380,24 +380,66 @@ void scanner_state::skip_blank_run() {
 // actions, and none of them ran.
 bool scanner_state::take_plain_number() {
   const std::string_view held = buffer_->held();
+  const int64_t length = plain_number_length(held);
+  if (length == 0) return false;
+  take_number_text(held.substr(0, static_cast<std::size_t>(length)));
+  return true;
+}
+
+// The length of the plain number the held characters start with, or 0 when
+// the rules must take what is there.
+int64_t scanner_state::plain_number_length(std::string_view held) {
   std::array<match_span, number_form_count> forms;
-  if (!held_number_forms(held, forms.data())) return false;
+  if (!held_number_forms(held, forms.data())) return 0;
   const match_span& exponent = forms[0];
   const match_span& scaled = forms[1];
-  if (scaled.matched()) return false;
+  if (scaled.matched()) return 0;
   const int64_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
-  if (length == 0) return false;  // no mantissa: a sign or "." alone
+  if (length == 0) return 0;  // no mantissa: a sign or "." alone
   // Without an exponent the scan looked at the character after the mantissa.
   if (!exponent.matched() && has_class(held[static_cast<std::size_t>(length)], cc_letter))
-    return false;
-  const std::string_view text = held.substr(0, static_cast<std::size_t>(length));
+    return 0;
+  return length;
+}
+
+void scanner_state::take_number_text(std::string_view text) {
   buffer_->advance(text.size());
   loc_.first_column = column_;
-  column_ += length;
+  column_ += static_cast<int64_t>(text.size());
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   pop();
   number_token(text);
+}
+
+// The next token taken here when next_token would surely make it a plain
+// number: the number hint is due and nothing else is (no skip to a keyword,
+// the input started), and the held characters are blanks that Number mode
+// skips as a run followed by a number take_plain_number takes.  Then the
+// steps of next_token run in its order (the hint with its trace, the blank
+// run, the number with its trace), so tokens, locations and reports are the
+// same; anything else is left where it is for next_token.
+bool scanner_state::take_number_ahead() {
+  if (hint_ < 1 || hint_ > 7 || hint_actions[hint_ - 1].mode != scan_mode::Number) return false;
+  if (mode_ == scan_mode::Initial || skip_requested_ || at_input_start_ || !buffer_ ||
+      !buffer_->attached())
+    return false;
+  if (!options_.plain_numbers || !options_.blank_runs ||
+      !dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)])
+    return false;
+  const std::string_view held = buffer_->held();
+  std::size_t blanks = 0;
+  while (blanks < held.size() && held[blanks] == ' ') ++blanks;
+  if (blanks == held.size()) return false;
+  const char first = held[blanks];
+  if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
+  const int64_t length = plain_number_length(held.substr(blanks));
+  if (length == 0) return false;
+  accumulator_.clear();
+  apply_hint();
+  hint_ = 0;
+  if (blanks > 0) skip_blank_run();
+  take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));
   return true;
 }
 
@@ -515,6 +557,9 @@ const semantic_value& Scanner::token_value() const {
 }
 const location& Scanner::token_location() const {
   return state_->where();
+}
+bool Scanner::scan_take_number_ahead() {
+  return state_->take_number_ahead();
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

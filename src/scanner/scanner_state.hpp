@@ -92,6 +92,7 @@ class scanner_state {
   const location& where() const { return loc_; }
 
   void set_hint(int hint) { hint_ = hint; }
+  bool take_number_ahead();
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -159,6 +160,8 @@ class scanner_state {
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   bool take_plain_number();
+  static int64_t plain_number_length(std::string_view held);
+  void take_number_text(std::string_view text);
   void place_match();
   void undo_placement();
   void push(scan_mode m);
