@@ -227,8 +227,7 @@ void scanner_state::apply_hint() {
     push(h.mode);
     if (h.saves_location) saved_ = here();
     if (h.leading_blanks) push(scan_mode::LeadingBlanks);
-    if (!icm_counted_only(ctx_, Severity::Debug))
-      icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
+    hint_trace();
     return;
   }
   // No value due: the trace names the mode a pop would return to.
@@ -238,6 +237,11 @@ void scanner_state::apply_hint() {
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Fundamental");
   else
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Default (%d)", static_cast<int>(below));
+}
+
+void scanner_state::hint_trace() {
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "%s", hint_actions[hint_ - 1].trace);
 }
 
 // Finds the candidates at the position and runs them, longest first, the
@@ -382,6 +386,7 @@ bool scanner_state::take_plain_number() {
   const std::string_view held = buffer_->held();
   const int64_t length = plain_number_length(held);
   if (length == 0) return false;
+  pop();
   take_number_text(held.substr(0, static_cast<std::size_t>(length)));
   return true;
 }
@@ -408,7 +413,6 @@ void scanner_state::take_number_text(std::string_view text) {
   column_ += static_cast<int64_t>(text.size());
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
-  pop();
   number_token(text);
 }
 
@@ -418,7 +422,10 @@ void scanner_state::take_number_text(std::string_view text) {
 // skips as a run followed by a number take_plain_number takes.  Then the
 // steps of next_token run in its order (the hint with its trace, the blank
 // run, the number with its trace), so tokens, locations and reports are the
-// same; anything else is left where it is for next_token.
+// same; anything else is left where it is for next_token.  The hint's push
+// of Number mode and the number's pop leave the stack as it was, so both are
+// left out while the stack has room for the push (a push that must grow it
+// is left to next_token, with its report when memory runs out).
 bool scanner_state::take_number_ahead() {
   if (hint_ < 1 || hint_ > 7 || hint_actions[hint_ - 1].mode != scan_mode::Number) return false;
   if (mode_ == scan_mode::Initial || skip_requested_ || at_input_start_ || !buffer_ ||
@@ -427,6 +434,7 @@ bool scanner_state::take_number_ahead() {
   if (!options_.plain_numbers || !options_.blank_runs ||
       !dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)])
     return false;
+  if (stack_.size() == stack_.capacity()) return false;
   const std::string_view held = buffer_->held();
   std::size_t blanks = 0;
   while (blanks < held.size() && held[blanks] == ' ') ++blanks;
@@ -436,7 +444,7 @@ bool scanner_state::take_number_ahead() {
   const int64_t length = plain_number_length(held.substr(blanks));
   if (length == 0) return false;
   accumulator_.clear();
-  apply_hint();
+  hint_trace();
   hint_ = 0;
   if (blanks > 0) skip_blank_run();
   take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));

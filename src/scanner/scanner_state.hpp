@@ -155,6 +155,8 @@ class scanner_state {
   void ensure_buffer();
   void skip_byte_order_mark();
   void apply_hint();
+  // The trace of the hint due (1 to 7).
+  void hint_trace();
   // One match and its actions; true when a token was returned.
   bool match_and_act();
   outcome run_rule(const scan_rule& rule, int64_t length);
