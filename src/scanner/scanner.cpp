@@ -4,147 +4,20 @@
 #include <iterator>
 #include <new>
 
+#include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
 #include "scanner/tokens.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
 
-namespace {
-
-bool active_in(const scan_rule& rule, scan_mode m) {
-  return (rule.modes >> static_cast<int>(m)) & 1u;
-}
-
-}  // namespace
-
-// For every mode and first byte, the rules worth trying, in rule order.  A
-// slot crowded with rules that read on (the keywords after "[") is narrowed
-// further by the second byte.  The
-// table depends on the rules only, so it is built once and shared by every
-// scanner.
-struct rule_dispatch {
-  struct listed_rule {
-    uint8_t rule;    // index into scan_rules
-    int8_t group;    // index into pattern_groups, or -1
-    uint8_t member;  // the rule's place in its group
-  };
-  struct range {
-    uint32_t begin = 0;
-    uint32_t end = 0;
-  };
-  // More rules than this get narrowed: the keywords after "[" are; building
-  // the narrowing for the few subparameters of a letter would cost a short
-  // run more than it saves.
-  static constexpr std::size_t crowded = 16;
-
-  std::vector<listed_rule> rules;
-  std::array<range, mode_count * 256> by_first{};
-  // Whether every rule listed for the mode and byte is a one-character rule.
-  std::array<bool, mode_count * 256> one_character{};
-  // For the blank of each mode: whether the rule that wins it is a plain
-  // skip.  Such a rule is the first listed, all of them one-character rules,
-  // and a skip never declines, so a blank there only moves the position.
-  std::array<bool, mode_count> skips_blanks{};
-  // For a narrowed slot, the index of its 256 ranges by second byte in
-  // `by_second`; -1 for the others.
-  std::array<int32_t, mode_count * 256> narrowed{};
-  std::vector<range> by_second;
-
-  // The rules to try at a position whose first byte gives `slot`.
-  range candidates(std::size_t slot, scan_buffer& in) const {
-    if (narrowed[slot] < 0) return by_first[slot];
-    // Some rule of the slot reads the second byte anyway, so looking at it
-    // first reads no further than matching does.
-    int second = in.peek(1);
-    if (second == scan_buffer::end_of_data) return by_first[slot];
-    return by_second[static_cast<std::size_t>(narrowed[slot]) * 256 +
-                     static_cast<std::size_t>(second)];
-  }
-
-  rule_dispatch() {
-    std::array<int8_t, rule_count> group_of;
-    group_of.fill(-1);
-    for (int g = 0; g < pattern_group_count; ++g)
-      for (int k = 0; k < pattern_groups[g].count; ++k)
-        group_of[static_cast<std::size_t>(pattern_groups[g].first_rule - 1 + k)] =
-            static_cast<int8_t>(g);
-    // Whether the rule can match text that starts with the bytes held in
-    // the probe, and whether it read past them.
-    scan_buffer probe;
-    auto can_start = [&](int r, std::string_view bytes, bool* read_on = nullptr) {
-      probe.hold_only(bytes);
-      match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
-      if (read_on) *read_on = probe.looked_past_end();
-      return s.matched() || probe.looked_past_end();
-    };
-    std::vector<std::array<bool, 256>> starts(rule_count);
-    std::vector<std::array<bool, 256>> reads_on(rule_count);
-    for (int r = 0; r < rule_count; ++r) {
-      for (int b = 0; b < 256; ++b) {
-        if (scan_rules[r].pattern == match_char) {
-          // One byte of the rule's classes, and nothing read after it: the
-          // answer of the probe, without running it.
-          starts[r][b] = has_class(b, static_cast<uint32_t>(scan_rules[r].arg));
-          reads_on[r][b] = false;
-          continue;
-        }
-        const char byte = static_cast<char>(b);
-        starts[r][b] = can_start(r, std::string_view(&byte, 1), &reads_on[r][b]);
-      }
-    }
-    auto list = [&](int r) {
-      int8_t g = group_of[static_cast<std::size_t>(r)];
-      auto member = static_cast<uint8_t>(g < 0 ? 0 : r + 1 - pattern_groups[g].first_rule);
-      rules.push_back({static_cast<uint8_t>(r), g, member});
-    };
-    std::vector<int> active;
-    std::vector<int> listed;
-    for (int m = 0; m < mode_count; ++m) {
-      active.clear();
-      for (int r = 0; r < rule_count; ++r)
-        if (active_in(scan_rules[r], static_cast<scan_mode>(m))) active.push_back(r);
-      for (int b = 0; b < 256; ++b) {
-        const std::size_t slot = static_cast<std::size_t>(m) * 256 + static_cast<std::size_t>(b);
-        listed.clear();
-        bool one = true;
-        bool some_read_on = false;
-        for (int r : active) {
-          if (!starts[r][b]) continue;
-          listed.push_back(r);
-          if (scan_rules[r].pattern != match_char) one = false;
-          some_read_on = some_read_on || reads_on[r][b];
-        }
-        one_character[slot] = one;
-        if (b == ' ')
-          skips_blanks[static_cast<std::size_t>(m)] =
-              one && !listed.empty() && scan_rules[listed.front()].action == &scanner_state::skip;
-        by_first[slot].begin = static_cast<uint32_t>(rules.size());
-        for (int r : listed) list(r);
-        by_first[slot].end = static_cast<uint32_t>(rules.size());
-        narrowed[slot] = -1;
-        if (listed.size() <= crowded || !some_read_on) continue;
-        narrowed[slot] = static_cast<int32_t>(by_second.size() / 256);
-        for (int second = 0; second < 256; ++second) {
-          const char bytes[2] = {static_cast<char>(b), static_cast<char>(second)};
-          range narrow;
-          narrow.begin = static_cast<uint32_t>(rules.size());
-          for (int r : listed)
-            // A rule that matched the first byte without reading on
-            // matches whatever follows.
-            if (!reads_on[r][b] || can_start(r, std::string_view(bytes, 2))) list(r);
-          narrow.end = static_cast<uint32_t>(rules.size());
-          by_second.push_back(narrow);
-        }
-      }
-    }
-  }
-};
 
 namespace {
 
+// The table is derived from the rules when the build runs (see
+// rule_dispatch.hpp).
 const rule_dispatch& shared_dispatch() {
-  static const rule_dispatch table;
+  static const rule_dispatch table = built_rule_dispatch();
   return table;
 }
 
