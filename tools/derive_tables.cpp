@@ -5,15 +5,16 @@
 
 namespace tessary {
 
-rule_dispatch built_rule_dispatch() {
-  return build_rule_dispatch();
+dispatch_view built_rule_dispatch() {
+  static const rule_dispatch derived = build_rule_dispatch();
+  return view_of(derived);
 }
 
-std::optional<engine_tables> built_icm11_tables() {
+std::optional<engine_view> built_icm11_tables() {
   return std::nullopt;
 }
 
-std::optional<engine_tables> built_icm10_tables() {
+std::optional<engine_view> built_icm10_tables() {
   return std::nullopt;
 }
 

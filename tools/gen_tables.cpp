@@ -5,13 +5,14 @@
 //   tessary_gen_tables <dispatch data file> <grammar data file>
 #include <cstdio>
 #include <fstream>
+#include <span>
 
 #include "grammar/icm_grammar.hpp"
 #include "scanner/rule_dispatch.hpp"
 
 namespace {
 
-using tessary::engine_tables;
+using tessary::engine_view;
 using tessary::rule_dispatch;
 
 constexpr const char* heading = "// Written by tessary_gen_tables from the rules; not to be edited.\n";
@@ -31,7 +32,7 @@ void write_array(std::ofstream& out, const char* type, const char* name, std::si
 
 template <class T>
 void write_numbers(std::ofstream& out, const char* type, const char* name,
-                   const std::vector<T>& values) {
+                   std::span<const T> values) {
   write_array(out, type, name, values.size(),
               [&](std::ofstream& o, std::size_t i) { o << static_cast<long>(values[i]); });
 }
@@ -64,7 +65,7 @@ bool write_dispatch(const char* path) {
   return static_cast<bool>(out);
 }
 
-void write_grammar(std::ofstream& out, const char* name, const engine_tables& t) {
+void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
   out << "struct " << name << " {\n";
   write_numbers(out, "int32_t", "actions", t.actions);
   write_numbers(out, "int32_t", "gotos", t.gotos);

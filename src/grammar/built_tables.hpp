@@ -11,7 +11,7 @@
 
 namespace tessary {
 
-std::optional<engine_tables> built_icm11_tables();
-std::optional<engine_tables> built_icm10_tables();
+std::optional<engine_view> built_icm11_tables();
+std::optional<engine_view> built_icm10_tables();
 
 }  // namespace tessary

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,26 @@ struct engine_tables {
   friend bool operator==(const engine_tables&, const engine_tables&) = default;
 };
 engine_tables make_engine_tables(const lalr_tables& tables);
+
+// The same tables as the loop reads them, wherever they are kept: in an
+// engine_tables, or in constant data that the build derived.
+struct engine_view {
+  std::span<const int32_t> actions;
+  std::span<const int32_t> gotos;
+  std::span<const int32_t> default_reduction;
+  std::span<const uint8_t> reads_lookahead;
+  std::span<const int32_t> rule_length;
+  std::span<const int32_t> rule_goto;
+  int32_t terminal_count = 0;
+  int32_t nonterminal_count = 0;
+  int32_t accepting_state = -1;
+};
+
+inline engine_view view_of(const engine_tables& t) {
+  return {t.actions,     t.gotos,          t.default_reduction, t.reads_lookahead,
+          t.rule_length, t.rule_goto,      t.terminal_count,    t.nonterminal_count,
+          t.accepting_state};
+}
 
 // Where a parse finds a grammar's full tables, which only a syntax error's
 // message needs: they may be built on that first need.
@@ -127,7 +148,7 @@ class parser_stack {
 template <class Tokens, class Reports>
 class engine_run : public engine_control {
  public:
-  engine_run(full_tables tables, const engine_tables& run, token_translation translate,
+  engine_run(full_tables tables, const engine_view& run, token_translation translate,
              Tokens& tokens, Reports& reports, rule_runner reduce)
       : tables_(tables),
         accepting_state_(run.accepting_state),
@@ -358,7 +379,7 @@ void engine_run<Tokens, Reports>::report_syntax_error() {
 // number and the rule context (rule 0 is never reduced); syntax errors and
 // stack overflow go to `reports`.
 template <token_source Tokens, error_reporter Reports>
-parse_outcome run_parser(full_tables tables, const engine_tables& run,
+parse_outcome run_parser(full_tables tables, const engine_view& run,
                          token_translation translate, Tokens& tokens, Reports& reports,
                          rule_runner reduce) {
   engine_run<Tokens, Reports> engine(tables, run, translate, tokens, reports, reduce);
@@ -373,7 +394,7 @@ parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
                             return *static_cast<const lalr_tables*>(self);
                           },
                           &tables};
-  return run_parser(given, run, translate, tokens, reports, reduce);
+  return run_parser(given, view_of(run), translate, tokens, reports, reduce);
 }
 
 // A grammar as an ordered rule list with named actions.  The parse loop's
@@ -388,12 +409,12 @@ class grammar {
  public:
   grammar(std::vector<std::string> terminals, std::string start,
           std::vector<grammar_rule<Host>> rules, token_translation translate,
-          std::optional<engine_tables> built = std::nullopt);
+          std::optional<engine_view> built = std::nullopt);
   grammar(const grammar&) = delete;
   grammar& operator=(const grammar&) = delete;
 
   const lalr_tables& tables() const;
-  const engine_tables& run_tables() const { return run_tables_; }
+  const engine_view& run_tables() const { return run_tables_; }
   const std::vector<grammar_rule<Host>>& rules() const { return rules_; }
 
   template <token_source Tokens, error_reporter Reports>
@@ -422,7 +443,8 @@ class grammar {
   std::string start_;
   std::vector<grammar_rule<Host>> rules_;
   token_translation translate_;
-  engine_tables run_tables_;
+  engine_tables derived_;  // when no built tables were given
+  engine_view run_tables_;
   mutable std::once_flag tables_built_;
   mutable lalr_tables tables_;
 };
@@ -430,15 +452,17 @@ class grammar {
 template <class Host>
 grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
                        std::vector<grammar_rule<Host>> rules, token_translation translate,
-                       std::optional<engine_tables> built)
+                       std::optional<engine_view> built)
     : terminals_(std::move(terminals)),
       start_(std::move(start)),
       rules_(std::move(rules)),
       translate_(translate) {
-  if (built)
-    run_tables_ = std::move(*built);
-  else
-    run_tables_ = make_engine_tables(tables());
+  if (built) {
+    run_tables_ = *built;
+  } else {
+    derived_ = make_engine_tables(tables());
+    run_tables_ = view_of(derived_);
+  }
 }
 
 template <class Host>

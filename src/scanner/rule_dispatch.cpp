@@ -1,5 +1,6 @@
 #include "scanner/rule_dispatch.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace tessary {
@@ -20,10 +21,12 @@ bool operator==(const rule_dispatch::range& a, const rule_dispatch::range& b) {
   return a.begin == b.begin && a.end == b.end;
 }
 
-bool operator==(const rule_dispatch& a, const rule_dispatch& b) {
-  return a.rules == b.rules && a.by_first == b.by_first && a.one_character == b.one_character &&
-         a.skips_blanks == b.skips_blanks && a.narrowed == b.narrowed &&
-         a.by_second == b.by_second;
+bool operator==(const dispatch_view& a, const dispatch_view& b) {
+  return std::ranges::equal(a.rules, b.rules) && std::ranges::equal(a.by_first, b.by_first) &&
+         std::ranges::equal(a.one_character, b.one_character) &&
+         std::ranges::equal(a.skips_blanks, b.skips_blanks) &&
+         std::ranges::equal(a.narrowed, b.narrowed) &&
+         std::ranges::equal(a.by_second, b.by_second);
 }
 
 rule_dispatch build_rule_dispatch() {

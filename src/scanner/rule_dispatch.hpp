@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -47,6 +48,20 @@ struct rule_dispatch {
   // `by_second`; -1 for the others.
   std::array<int32_t, mode_count * 256> narrowed{};
   std::vector<range> by_second;
+};
+
+// The table as the scanner reads it, wherever it is kept: in a rule_dispatch,
+// or in the constant data that the build derived.
+struct dispatch_view {
+  using listed_rule = rule_dispatch::listed_rule;
+  using range = rule_dispatch::range;
+
+  std::span<const listed_rule> rules;
+  std::span<const range> by_first;
+  std::span<const bool> one_character;
+  std::span<const bool> skips_blanks;
+  std::span<const int32_t> narrowed;
+  std::span<const range> by_second;
 
   // The rules to try at a position whose first byte gives `slot`.
   range candidates(std::size_t slot, scan_buffer& in) const {
@@ -58,17 +73,22 @@ struct rule_dispatch {
     return by_second[static_cast<std::size_t>(narrowed[slot]) * 256 +
                      static_cast<std::size_t>(second)];
   }
-
 };
+
+inline dispatch_view view_of(const rule_dispatch& d) {
+  return {d.rules, d.by_first, d.one_character, d.skips_blanks, d.narrowed, d.by_second};
+}
 
 bool operator==(const rule_dispatch::listed_rule& a, const rule_dispatch::listed_rule& b);
 bool operator==(const rule_dispatch::range& a, const rule_dispatch::range& b);
-bool operator==(const rule_dispatch& a, const rule_dispatch& b);
+// Equal contents.
+bool operator==(const dispatch_view& a, const dispatch_view& b);
 
 // The table derived from the rules' patterns.
 rule_dispatch build_rule_dispatch();
 
-// The table the build derived, read from its data (built_dispatch.cpp).
-rule_dispatch built_rule_dispatch();
+// The table the build derived, as a view of its constant data
+// (built_dispatch.cpp).
+dispatch_view built_rule_dispatch();
 
 }  // namespace tessary

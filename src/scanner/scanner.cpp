@@ -16,8 +16,8 @@ namespace {
 
 // The table is derived from the rules when the build runs (see
 // rule_dispatch.hpp).
-const rule_dispatch& shared_dispatch() {
-  static const rule_dispatch table = built_rule_dispatch();
+const dispatch_view& shared_dispatch() {
+  static const dispatch_view table = built_rule_dispatch();
   return table;
 }
 
@@ -141,7 +141,7 @@ bool scanner_state::match_and_act() {
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
-    const rule_dispatch::range listed = dispatch_.by_first[slot];
+    const dispatch_view::range listed = dispatch_.by_first[slot];
     for (uint32_t i = listed.begin; i < listed.end; ++i) {
       outcome o = run_rule(scan_rules[dispatch_.rules[i].rule], 1);
       if (o != outcome::decline) return o == outcome::token;
@@ -153,9 +153,9 @@ bool scanner_state::match_and_act() {
   std::size_t count = 0;
   int scanned_group = -1;
   std::array<match_span, largest_pattern_group> group_spans{};
-  const rule_dispatch::range tried = dispatch_.candidates(slot, *buffer_);
+  const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
-    const rule_dispatch::listed_rule& listed = dispatch_.rules[i];
+    const dispatch_view::listed_rule& listed = dispatch_.rules[i];
     const scan_rule& rule = scan_rules[listed.rule];
     match_span s;
     if (listed.group >= 0) {

@@ -56,7 +56,7 @@ enum class outcome {
 };
 
 class scanner_state;
-struct rule_dispatch;
+struct dispatch_view;
 using action_fn = outcome (scanner_state::*)(int arg);
 
 struct scan_rule {
@@ -222,7 +222,7 @@ class scanner_state {
   int64_t tab_count_ = 0;
 
   // The rules that can match at a first byte, per mode, in rule order.
-  const rule_dispatch& dispatch_;
+  const dispatch_view& dispatch_;
   scan_options options_;
   std::array<candidate, rule_count> candidates_{};
 };
