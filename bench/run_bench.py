@@ -2,7 +2,7 @@
 """The Tessary benchmark: generated workloads, checked at doubling sizes.
 
     bench/run_bench.py [--build build/release] [--sizes 10,20,40] [--workloads matrix,...]
-                       [--work /tmp/tessary-bench] [--repeat 1]
+                       [--work /tmp/tessary-bench] [--repeat 1] [--load]
 
 For each workload and size (in MB of input) it generates the file with
 tessary_gen, runs `tessary` on it (and `tessary -s` for the diagnostics
@@ -21,6 +21,10 @@ about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
 50 runs in milliseconds, beside the floor's and `/bin/true`'s.  The `touchstone` workload, run only when named,
 reads a generated 4-port Touchstone file of each size with the Touchstone
 reader alone.
+
+With --load, each size is also loaded into the document model by
+tessary_load; its line ("<workload> load") ends with the ratios of its time
+and peak RSS to the check's.
 """
 import argparse
 import os
@@ -94,11 +98,14 @@ def main():
     ap.add_argument("--work", default="/tmp/tessary-bench")
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--keep", action="store_true", help="keep the generated files")
+    ap.add_argument("--load", action="store_true",
+                    help="also load each file into the document model with tessary_load")
     args = ap.parse_args()
 
     tessary = os.path.join(args.build, "tessary")
     floor = os.path.join(args.build, "tessary_floor")
     gen = os.path.join(args.build, "tessary_gen")
+    loader = os.path.join(args.build, "tessary_load")
     os.makedirs(args.work, exist_ok=True)
     sizes = [float(s) for s in args.sizes.split(",")]
 
@@ -113,6 +120,9 @@ def main():
             touchstone(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
+        checked = {}
+        if args.load:
+            variants.append(("load", None))
         for label, options in variants:
             previous = None
             for mb in sizes:
@@ -121,11 +131,12 @@ def main():
                 if not os.path.exists(path):
                     subprocess.run([gen, workload, str(units), path], check=True)
                 size_mb = os.path.getsize(path) / 1e6
+                argv = [loader, path] if options is None else [tessary] + options + [path]
                 # The checker and the floor take turns, so that both see the
                 # same load on the machine.
                 runs, floor_runs = [], []
                 for _ in range(args.repeat):
-                    runs.append(run_measured([tessary] + options + [path]))
+                    runs.append(run_measured(argv))
                     floor_runs.append(run_measured([floor, path]))
                 seconds, rss, status = min(runs, key=lambda r: r[0])
                 floor_seconds, floor_rss, _ = min(floor_runs, key=lambda r: r[0])
@@ -137,7 +148,14 @@ def main():
                       f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{floor_seconds:>9.3f}"
                       f"{size_mb / floor_seconds:>9.1f}{floor_seconds / seconds:>8.3f}"
                       f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}"
-                      f"{rss / floor_rss:>8.1f}  {status}", flush=True)
+                      f"{rss / floor_rss:>8.1f}  {status}", end="")
+                if options is None:
+                    check_seconds, check_rss = checked[mb]
+                    print(f"  load/check {seconds / check_seconds:.2f} time"
+                          f" {rss / check_rss:.2f} RSS", end="")
+                elif label == "":
+                    checked[mb] = (seconds, rss)
+                print(flush=True)
                 previous = (seconds, rss)
                 if not args.keep and label == variants[-1][0]:
                     os.remove(path)

@@ -113,8 +113,8 @@ void scanner_state::apply_hint() {
 }
 
 void scanner_state::hint_trace() {
-  if (!icm_counted_only(ctx_, Severity::Debug))
-    icm_report(ctx_, Severity::Debug, &loc_, "%s", hint_actions[hint_ - 1].trace);
+  const hint_action& h = hint_actions[hint_ - 1];
+  if (!icm_counted_only(ctx_, Severity::Debug)) icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
 }
 
 // Finds the candidates at the position and runs them, longest first, the
