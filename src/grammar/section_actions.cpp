@@ -50,6 +50,8 @@ void release_storage(std::vector<T>& list) {
 void store_entries(rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
+    // A matrix is complete here: the room its growth left goes back.
+    m->entries.shrink_to_fit();
     release_storage(v->entries);
     m->row_lines = std::move(v->row_lines);
     release_storage(v->row_lines);
