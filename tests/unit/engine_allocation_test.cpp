@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "parser/engine.hpp"
+#include "lalr/engine.hpp"
 #include "parser_fixtures.hpp"
 
 namespace {

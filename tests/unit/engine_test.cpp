@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/engine.hpp"
-#include "parser/terminal_set.hpp"
+#include "lalr/engine.hpp"
+#include "grammar/terminal_set.hpp"
 #include "parser_fixtures.hpp"
 #include "scanner/tokens.hpp"
 

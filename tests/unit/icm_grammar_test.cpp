@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "parser/icm_grammar.hpp"
-#include "parser/terminal_set.hpp"
-#include "parser/value_conversions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
+#include "grammar/value_conversions.hpp"
 #include "scanner/tokens.hpp"
 
 namespace tessary {

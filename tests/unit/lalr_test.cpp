@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/lalr.hpp"
+#include "lalr/lalr.hpp"
 #include "parser_fixtures.hpp"
 
 namespace tessary {

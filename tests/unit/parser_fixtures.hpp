@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "context/diagnostics.hpp"
-#include "parser/engine.hpp"
-#include "parser/lalr.hpp"
+#include "lalr/engine.hpp"
+#include "lalr/lalr.hpp"
 
 namespace tessary::fixtures {
 

@@ -15,8 +15,8 @@
 
 #include "checks/checks.hpp"
 #include "context/parse_context.hpp"
-#include "parser/engine.hpp"
-#include "parser/scanner_tokens.hpp"
+#include "lalr/engine.hpp"
+#include "grammar/scanner_tokens.hpp"
 
 namespace tessary {
 

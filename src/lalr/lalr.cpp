@@ -10,7 +10,7 @@
 // Each phase is one function over the data the earlier ones produced.  The
 // tables are built once per grammar and process, so the phases keep their
 // data in a few flat arrays rather than many small ones.
-#include "parser/lalr.hpp"
+#include "lalr/lalr.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -7,7 +7,7 @@
 // location of the version text.
 #pragma once
 
-#include "parser/icm_grammar.hpp"
+#include "grammar/icm_grammar.hpp"
 
 namespace tessary {
 

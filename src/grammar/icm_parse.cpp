@@ -1,7 +1,7 @@
-#include "parser/icm_parse.hpp"
+#include "grammar/icm_parse.hpp"
 
-#include "parser/icm_grammar.hpp"
-#include "parser/scanner_tokens.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/scanner_tokens.hpp"
 #include "scanner/scanner.hpp"
 
 namespace tessary {

@@ -1,4 +1,4 @@
-#include "parser/version_choice.hpp"
+#include "grammar/version_choice.hpp"
 
 #include "context/diagnostics.hpp"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "context/records.hpp"
-#include "parser/engine.hpp"
-#include "parser/icm_grammar.hpp"
+#include "lalr/engine.hpp"
+#include "grammar/icm_grammar.hpp"
 
 namespace tessary {
 

@@ -1,7 +1,7 @@
 // The scanner as the parser engine's token source.
 #pragma once
 
-#include "parser/engine.hpp"
+#include "lalr/engine.hpp"
 #include "scanner/scanner.hpp"
 
 namespace tessary {

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "parser/action_support.hpp"
+#include "grammar/action_support.hpp"
 
 namespace tessary {
 

@@ -19,7 +19,7 @@
 #include "context/location.hpp"
 #include "context/parse_context.hpp"
 #include "context/semantic_value.hpp"
-#include "parser/lalr.hpp"
+#include "lalr/lalr.hpp"
 
 namespace tessary {
 

@@ -1,5 +1,5 @@
 // Actions of the family, model list and model rules.
-#include "parser/action_support.hpp"
+#include "grammar/action_support.hpp"
 
 namespace tessary {
 

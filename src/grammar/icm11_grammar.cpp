@@ -2,9 +2,9 @@
 // rules from it (rule 1 first), resolves conflicts between reductions by it
 // and breaks ties of default reductions by it, which decides when the hint
 // rules run.
-#include "parser/icm_actions.hpp"
-#include "parser/icm_grammar.hpp"
-#include "parser/terminal_set.hpp"
+#include "grammar/icm_actions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
 
 namespace tessary {
 

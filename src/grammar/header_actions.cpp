@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "parser/action_support.hpp"
-#include "parser/value_conversions.hpp"
-#include "parser/version_choice.hpp"
+#include "grammar/action_support.hpp"
+#include "grammar/value_conversions.hpp"
+#include "grammar/version_choice.hpp"
 
 namespace tessary {
 

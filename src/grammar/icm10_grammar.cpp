@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "parser/icm_actions.hpp"
-#include "parser/icm_grammar.hpp"
-#include "parser/terminal_set.hpp"
+#include "grammar/icm_actions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
 
 namespace tessary {
 

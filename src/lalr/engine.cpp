@@ -2,7 +2,7 @@
 // equal depth; the first 200 entries of each are part of the run itself, so
 // a parse that stays that shallow allocates nothing until a syntax error
 // needs its message text.
-#include "parser/engine.hpp"
+#include "lalr/engine.hpp"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "context/diagnostics.hpp"
-#include "parser/icm_actions.hpp"
+#include "grammar/icm_actions.hpp"
 
 namespace tessary {
 
