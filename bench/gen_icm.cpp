@@ -12,6 +12,8 @@
 //               defined and whose sections nobody uses: one finding per line
 //   tiny        a complete file of about 1 KB (the size is ignored), for the
 //               start-to-exit time of a short run
+//   models      the structure workload with <size> models (about 1 KB each),
+//               for libraries of files of many sizes
 //
 // The [File Name] keyword names the output file, so that the checker finds
 // nothing to report but what the workload is about.
@@ -131,8 +133,7 @@ void matrix_workload(writer& w, const std::string& name, long size) {
 }
 
 // Models alternate between a tree path through forks and a nodal path.
-void structure_workload(writer& w, const std::string& name, long size) {
-  const long models = size * 40;
+void structure_workload(writer& w, const std::string& name, long models) {
   const int chain = 12;  // sections on one tree path
   header(w, name);
   family_start(w);
@@ -248,7 +249,8 @@ void diagnostics_workload(writer& w, const std::string& name, long size) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s matrix|structure|text|diagnostics|tiny <size> <output file>\n",
+    std::fprintf(stderr,
+                 "usage: %s matrix|structure|text|diagnostics|tiny|models <size> <output file>\n",
                  argv[0]);
     return 2;
   }
@@ -267,6 +269,8 @@ int main(int argc, char** argv) {
     if (workload == "matrix")
       matrix_workload(w, name, size);
     else if (workload == "structure")
+      structure_workload(w, name, size * 40);
+    else if (workload == "models")
       structure_workload(w, name, size);
     else if (workload == "text")
       text_workload(w, name, size);
