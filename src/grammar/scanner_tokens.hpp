@@ -1,18 +1,19 @@
 // The scanner as the parser engine's token source.
 #pragma once
 
-#include "lalr/engine.hpp"
+#include "context/location.hpp"
+#include "context/semantic_value.hpp"
 #include "scanner/scanner.hpp"
 
 namespace tessary {
 
-class scanner_tokens final : public token_source {
+class scanner_tokens {
  public:
   explicit scanner_tokens(Scanner& scanner) : scanner_(scanner) {}
 
-  int next_token() override { return scanner_.scan_next_token(); }
-  const semantic_value& token_value() const override { return scanner_.token_value(); }
-  const location& token_location() const override { return scanner_.token_location(); }
+  int next_token() { return scanner_.scan_next_token(); }
+  const semantic_value& token_value() const { return scanner_.token_value(); }
+  const location& token_location() const { return scanner_.token_location(); }
 
   Scanner& scanner() { return scanner_; }
 

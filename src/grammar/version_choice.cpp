@@ -1,6 +1,7 @@
 #include "grammar/version_choice.hpp"
 
 #include "context/diagnostics.hpp"
+#include "grammar/context_reports.hpp"
 
 namespace tessary {
 
@@ -20,31 +21,37 @@ version_choice choose_version(icm_host& h, Name file_version, const location& at
   Name forced = ctx.forced_version();
   if (!forced) {
     if (v != v11) {
-      icm_report(ctx, Severity::Info, &at,
-                 "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM "
-                 "v'%s' rules.",
-                 v, v11);
+      icm_report(
+          ctx, Severity::Info, &at,
+          "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM v'%s' rules.",
+          v, v11);
       v = v11;
     }
   } else if (*forced == '\0') {
     if (v != v11)
-      icm_report(ctx, Severity::Info, &at,
-                 "This is an '[ICM Ver] %s' file; the parser has been requested to honor this "
-                 "keyword.",
-                 v);
+      icm_report(
+          ctx, Severity::Info, &at,
+          "This is an '[ICM Ver] %s' file; the parser has been requested to honor this keyword.",
+          v);
   } else if (forced != v11) {
-    icm_report(ctx, Severity::Info, &at,
-               "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM "
-               "v'%s' rules.",
-               v, forced);
+    icm_report(
+        ctx, Severity::Info, &at,
+        "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM v'%s' rules.",
+        v, forced);
     v = forced;
   }
 
   if (v == v11) return {v11, false};
   if (v == v10) return {v10, true};
-  icm_report(ctx, Severity::Error, &at, "Unsupported version '[ICM Ver] %s'.", v);
-  icm_report(ctx, Severity::Warning, &at, "Attempting to continue as '[ICM Ver] %s'.", v11);
-  return {v11, false};
+  return {report_unsupported_version(ctx, at, v, v11, "Attempting to continue as '[ICM Ver] %s'."),
+          false};
+}
+
+Name report_unsupported_version(parse_context& ctx, const location& at, Name version, Name assumed,
+                                const char* continuing) {
+  icm_report(ctx, Severity::Error, &at, "Unsupported version '[ICM Ver] %s'.", version);
+  icm_report(ctx, Severity::Warning, &at, continuing, assumed);
+  return assumed;
 }
 
 void hand_over_to_icm10(icm_host& h, rule_context& r, Name version) {
@@ -52,7 +59,8 @@ void hand_over_to_icm10(icm_host& h, rule_context& r, Name version) {
   h.scanner().scan_restart_for_version(version);
   icm_host icm10(h.ctx, h.tokens);
   icm10.rules = icm_rules::v1_0;
-  if (icm10_grammar().parse(h.tokens, h.ctx, icm10) == parse_outcome::accepted)
+  context_reports reports{h.ctx};
+  if (icm10_grammar().parse(h.tokens, reports, icm10) == parse_outcome::accepted)
     r.accept();
   else
     r.abort();

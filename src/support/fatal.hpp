@@ -3,7 +3,8 @@
 // A fatal condition (exhausted memory, a scanner failure) ends the whole run.
 // It travels as a `fatal_stop` exception that only the program entry catches:
 // the entry writes the carried line to standard error and exits with the
-// carried status, without the run summary.
+// carried status, without the run summary.  A fault of the program itself
+// travels as an `internal_fault`.
 #pragma once
 
 #include <stdexcept>
@@ -13,6 +14,11 @@ namespace tessary {
 
 inline constexpr int exit_scanner_failure = 2;
 inline constexpr int exit_out_of_memory = 3;
+// A fault of the checker itself (an exception it did not expect): the line
+// "internal error: <what the exception says>", status 3.
+inline constexpr int exit_internal_fault = 3;
+inline constexpr char internal_error_prefix[] = "internal error: ";
+inline constexpr char unknown_fault_text[] = "unknown exception";
 
 class fatal_stop : public std::runtime_error {
  public:
@@ -27,8 +33,17 @@ class fatal_stop : public std::runtime_error {
   int status_;
 };
 
+// A state that the program's own logic rules out, met all the same: a fault
+// of the program, never of its input.  Nothing in the core catches it; the
+// library boundary reports it as an internal error.
+class internal_fault : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // The stop for exhausted memory: "fatal system error: <system text>",
 // status 3.
+inline constexpr char fatal_system_error_prefix[] = "fatal system error: ";
 fatal_stop out_of_memory_stop();
 
 // Memory ran out: throws out_of_memory_stop().

@@ -81,6 +81,32 @@ TEST(CommandLine, OutcomesAndWhereTheFileOpens) {
   EXPECT_EQ(failed.what, command_line::outcome::check);
 }
 
+TEST(CommandLine, APipedInputHasNoNameAndNoDirectory) {
+  // With -p the input is standard input, also when a file named before the
+  // -p is what it reads: no file name and an empty directory, wherever the
+  // -p stands after the file.
+  struct pipe_case {
+    std::vector<std::string> args;
+    std::optional<std::string> name;
+    std::string directory;
+  };
+  const pipe_case cases[] = {
+      {{"models/a.icm"}, "a.icm", "models/"},
+      {{"models/a.icm", "-p"}, std::nullopt, ""},
+      {{"-s", "x\\y\\z.icm", "-vp"}, std::nullopt, ""},
+      {{"x\\y\\z.icm", "-p", "-s"}, std::nullopt, ""},
+      {{"-p"}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    command_line cl = read(c.args);
+    ASSERT_EQ(cl.what, command_line::outcome::check) << c.args.back();
+    EXPECT_EQ(cl.input_file_name, c.name) << c.args.back();
+    EXPECT_EQ(cl.model_directory, c.directory) << c.args.back();
+  }
+  // The file is still opened where it stands and closed at the end.
+  EXPECT_TRUE(read({"models/a.icm", "-p"}).file_argument.has_value());
+}
+
 TEST(CommandLine, SplitsTheFileArgumentAtItsLastSeparator) {
   struct split_case {
     const char* argument;
@@ -128,16 +154,16 @@ TEST_F(FileExists, NextToANamedInputOrStandardInput) {
   parse_context ctx;
   std::string directory = dir_.string() + "/";
   ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
-  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_exists);
-  EXPECT_EQ(ctx.check_file_exists("absent.s2p"), file_missing_in_model_directory);
-  EXPECT_EQ(ctx.check_file_exists(""), file_exists);
-  EXPECT_EQ(ctx.check_file_exists(nullptr), file_exists);
+  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_presence::exists);
+  EXPECT_EQ(ctx.check_file_exists("absent.s2p"), file_presence::missing_in_model_directory);
+  EXPECT_EQ(ctx.check_file_exists(""), file_presence::exists);
+  EXPECT_EQ(ctx.check_file_exists(nullptr), file_presence::exists);
   EXPECT_STREQ(ctx.model_directory(), directory.c_str());
 
   // Standard input: an empty directory, and the working directory is searched.
   parse_context piped;
   piped.begin_parse(nullptr, nullptr, "", nullptr, nullptr);
-  EXPECT_EQ(piped.check_file_exists("surely_absent_file.s2p"), file_missing_in_working_directory);
+  EXPECT_EQ(piped.check_file_exists("surely_absent_file.s2p"), file_presence::missing_in_working_directory);
   EXPECT_STREQ(piped.model_directory(), "");
 }
 
@@ -148,7 +174,7 @@ TEST_F(FileExists, AFifoIsFoundWithoutWaitingForAWriter) {
   parse_context ctx;
   std::string directory = dir_.string() + "/";
   ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
-  EXPECT_EQ(ctx.check_file_exists("pipe.s2p"), file_exists);
+  EXPECT_EQ(ctx.check_file_exists("pipe.s2p"), file_presence::exists);
 }
 
 TEST_F(FileExists, ADirectoryKeptFromAnEarlierParse) {
@@ -156,7 +182,7 @@ TEST_F(FileExists, ADirectoryKeptFromAnEarlierParse) {
   std::string directory = dir_.string() + "/";
   ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
   ctx.begin_parse(nullptr, nullptr, nullptr, "b.icm", nullptr);
-  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_exists);
+  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_presence::exists);
 }
 
 }  // namespace
