@@ -22,8 +22,8 @@ import subprocess
 import sys
 import tempfile
 
-INPUTS = ["-v", "tests/cases/output/findings.icm", "tests/cases/checks/models.icm",
-          "tests/cases/output/no_such_file.icm"]
+INPUTS = ["-v", "tests/cases/forms/findings.icm", "tests/cases/checks/models.icm",
+          "tests/cases/forms/no_such_file.icm"]
 WORDS = {"error": "error", "warning": "warning", "info": "note"}
 
 

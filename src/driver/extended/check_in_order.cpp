@@ -53,6 +53,13 @@ void check_in_order(std::size_t count, unsigned jobs, const check_one_fn& check,
   const std::size_t threads = std::min<std::size_t>(jobs, count);
   for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
 
+  // A failure, here or in a check, lets the workers finish the inputs they
+  // hold and take no more.
+  struct stop_workers {
+    std::atomic<std::size_t>& next;
+    std::size_t count;
+    ~stop_workers() { next.store(count); }
+  } stop{next, count};
   for (std::size_t i = 0; i < count; ++i) {
     slot taken;
     {
@@ -60,12 +67,7 @@ void check_in_order(std::size_t count, unsigned jobs, const check_one_fn& check,
       ready.wait(lock, [&] { return slots[i].done; });
       taken = std::move(slots[i]);
     }
-    if (taken.failure) {
-      // Let the workers finish what they hold before leaving.
-      next.store(count);
-      workers.clear();
-      std::rethrow_exception(taken.failure);
-    }
+    if (taken.failure) std::rethrow_exception(taken.failure);
     deliver(std::move(*taken.input));
   }
 }

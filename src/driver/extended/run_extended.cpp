@@ -1,6 +1,7 @@
 #include "driver/extended/run_extended.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -22,7 +23,8 @@ namespace tessary {
 namespace {
 
 // An output stream onto a C stream: the writers' text goes through the
-// same buffers as the rest of the program's output.
+// same buffers as the rest of the program's output, and a write that fails
+// stops the run as the plain command line's does.
 class stdio_buffer final : public std::streambuf {
  public:
   explicit stdio_buffer(std::FILE* file) : file_(file) {}
@@ -30,15 +32,35 @@ class stdio_buffer final : public std::streambuf {
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    return std::fputc(c, file_) == EOF ? traits_type::eof() : c;
+    if (std::fputc(c, file_) == EOF) fail();
+    return c;
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), file_));
+    if (std::fwrite(s, 1, static_cast<std::size_t>(n), file_) != static_cast<std::size_t>(n))
+      fail();
+    return n;
   }
-  int sync() override { return std::fflush(file_) == 0 ? 0 : -1; }
+  int sync() override {
+    if (std::fflush(file_) != 0) fail();
+    return 0;
+  }
 
  private:
+  [[noreturn]] static void fail() { throw write_error_stop(errno ? errno : EIO); }
+
   std::FILE* file_;
+};
+
+// A stream over `buffer` that lets the buffer's stop through.
+class stdio_stream final : public std::ostream {
+ public:
+  explicit stdio_stream(std::FILE* file) : std::ostream(nullptr), buffer_(file) {
+    rdbuf(&buffer_);
+    exceptions(std::ios::badbit);
+  }
+
+ private:
+  stdio_buffer buffer_;
 };
 
 void count_delivered(check_result& result) {
@@ -48,25 +70,6 @@ void count_delivered(check_result& result) {
     if (d.severity == Severity::Warning) ++result.warnings;
     if (d.severity == Severity::Info) ++result.infos;
     if (d.severity == Severity::Debug) ++result.debugs;
-  }
-}
-
-check_result stopped_result(const fatal_stop& stop) {
-  check_result result;
-  result.exit_status = stop.status();
-  result.fatal_message = stop.line();
-  return result;
-}
-
-// Checks standard input as -p does.
-check_result check_stdin(const check_options& options, const diagnostic_callback& collect) {
-  try {
-    file_input input(stdin);
-    return run_check(input, options, collect);
-  } catch (const fatal_stop& stop) {
-    return stopped_result(stop);
-  } catch (const std::bad_alloc&) {
-    return stopped_result(out_of_memory_stop());
   }
 }
 
@@ -93,8 +96,12 @@ checked_input check_input_entry(const input_entry& entry, const check_options& o
   }
   std::vector<check_diagnostic> delivered;
   auto collect = [&](const check_diagnostic& d) { delivered.push_back(d); };
-  checked.result = entry.from_stdin ? check_stdin(options, collect)
-                                    : check_path(entry.path, options, collect);
+  if (entry.from_stdin) {
+    file_input input(stdin);
+    checked.result = check_input(input, options, collect);
+  } else {
+    checked.result = check_path(entry.path, options, collect);
+  }
   checked.result.diagnostics = std::move(delivered);
   if (checked.result.input_read && checked.result.exit_status >= 2) count_delivered(checked.result);
   return checked;
@@ -103,18 +110,21 @@ checked_input check_input_entry(const input_entry& entry, const check_options& o
 int run_extended_command_line(const std::string& program_name,
                               const std::vector<std::string>& args) {
   extended_command_line cl = read_extended_command_line(args);
+  // The diagnostics go out in blocks; each writer flushes after each input.
+  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  stdio_stream out(stdout), err(stderr);
   switch (cl.what) {
     case extended_command_line::outcome::help:
-      std::fputs(extended_usage_text(program_name).c_str(), stdout);
+      out << extended_usage_text(program_name) << std::flush;
       return 0;
     case extended_command_line::outcome::version:
-      std::printf("%s %s\n", tool_name, tool_version);
+      out << tool_name << ' ' << tool_version << '\n' << std::flush;
       return 0;
     case extended_command_line::outcome::banner:
-      std::fputs(banner_text().c_str(), stdout);
+      out << banner_text() << std::flush;
       return 0;
     case extended_command_line::outcome::error:
-      std::fprintf(stderr, "%s\n", cl.error.c_str());
+      err << cl.error << '\n' << std::flush;
       return 1;
     case extended_command_line::outcome::check:
       break;
@@ -132,10 +142,6 @@ int run_extended_command_line(const std::string& program_name,
   report.strict = cl.strict;
   report.color = cl.format == output_format::gnu && colour_wanted(cl.color);
 
-  // The diagnostics go out in blocks; each writer flushes after each input.
-  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
-  stdio_buffer out_buffer(stdout), err_buffer(stderr);
-  std::ostream out(&out_buffer), err(&err_buffer);
   std::unique_ptr<report_writer> writer = make_report_writer(cl.format, report, out, err);
 
   unsigned jobs = cl.jobs ? cl.jobs : std::max(1u, std::thread::hardware_concurrency());
