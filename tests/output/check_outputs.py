@@ -10,6 +10,9 @@ WHAT is one of:
   schema    the json form of those runs, of standard input, of a missing file
             and of a file of raw bytes validates against
             docs/tessary-output.schema.json
+  colour    --color=auto colours the gnu form only when standard error is a
+            terminal and NO_COLOR is unset or empty (and TERM is not dumb);
+            always and never do as they say; the text form is never coloured
   bytes     a file of bytes 0x80-0xFF and NULs, under a name that is not
             UTF-8: the json and sarif documents are valid UTF-8, the name's
             invalid bytes become U+FFFD in the message that quotes it, and
@@ -170,9 +173,66 @@ def check_bytes(program, top):
     return failures
 
 
+def run_on_terminal(program, args, cwd, env):
+    """Runs with standard error on a pseudo-terminal; returns what it wrote."""
+    import pty
+
+    leader, follower = pty.openpty()
+    p = subprocess.Popen([program] + args, cwd=cwd, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=follower, env=env)
+    os.close(follower)
+    data = b""
+    while True:
+        try:
+            chunk = os.read(leader, 65536)
+        except OSError:  # the terminal closes when the program ends
+            break
+        if not chunk:
+            break
+        data += chunk
+    p.wait(timeout=60)
+    os.close(leader)
+    return data
+
+
+def check_colour(program, top):
+    base = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "TERM")}
+    args = ["tests/cases/forms/findings.icm"]
+    cases = [
+        # (form and colour option, environment, standard error on a terminal, coloured)
+        (["--format=gnu"], {}, True, True),
+        (["--format=gnu", "--color=auto"], {"TERM": "xterm"}, True, True),
+        (["--format=gnu"], {"NO_COLOR": "1"}, True, False),
+        (["--format=gnu"], {"NO_COLOR": ""}, True, True),
+        (["--format=gnu"], {"TERM": "dumb"}, True, False),
+        (["--format=gnu"], {}, False, False),
+        (["--format=gnu", "--color=always"], {"NO_COLOR": "1"}, False, True),
+        (["--format=gnu", "--color=never"], {}, True, False),
+        (["--format=text", "--color=always"], {}, True, False),
+    ]
+    failures = 0
+    for options, env, terminal, coloured in cases:
+        env = dict(base, **env)
+        if terminal:
+            err = run_on_terminal(program, options + args, top, env)
+        else:
+            err = subprocess.run([program] + options + args, cwd=top, env=env,
+                                 capture_output=True).stderr
+        if (b"\x1b[" in err) != coloured or b"findings.icm" not in err:
+            print(f"{options} {env_text(env)} on {'a terminal' if terminal else 'a pipe'}: "
+                  f"{'not ' if coloured else ''}coloured as expected: {err[:120]!r}")
+            failures += 1
+    return failures
+
+
+def env_text(env):
+    return " ".join(f"{k}={env[k]!r}" for k in ("NO_COLOR", "TERM") if k in env)
+
+
 def main():
     program, top, what = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    failures = {"parallel": check_parallel, "schema": check_schema, "bytes": check_bytes}[what](
+    failures = {"parallel": check_parallel, "schema": check_schema, "bytes": check_bytes,
+                "colour": check_colour}[what](
         program, top)
     sys.exit(1 if failures else 0)
 
