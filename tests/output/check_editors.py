@@ -13,6 +13,9 @@ with its severity, message and code.
     installed;
   - the Emacs compilation regexp of tessary.el, translated to Python (Emacs
     is not needed).
+It also runs each pre-commit hook's command over two files, as pre-commit
+passes them, and checks that the GitHub workflow uploads the SARIF log its
+check step writes.
 """
 import json
 import os
@@ -125,6 +128,58 @@ def vim(gnu_path, top):
     return found
 
 
+def check_hooks(program, top):
+    import shlex
+
+    import yaml
+
+    failures = 0
+    with open(os.path.join(top, ".pre-commit-hooks.yaml")) as f:
+        hooks = yaml.safe_load(f)
+    files = ["tests/cases/forms/findings.icm", "tests/cases/forms/strict.icm"]
+    for hook in hooks:
+        command = shlex.split(hook["entry"])
+        if command[0] != "tessary" or not any(a.startswith("--") for a in command[1:]):
+            print(f"hook {hook['id']}: its entry does not run tessary with a long option")
+            failures += 1
+            continue
+        if not all(re.search(hook["files"], f) for f in files):
+            print(f"hook {hook['id']}: its files pattern leaves out .icm files")
+            failures += 1
+        p = subprocess.run([program] + command[1:] + files, cwd=top, capture_output=True)
+        named = {line.split(":")[0] for line in p.stderr.decode().splitlines()}
+        want_status = 1  # findings.icm has errors
+        if p.returncode != want_status or named != set(files):
+            print(f"hook {hook['id']}: status {p.returncode}, files reported {sorted(named)}")
+            failures += 1
+    # --strict alone fails on the file whose only finding is a warning.
+    strict = [h for h in hooks if "--strict" in h["entry"]]
+    for hook in strict:
+        p = subprocess.run([program] + shlex.split(hook["entry"])[1:] + files[1:], cwd=top,
+                           capture_output=True)
+        if p.returncode != 1:
+            print(f"hook {hook['id']}: a warning leaves status {p.returncode}")
+            failures += 1
+
+    with open(os.path.join(top, ".github/workflows/model-check.yml")) as f:
+        workflow = yaml.safe_load(f)
+    steps = [s for job in workflow["jobs"].values() for s in job["steps"]]
+    check = [s for s in steps if "--format=sarif" in s.get("run", "")]
+    upload = [s for s in steps if s.get("uses", "").startswith("github/codeql-action/upload-sarif")]
+    if len(check) != 1 or len(upload) != 1:
+        print("workflow: no single SARIF step and upload step")
+        return failures + 1
+    written = re.search(r">\s*(\S+)", check[0]["run"]).group(1)
+    if upload[0]["with"]["sarif_file"] != written or not check[0].get("continue-on-error"):
+        print(f"workflow: the upload reads {upload[0]['with']['sarif_file']}, the check writes "
+              f"{written}, and must go on after findings")
+        failures += 1
+    if steps.index(upload[0]) < steps.index(check[0]):
+        print("workflow: the upload runs before the check")
+        failures += 1
+    return failures
+
+
 def main():
     program, top = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     want = expected_findings(program, top)
@@ -148,6 +203,7 @@ def main():
                    "vim": vim(gnu_path, top)}
     finally:
         os.unlink(gnu_path)
+    failures += check_hooks(program, top)
     for editor, got in results.items():
         if got is None:
             print(f"{editor}: not installed, skipped")
