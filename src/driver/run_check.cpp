@@ -11,6 +11,7 @@
 #include "context/parse_context.hpp"
 #include "driver/command_line.hpp"
 #include "grammar/icm_parse.hpp"
+#include "output/codes.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
@@ -22,6 +23,7 @@ check_result run_check(input_stream& input, const check_options& options,
     check_diagnostic out;
     out.severity = d.severity;
     out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
+    if (d.format) out.code = message_code(d.severity, d.format, d.text);
     out.text = d.text;
     if (on_diagnostic)
       on_diagnostic(out);
