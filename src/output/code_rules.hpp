@@ -1,5 +1,6 @@
-// What the SARIF form says about a message code: its message format and the
-// severity its messages carry.
+// What the SARIF form says about a message code: its message format, the
+// severity its messages carry and, for an ERROR or WARNING, what it means
+// and how to mend the model file.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,7 @@ namespace tessary::output {
 struct code_rule {
   std::string message_format;
   Severity severity = Severity::Unused;
+  std::string explanation;  // empty for INFO and DEBUG
 };
 
 // The rule of `code`; none for a code the table does not hold.

@@ -1,5 +1,6 @@
 // The sarif form: one SARIF 2.1.0 log with one run.  The driver lists a rule
-// for every code that occurs, sorted by code; each diagnostic but the DEBUG
+// for every code that occurs, sorted by code, with its message format and,
+// for an ERROR or WARNING, what it means; each diagnostic but the DEBUG
 // traces is one result whose location is the input's path relative to the
 // working directory and whose region gives the first line and column and
 // the last line and column plus one (the end is exclusive in SARIF).
@@ -100,6 +101,8 @@ class sarif_writer final : public report_writer {
       std::optional<code_rule> rule = rule_of_code(code);
       json entry = {{"id", code}};
       if (rule) entry["shortDescription"] = {{"text", rule->message_format}};
+      if (rule && !rule->explanation.empty())
+        entry["fullDescription"] = {{"text", rule->explanation}};
       entry["defaultConfiguration"] = {{"level", sarif_level(rule ? rule->severity : seen)}};
       rule_index[code] = static_cast<int>(rules.size());
       rules.push_back(std::move(entry));
