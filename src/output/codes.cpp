@@ -55,7 +55,7 @@ constexpr message_kind internal_fault_text(std::string_view code, std::string_vi
 // ICM2902 and ICM2904, faults of the checker that now stop it instead).
 constexpr message_kind kinds[] = {
     // The scanner: characters and lines.
-    error("ICM1001", "Line contains %i characters.  The maximum is %i.",
+    error("ICM1001", "Line contains %li characters.  The maximum is %li.",
           "A line holds more than 120 characters, the longest an ICM file allows. Break the "
           "line: a text block may go on over several lines, and a long comment can be split "
           "into several comment lines.",
@@ -81,6 +81,12 @@ constexpr message_kind kinds[] = {
                "nothing more. Remove the extra text or make it a comment by putting the comment "
                "character before it.",
                "icm1005.icm"),
+    warning("ICM1006", "UTF-8 byte order mark ignored.",
+            "The file begins with the three bytes of a UTF-8 byte order mark, which some "
+            "editors on Windows write in front of a text. An ICM file is plain ASCII, so the "
+            "mark is skipped and the text after it is read from column 1 of line 1. Save the "
+            "file without the mark (\"UTF-8 without BOM\" or plain ASCII).",
+            "icm1006.icm"),
 
     // The scanner: keywords and subparameter names.
     error("ICM1101", "Unknown keyword '%s'.",
@@ -1087,7 +1093,7 @@ constexpr message_kind kinds[] = {
     trace_text("ICM9010", "lex state: SGR Ratio"),
     trace("ICM9011", "newline found at end of token."),
     trace("ICM9012", "Advancing input stream to the next keyword"),
-    trace("ICM9013", "FLUSH KEYWORD: possible resync at col %d char '%c' bol %d"),
+    trace("ICM9013", "FLUSH KEYWORD: possible resync at col %ld char '%c' bol %d"),
     trace("ICM9014", "lex newline: autosupressed a nil input line."),
     trace("ICM9015", "lex token: returned a newline."),
     trace("ICM9016", "lex token: type=%d, keyword \"%s\""),
