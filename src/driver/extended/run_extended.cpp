@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
