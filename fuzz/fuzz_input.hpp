@@ -3,20 +3,20 @@
 // committed regression inputs, so both run exactly the same check.
 //
 // First byte: bits 0-1 the verbosity (1 to 3), bit 2 sorted printing,
-// bits 3-5 the forced version (none, bare -f, "1.0", "", "2.0").
+// bits 3-5 the forced version (none, bare -f, "1.0", "", "2.0"), bit 6 (for
+// the fuzz target) load the document model instead of only checking.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "tessary/model.hpp"
 #include "tessary/tessary.hpp"
 
 namespace tessary {
 
-inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
-  if (size == 0) return {};
-  const uint8_t mode = data[0];
+inline check_options fuzz_options(uint8_t mode) {
   check_options options;
   options.verbosity = 1 + (mode & 3) % 3;
   options.sorted = (mode & 4) != 0;
@@ -37,10 +37,25 @@ inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
       break;
   }
   options.input_file_name = "fuzz.icm";
-  std::string_view model(reinterpret_cast<const char*>(data + 1), size - 1);
-  // Diagnostics are consumed as they come, so that a file with many findings
-  // does not pile them up.
-  return check_buffer(model, options, [](const check_diagnostic&) {});
+  return options;
+}
+
+inline std::string_view fuzz_model(const uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data + 1), size - 1};
+}
+
+// Diagnostics are consumed as they come, so that a file with many findings
+// does not pile them up.
+inline check_result check_fuzz_input(const uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  return check_buffer(fuzz_model(data, size), fuzz_options(data[0]),
+                      [](const check_diagnostic&) {});
+}
+
+inline load_result load_fuzz_input(const uint8_t* data, std::size_t size) {
+  if (size == 0) return {};
+  return load_buffer(fuzz_model(data, size), fuzz_options(data[0]),
+                     [](const check_diagnostic&) {});
 }
 
 }  // namespace tessary

@@ -14,6 +14,7 @@ void parse_context::begin_parse(input_stream* in, const char* forced, const char
   input_file_name_ = file_name ? intern(file_name) : nullptr;
   sink = s;
   result = nullptr;
+  built = nullptr;
   error_count = 0;
 }
 
