@@ -18,6 +18,7 @@
 #include "driver/command_line.hpp"
 #include "driver/extended/run_extended.hpp"
 #include "driver/extended/long_options.hpp"
+#include "lsp/standard_streams.hpp"
 #include "support/fatal.hpp"
 
 namespace {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     // Long options select the extended command line; every other argument
     // list is read as the usage text describes.
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.size() == 1 && args[0] == "--lsp") return tessary::lsp::serve_standard_streams();
     if (tessary::uses_long_options(args)) {
       std::string directory, name;
       tessary::split_file_argument(argc > 0 ? argv[0] : "", directory, name);

@@ -1,9 +1,11 @@
 #include "lsp/language.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "lsp/vocabulary_help.hpp"
@@ -599,7 +601,7 @@ const std::vector<enumerated_values>& enumerations() {
   return table;
 }
 
-const std::vector<std::string_view> matings = {"Mated", "Unmated_side_A", "Unmated_side_B"};
+constexpr std::array<std::string_view, 3> matings = {"Mated", "Unmated_side_A", "Unmated_side_B"};
 
 struct completion_context {
   const source_text& source;
@@ -638,7 +640,7 @@ struct completion_context {
       add(m.name, completion_kind::reference, "Model", "", replace);
   }
 
-  void values(const std::vector<std::string_view>& list, std::string_view detail) {
+  void values(std::span<const std::string_view> list, std::string_view detail) {
     const text_range replace = typed();
     for (auto v : list) add(v, completion_kind::enum_member, detail, "", replace);
   }

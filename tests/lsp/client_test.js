@@ -1,8 +1,9 @@
 // A scripted editor session against the language server, on the npm client
 // packages vscode-jsonrpc and vscode-languageserver-protocol.
 //
-//   node client_test.js <tessary-lsp> <source dir> <model|no-model>
+//   node client_test.js <server> <source dir> <model|no-model> [server arguments...]
 //
+// The server is tessary-lsp, or tessary with the argument --lsp.
 // It opens each example and a broken file and waits for their diagnostics,
 // jumps from references to their definitions, lists completions at several
 // places, edits the broken file and waits for the new diagnostics, and, with
@@ -27,7 +28,7 @@ try {
   process.exit(77);
 }
 
-const [server, sourceDir, modelArg] = process.argv.slice(2);
+const [server, sourceDir, modelArg, ...serverArgs] = process.argv.slice(2);
 const withModel = modelArg === 'model';
 const examples = path.join(sourceDir, 'examples');
 const fixtures = path.join(sourceDir, 'tests', 'lsp', 'fixtures');
@@ -40,7 +41,7 @@ function uriOf(file) {
 // they arrive, in order.
 class Session {
   constructor(initializationOptions = {}) {
-    this.process = spawn(server, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    this.process = spawn(server, serverArgs, { stdio: ['pipe', 'pipe', 'inherit'] });
     this.connection = rpc.createMessageConnection(
       new rpc.StreamMessageReader(this.process.stdout),
       new rpc.StreamMessageWriter(this.process.stdin));

@@ -159,6 +159,8 @@ std::string extended_usage_text(const std::string& program_name) {
   text += "       --jobs=N                Check N files at once (default: one per core).\n";
   text += "       --quiet                 No start line and no count lines.\n";
   text += "       --strict                A WARNING also makes the exit status 1.\n";
+  text += "       --lsp                   Alone: serve the language server on standard\n";
+  text += "                               input and output.\n";
   text += "       <file or directory>...  The files to check; a directory adds every\n";
   text += "                               *.icm file below it, in sorted order.\n";
   text += "\n";
