@@ -26,6 +26,11 @@ std::string default_parse_version() {
   return v.substr(0, v.find_last_of('.'));
 }
 
+// What a bare -f passes: the first three characters of the program version.
+std::string bare_f_version() {
+  return std::string(program_version).substr(0, 3);
+}
+
 }  // namespace
 
 void split_file_argument(const std::string& argument, std::string& directory, std::string& name) {
@@ -39,6 +44,12 @@ void split_file_argument(const std::string& argument, std::string& directory, st
   }
 }
 
+version_mode version_rules_of(const command_line& cl) {
+  if (!cl.forced_version) return version_mode::default_rules;
+  if (*cl.forced_version == bare_f_version()) return version_mode::honour_file;
+  return version_mode::force;
+}
+
 int unreadable_input_errno(std::FILE* file) {
   struct stat info {};
   if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) return EISDIR;
@@ -48,8 +59,7 @@ int unreadable_input_errno(std::FILE* file) {
 command_line read_command_line(const std::vector<std::string>& args,
                                const std::function<int(const std::string&)>& open_input) {
   command_line cl;
-  // The first three characters of the program version.
-  const std::string default_version = std::string(program_version).substr(0, 3);
+  const std::string default_version = bare_f_version();
   if (args.empty()) {
     cl.what = command_line::outcome::usage_error;
     return cl;
@@ -172,7 +182,8 @@ int run_command_line(int argc, char** argv) {
   check_options options;
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
-  options.forced_version = cl.forced_version;
+  options.version = version_rules_of(cl);
+  if (options.version == version_mode::force) options.forced_version = *cl.forced_version;
   if (cl.file_argument) options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);

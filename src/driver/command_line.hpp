@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "tessary/version.hpp"
+#include "tessary/version_mode.hpp"
+
 namespace tessary {
 
-inline constexpr const char* program_version = "1.1.1";
+inline constexpr const char* program_version = TESSARY_VERSION_STRING;
 
 // What the options ask for.
 struct command_line {
@@ -26,7 +29,7 @@ struct command_line {
   int verbosity = 1;
   bool sorted = false;
   bool pipe = false;
-  std::optional<std::string> forced_version;
+  std::optional<std::string> forced_version;  // the text of -f, as given
   std::optional<std::string> file_argument;  // as given
   std::string input_file_name;               // after its last separator
   std::string model_directory;               // up to and with its last separator
@@ -38,6 +41,10 @@ struct command_line {
 // a failure ends the reading.
 command_line read_command_line(const std::vector<std::string>& args,
                                const std::function<int(const std::string&)>& open_input);
+
+// The rules -f asks for: the default rules without it; the file's version
+// for a bare -f and for -f1.1, the same text; the named version otherwise.
+version_mode version_rules_of(const command_line& cl);
 
 // Splits a file argument at its last '/' or backslash, whichever comes later;
 // the directory keeps that separator.

@@ -14,6 +14,12 @@
 
 namespace tessary {
 
+std::string directory_with_separator(const std::filesystem::path& directory) {
+  std::string text = directory.string();
+  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
+  return text;
+}
+
 check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic) {
   check_result result;
@@ -29,12 +35,12 @@ check_result run_check(input_stream& input, const check_options& options,
   };
   int verbosity = options.verbosity < 1 ? 1 : (options.verbosity > 3 ? 3 : options.verbosity);
   driver_sink sink(verbosity, options.sorted, deliver);
+  const std::string directory = directory_with_separator(options.model_directory);
   {
     parse_context ctx;
     icm_file* tree = nullptr;
-    icm_parse(ctx, &tree, &input,
-              options.forced_version ? options.forced_version->c_str() : nullptr,
-              options.model_directory.c_str(),
+    icm_parse(ctx, &tree, &input, {options.version, options.forced_version.c_str()},
+              directory.c_str(),
               options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink);
     sink.flush_sorted();
   }
@@ -77,21 +83,22 @@ check_result check_buffer(std::string_view bytes, const check_options& options,
   });
 }
 
-check_result check_path(const std::string& path, const check_options& options,
+check_result check_path(const std::filesystem::path& path, const check_options& options,
                         const diagnostic_callback& on_diagnostic) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
+  const std::string& text = path.native();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(text.c_str(), "r"), std::fclose);
   int open_errno = file ? unreadable_input_errno(file.get()) : errno;
   if (open_errno) {
     check_result r;
     r.exit_status = 1;
     r.input_read = false;
-    r.fatal_message = path + ": " + std::strerror(open_errno);
+    r.fatal_message = text + ": " + std::strerror(open_errno);
     return r;
   }
   check_options resolved = options;
   if (!resolved.input_file_name && resolved.model_directory.empty()) {
     std::string directory, name;
-    split_file_argument(path, directory, name);
+    split_file_argument(text, directory, name);
     resolved.input_file_name = name;
     resolved.model_directory = directory;
   }
@@ -103,6 +110,10 @@ check_result check_path(const std::string& path, const check_options& options,
 
 const char* severity_text(Severity severity) {
   return severity_name(severity);
+}
+
+const char* version() {
+  return TESSARY_VERSION_STRING;
 }
 
 }  // namespace tessary
