@@ -31,9 +31,14 @@ set(TESSARY_COMPONENTS runtime development)
 if(BUILD_SHARED_LIBS)
   list(APPEND TESSARY_COMPONENTS library)
 endif()
+# The lintian overrides of each package, with their reasons, are in
+# packaging/<component>/lintian-overrides.
 foreach(component IN LISTS TESSARY_COMPONENTS)
+  set(package ${TESSARY_PACKAGE_${component}})
   install(FILES packaging/copyright ${TESSARY_PACKAGING}/changelog.Debian.gz
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${TESSARY_PACKAGE_${component}}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  install(FILES packaging/${component}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${package}
     COMPONENT ${component})
 endforeach()
 
@@ -81,42 +86,46 @@ set(TESSARY_DEB_VERSION ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
 
 set(TESSARY_DESCRIPTION_TAIL
 "ICM files describe connector and cable models: a header, a family with its\n\
- model list, models with tree or nodal path descriptions, pin maps, node maps,\n\
- and sections of RLGC matrices or S-parameter references.")
+model list, models with tree or nodal path descriptions, pin maps, node maps,\n\
+and sections of RLGC matrices or S-parameter references.")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${TESSARY_PACKAGE_runtime})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION electronics)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
 "checker for IBIS ICM interconnect model files\n\
- Tessary reads an IBIS ICM (interconnect model) file of version 1.0 or 1.1\n\
- and reports every finding as a diagnostic with its line and column, then a\n\
- count line and an exit status that says whether any error was found.\n\
- Model authors run it before they publish a model.\n\
- .\n\
- ${TESSARY_DESCRIPTION_TAIL}")
+Tessary reads an IBIS ICM (interconnect model) file of version 1.0 or 1.1\n\
+and reports every finding as a diagnostic with its line and column, then a\n\
+count line and an exit status that says whether any error was found.\n\
+Model authors run it before they publish a model.\n\
+\n\
+${TESSARY_DESCRIPTION_TAIL}")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${TESSARY_PACKAGE_library})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# dpkg's ldconfig trigger rebuilds the dynamic linker's cache (CPack also
+# writes maintainer scripts that call ldconfig; see the lintian overrides).
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/packaging/library/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
 "library for checking IBIS ICM interconnect model files\n\
- The Tessary library checks an IBIS ICM file, from memory or from a path,\n\
- and returns its diagnostics, their counts and an exit status, exactly as\n\
- the tessary program reports them.  Calls may run on several threads.\n\
- .\n\
- ${TESSARY_DESCRIPTION_TAIL}\n\
- .\n\
- This package contains the shared library.")
+The Tessary library checks an IBIS ICM file, from memory or from a path,\n\
+and returns its diagnostics, their counts and an exit status, exactly as\n\
+the tessary program reports them.  Calls may run on several threads.\n\
+\n\
+${TESSARY_DESCRIPTION_TAIL}\n\
+\n\
+This package contains the shared library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${TESSARY_PACKAGE_development})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
 "library for checking IBIS ICM interconnect model files - development files\n\
- The Tessary library checks an IBIS ICM file, from memory or from a path,\n\
- and returns its diagnostics, their counts and an exit status, exactly as\n\
- the tessary program reports them.\n\
- .\n\
- This package contains the C++ headers, the static library and the CMake\n\
- package (find_package(Tessary)).")
+The Tessary library checks an IBIS ICM file, from memory or from a path,\n\
+and returns its diagnostics, their counts and an exit status, exactly as\n\
+the tessary program reports them.\n\
+\n\
+This package contains the C++ headers, the static library and the CMake\n\
+package (find_package(Tessary)).")
 if(BUILD_SHARED_LIBS)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "${TESSARY_PACKAGE_library} (= ${TESSARY_DEB_VERSION})")

@@ -6,7 +6,8 @@
 // For each file it prints what `tessary -v <file>` prints after its start
 // line: the diagnostics, then the count line.  It also checks all files at
 // once on one thread each and fails when any result differs from the one of
-// the sequential run.
+// the sequential run, and when the library it runs with is not the release
+// its headers name.
 #include <tessary/tessary.hpp>
 
 #include <cstdio>
@@ -39,6 +40,11 @@ tessary::check_result check(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::string(tessary::version()) != TESSARY_VERSION_STRING) {
+    std::fprintf(stderr, "consumer: headers of %s, library of %s\n", TESSARY_VERSION_STRING,
+                 tessary::version());
+    return 1;
+  }
   std::vector<std::string> files(argv + 1, argv + argc);
   std::vector<std::string> sequential;
   for (const auto& f : files) sequential.push_back(render(check(f)));
