@@ -35,7 +35,7 @@ std::string insert_after(const std::string& text, const std::string& after,
 
 std::string repeat(const std::string& line, int count) {
   std::string out;
-  out.reserve(line.size() * count);
+  out.reserve(line.size() * static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) out += line;
   return out;
 }
@@ -78,7 +78,7 @@ TEST(Hostile, LongestSingleMatch) {
     int status;
   };
   for (row r : {row{16381, 1}, row{16382, 2}, row{40000, 2}}) {
-    std::string model = "[Begin Header]\n[Source] " + std::string(r.letters, 'a') + "\n[End]\n";
+    std::string model = "[Begin Header]\n[Source] " + std::string(static_cast<std::size_t>(r.letters), 'a') + "\n[End]\n";
     ends seen;
     check_result result = run(model, options_for("long.icm"), seen);
     ASSERT_EQ(result.exit_status, r.status) << r.letters;
