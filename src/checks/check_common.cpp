@@ -18,15 +18,11 @@ name_lookups::name_lookups(parse_context& ctx, const icm_file* file, const icm_f
 template <class Record>
 Record* name_lookups::find(index<Record>& idx, Name name) {
   if (!idx.records || !name) return nullptr;
-  if (!idx.built) {
-    idx.by_name.reserve(idx.records->size());
-    for (Record* r : *idx.records) idx.by_name.try_emplace(r->name, r);  // the first one wins
-    idx.built = true;
-  }
-  auto found = idx.by_name.find(ctx_.intern(name));
-  if (found == idx.by_name.end()) return nullptr;
-  found->second->used = 1;
-  return found->second;
+  auto position = idx.positions.find(*idx.records, ctx_.intern(name));
+  if (!position) return nullptr;
+  Record* found = (*idx.records)[*position];
+  found->used = 1;
+  return found;
 }
 
 icm_section* name_lookups::section(Name name) {

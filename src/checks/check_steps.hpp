@@ -3,16 +3,16 @@
 //
 // The two rule sets differ only in the switches of `check_rules`; every step
 // takes the rule set it applies.  Lookups by name go through `name_lookups`,
-// which finds and marks records exactly as find_section, find_pin_map and
-// find_node_map do, without rescanning the arrays for every reference.  The
+// which finds the first record of a name and marks it used, without
+// rescanning the arrays for every reference.  The
 // walk states of the tree path checks are small structs passed along, shared
 // by a Fork's members and the elements after the Fork.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "checks/checks.hpp"
+#include "context/first_of_name.hpp"
 
 namespace tessary {
 
@@ -27,8 +27,19 @@ struct check_rules {
 };
 
 constexpr check_rules rules_of(icm_rules rules) {
-  if (rules == icm_rules::v1_0) return {false, false, false, true, true, false};
-  return {true, true, true, false, false, true};
+  if (rules == icm_rules::v1_0)
+    return {.announce_assumed_version = false,
+            .unique_sides = false,
+            .frequency_agreement = false,
+            .diagonal_by_values = true,
+            .slm_finding_names_type = true,
+            .s_parameter_mult_one = false};
+  return {.announce_assumed_version = true,
+          .unique_sides = true,
+          .frequency_agreement = true,
+          .diagonal_by_values = false,
+          .slm_finding_names_type = false,
+          .s_parameter_mult_one = true};
 }
 
 // First-of-name lookups over the sections of a file and the pin maps and
@@ -47,8 +58,7 @@ class name_lookups {
   template <class Record>
   struct index {
     const std::vector<Record*>* records = nullptr;
-    std::unordered_map<Name, Record*> by_name;
-    bool built = false;
+    first_of_name positions;
   };
   template <class Record>
   Record* find(index<Record>& idx, Name name);
@@ -93,10 +103,12 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
 // Frequency agreement of two matrix chains of one section.
 void compare_frequencies(parse_context& ctx, const icm_section* section, const icm_matrix* a,
                          const icm_matrix* b);
-// -1 for an S-parameter section, 1 when every present RLGC matrix is
-// diagonal, 0 otherwise (with an INFO for each non-diagonal one).
-int is_section_diagonal(parse_context& ctx, const icm_section* section,
-                        icm_rules rules = icm_rules::v1_1);
+// Whether a section's RLGC matrices are all diagonal; an S-parameter
+// section has none to ask about.
+enum class section_diagonal { s_parameter, diagonal, not_diagonal };
+// `not_diagonal` comes with an INFO for each non-diagonal matrix.
+section_diagonal is_section_diagonal(parse_context& ctx, const icm_section* section,
+                                     icm_rules rules = icm_rules::v1_1);
 // The ICM 1.0 test: no non-zero value off the diagonal (NaN counts as
 // non-zero).
 bool is_matrix_diagonal_v10(const icm_matrix* matrix);

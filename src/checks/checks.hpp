@@ -25,21 +25,6 @@ void check_section(parse_context& ctx, icm_section* section, icm_rules rules = i
 // When the start rule is reduced, before the file becomes the result.
 void check_file(parse_context& ctx, icm_file* file, icm_rules rules = icm_rules::v1_1);
 
-// The ICM 1.0 rule set under the names its grammar calls; check_model and
-// match_enumerated_value serve both rule sets.
-inline void check_header_v10(parse_context& ctx, icm_header* header) {
-  check_header(ctx, header, icm_rules::v1_0);
-}
-inline void check_family_v10(parse_context& ctx, icm_family* family) {
-  check_family(ctx, family, icm_rules::v1_0);
-}
-inline void check_section_v10(parse_context& ctx, icm_section* section) {
-  check_section(ctx, section, icm_rules::v1_0);
-}
-inline void check_file_v10(parse_context& ctx, icm_file* file) {
-  check_file(ctx, file, icm_rules::v1_0);
-}
-
 // Returns the word as written when it matches one of the blank-separated
 // values (reporting a casing ERROR at `loc` when only the letter case
 // differs), or null when it matches none.

@@ -63,16 +63,16 @@ void check_rlgc_element(parse_context& ctx, const check_words& w, const icm_mode
   // Two nodes per row; counted in 64 bits so that no row count overflows.
   const int64_t needed = int64_t{2} * section->rows;
   if (node_count % 2 != 0)
-    icm_report(ctx, Severity::Error, at,
-               "Model '%s' N_section '%s' must have an even number of nodes since it uses an "
-               "RLGC Section",
-               model->name, section->name);
+    icm_report(
+        ctx, Severity::Error, at,
+        "Model '%s' N_section '%s' must have an even number of nodes since it uses an RLGC Section",
+        model->name, section->name);
   else if (node_count != needed)
-    icm_report(ctx, Severity::Error, at,
-               "Model '%s' N_section '%s' requires %ld node%s because the RLGC Section has %d "
-               "rows.",
-               model->name, section->name, static_cast<long>(needed), needed == 1 ? "" : "s",
-               section->rows);
+    icm_report(
+        ctx, Severity::Error, at,
+        "Model '%s' N_section '%s' requires %ld node%s because the RLGC Section has %d rows.",
+        model->name, section->name, static_cast<long>(needed), needed == 1 ? "" : "s",
+        section->rows);
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ void check_swath(parse_context& ctx, icm_model* model) {
                "Model '%s' top/bottom swath edges (%ld) exceeds the available Swath Pin rows (%d).",
                model->name, vertical, model->swath_rows);
   else if (horizontal > model->swath_columns)
-    icm_report(ctx, Severity::Error, at,
-               "Model '%s' left/right swath edges (%ld) exceeds the available Swath Pin columns "
-               "(%d).",
-               model->name, horizontal, model->swath_columns);
+    icm_report(
+        ctx, Severity::Error, at,
+        "Model '%s' left/right swath edges (%ld) exceeds the available Swath Pin columns (%d).",
+        model->name, horizontal, model->swath_columns);
 }
 
 // Which elements a later element repeats in both name and Side.
@@ -150,15 +150,15 @@ void check_tree_pin_maps(parse_context& ctx, name_lookups& lookups, const icm_mo
                  current->name);
     if (!previous) return;
     if (previous->pin_order != current->pin_order)
-      icm_report(ctx, Severity::Warning, &e->loc,
-                 "Model '%s' references Pin maps '%s' and '%s', which have an inconsistent pin "
-                 "order.",
-                 model->name, current->name, previous->name);
+      icm_report(
+          ctx, Severity::Warning, &e->loc,
+          "Model '%s' references Pin maps '%s' and '%s', which have an inconsistent pin order.",
+          model->name, current->name, previous->name);
     else if (previous->pins.size() != current->pins.size())
-      icm_report(ctx, Severity::Error, &e->loc,
-                 "Model '%s' references Pin Maps '%s' and '%s', which have an inconsistent number "
-                 "of pins.",
-                 model->name, previous->name, current->name);
+      icm_report(
+          ctx, Severity::Error, &e->loc,
+          "Model '%s' references Pin Maps '%s' and '%s', which have an inconsistent number of pins.",
+          model->name, previous->name, current->name);
   });
 }
 

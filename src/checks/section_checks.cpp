@@ -29,9 +29,9 @@ void check_section(parse_context& ctx, icm_section* section, icm_rules rules) {
   const location* at = &section->loc;
   Name name = section->name;
   if (!section->derivation_method) {
-    icm_report(ctx, Severity::Error, at,
-               "Missing required [Derivation Method] Keyword.  Assuming '[Derivation Method] "
-               "Lumped'.");
+    icm_report(
+        ctx, Severity::Error, at,
+        "Missing required [Derivation Method] Keyword.  Assuming '[Derivation Method] Lumped'.");
     section->derivation_method = w.lumped;
   }
 
@@ -65,15 +65,15 @@ void check_section(parse_context& ctx, icm_section* section, icm_rules rules) {
                  "Section '%s' Lumped derivation requires at least one RLGC Matrix.", name);
   } else {
     if (!section->inductance)
-      icm_report(ctx, Severity::Error, at,
-                 "Section '%s' must have an [Inductance Matrix] since it's derivation method is "
-                 "distributed.",
-                 name);
+      icm_report(
+          ctx, Severity::Error, at,
+          "Section '%s' must have an [Inductance Matrix] since it's derivation method is distributed.",
+          name);
     if (!section->capacitance)
-      icm_report(ctx, Severity::Error, at,
-                 "Section '%s' must have a [Capacitance Matrix] since it's derivation method is "
-                 "distributed.",
-                 name);
+      icm_report(
+          ctx, Severity::Error, at,
+          "Section '%s' must have a [Capacitance Matrix] since it's derivation method is distributed.",
+          name);
   }
 
   if (!rules_of(rules).frequency_agreement) return;
@@ -107,8 +107,9 @@ bool is_matrix_diagonal_v10(const icm_matrix* matrix) {
   return true;
 }
 
-int is_section_diagonal(parse_context& ctx, const icm_section* section, icm_rules rules) {
-  if (section->file_name) return -1;
+section_diagonal is_section_diagonal(parse_context& ctx, const icm_section* section,
+                                     icm_rules rules) {
+  if (section->file_name) return section_diagonal::s_parameter;
   const check_words w(ctx);
   const check_rules r = rules_of(rules);
   bool diagonal = true;
@@ -118,7 +119,7 @@ int is_section_diagonal(parse_context& ctx, const icm_section* section, icm_rule
                section->name, chain->matrix_keyword);
     diagonal = false;
   }
-  return diagonal ? 1 : 0;
+  return diagonal ? section_diagonal::diagonal : section_diagonal::not_diagonal;
 }
 
 }  // namespace tessary

@@ -20,26 +20,27 @@ void check_section_element(parse_context& ctx, name_lookups& lookups, const chec
   }
   walk.current_section = current;
   if (is_s_parameter_section(current)) {
-    icm_report(ctx, Severity::Error, at,
-               "Model '%s' incorrectly references S-parameter Section '%s' using [Tree Path "
-               "Description].",
-               model->name, current->name);
+    icm_report(
+        ctx, Severity::Error, at,
+        "Model '%s' incorrectly references S-parameter Section '%s' using [Tree Path Description].",
+        model->name, current->name);
     return;
   }
   if (previous && (previous->rows != current->rows || previous->columns != current->columns))
     icm_report(ctx, Severity::Error, at,
                "Model '%s' section '%s' is dimensionally inconsistent with section '%s'.",
                model->name, current->name, previous->name);
-  if (is_slm_type(model->model_type) && is_section_diagonal(ctx, current, rules) == 0) {
+  if (is_slm_type(model->model_type) &&
+      is_section_diagonal(ctx, current, rules) == section_diagonal::not_diagonal) {
     if (rules_of(rules).slm_finding_names_type)
       icm_report(ctx, Severity::Error, at,
                  "Model '%s' is of type '%s', but references non-diagonal RLGC Section '%s'.",
                  model->name, model->model_type, current->name);
     else
-      icm_report(ctx, Severity::Error, at,
-                 "'%s' is an SLM_* model, but uses Section '%s' which has non 'Diagonal_matrix' "
-                 "data.",
-                 model->name, current->name);
+      icm_report(
+          ctx, Severity::Error, at,
+          "'%s' is an SLM_* model, but uses Section '%s' which has non 'Diagonal_matrix' data.",
+          model->name, current->name);
   }
   check_length_kind(ctx, w, *at, model, current, e->length_kind);
 }

@@ -24,18 +24,18 @@ void icm_report(parse_context& ctx, Severity severity, const location* loc, cons
 
 namespace {
 
-constexpr std::string_view spec_flags = "%-+# 0123456789.hlL";
+constexpr std::string_view directive_flags = "%-+# 0123456789.hlL";
 
 // Appends one conversion formatted by the C library.
 template <class T>
-void append_converted(std::string& out, const std::string& spec, T value, std::size_t room) {
+void append_converted(std::string& out, const std::string& directive, T value, std::size_t room) {
   std::size_t old = out.size();
   out.resize(old + room + 1);
-  int n = std::snprintf(out.data() + old, room + 1, spec.c_str(), value);
+  int n = std::snprintf(out.data() + old, room + 1, directive.c_str(), value);
   if (n < 0) n = 0;
   if (static_cast<std::size_t>(n) > room) {  // a width above the allowance
     out.resize(old + static_cast<std::size_t>(n) + 1);
-    std::snprintf(out.data() + old, static_cast<std::size_t>(n) + 1, spec.c_str(), value);
+    std::snprintf(out.data() + old, static_cast<std::size_t>(n) + 1, directive.c_str(), value);
   }
   out.resize(old + static_cast<std::size_t>(n));
 }
@@ -46,7 +46,7 @@ std::string format_message(const char* format, std::va_list args) {
   std::va_list ap;
   va_copy(ap, args);
   std::string out;
-  std::string spec;
+  std::string directive;
   const char* p = format;
   while (*p) {
     const char* percent = std::strchr(p, '%');
@@ -55,41 +55,41 @@ std::string format_message(const char* format, std::va_list args) {
       break;
     }
     out.append(p, percent);
-    // The specification: '%', the longest run of flag, width, precision and
+    // The directive: '%', the longest run of flag, width, precision and
     // length characters, then the conversion character.
     const char* q = percent + 1;
-    while (*q && spec_flags.find(*q) != std::string_view::npos) {
+    while (*q && directive_flags.find(*q) != std::string_view::npos) {
       if (*q == '%' && q == percent + 1) break;  // "%%"
       ++q;
     }
     if (!*q) break;  // a format that ends inside a conversion prints nothing more
     char conversion = *q;
-    spec.assign(percent, q + 1);
-    bool long_int = spec.find('l') != std::string::npos;
+    directive.assign(percent, q + 1);
+    bool long_int = directive.find('l') != std::string::npos;
     switch (conversion) {
       case 'd':
       case 'i':
       case 'c':
         if (long_int)
-          append_converted(out, spec, va_arg(ap, long), 128);
+          append_converted(out, directive, va_arg(ap, long), 128);
         else
-          append_converted(out, spec, va_arg(ap, int), 128);
+          append_converted(out, directive, va_arg(ap, int), 128);
         break;
       case 'o':
       case 'u':
       case 'x':
       case 'X':
         if (long_int)
-          append_converted(out, spec, va_arg(ap, unsigned long), 128);
+          append_converted(out, directive, va_arg(ap, unsigned long), 128);
         else
-          append_converted(out, spec, va_arg(ap, unsigned), 128);
+          append_converted(out, directive, va_arg(ap, unsigned), 128);
         break;
       case 'e':
       case 'E':
       case 'f':
       case 'g':
       case 'G': {
-        std::string plain = spec;  // an L prefix changes nothing: the value is a double
+        std::string plain = directive;  // an L prefix changes nothing: the value is a double
         std::erase(plain, 'L');
         append_converted(out, plain, va_arg(ap, double), 128);
         break;
@@ -98,11 +98,11 @@ std::string format_message(const char* format, std::va_list args) {
         const char* s = va_arg(ap, const char*);
         // An absent text prints the way the C library prints it.
         if (!s) s = "(null)";
-        append_converted(out, spec, s, std::strlen(s) + 128);
+        append_converted(out, directive, s, std::strlen(s) + 128);
         break;
       }
       case 'p':
-        append_converted(out, spec, va_arg(ap, void*), 128);
+        append_converted(out, directive, va_arg(ap, void*), 128);
         break;
       case '%':
         out.push_back('%');

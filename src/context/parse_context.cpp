@@ -19,8 +19,8 @@ void parse_context::begin_parse(input_stream* in, version_request version, const
   error_count = 0;
 }
 
-int parse_context::check_file_exists(const char* name) const {
-  if (!name || !*name) return file_exists;
+file_presence parse_context::check_file_exists(const char* name) const {
+  if (!name || !*name) return file_presence::exists;
   std::string path;
   if (!model_directory_.empty()) {
     path = model_directory_;
@@ -35,9 +35,10 @@ int parse_context::check_file_exists(const char* name) const {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0) {
     ::close(fd);
-    return file_exists;
+    return file_presence::exists;
   }
-  return input_file_name_ ? file_missing_in_model_directory : file_missing_in_working_directory;
+  return input_file_name_ ? file_presence::missing_in_model_directory
+                          : file_presence::missing_in_working_directory;
 }
 
 }  // namespace tessary

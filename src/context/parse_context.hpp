@@ -20,9 +20,7 @@
 namespace tessary {
 
 // What check_file_exists answers.
-inline constexpr int file_missing_in_working_directory = -1;
-inline constexpr int file_exists = 0;
-inline constexpr int file_missing_in_model_directory = 1;
+enum class file_presence { exists, missing_in_working_directory, missing_in_model_directory };
 
 // The rules asked for at [ICM Ver]: a mode and, for version_mode::force,
 // the version to apply.
@@ -57,9 +55,10 @@ class parse_context {
 
   void set_result(icm_file* file) { result = file; }
 
-  // 0 when the name is empty or the file opens for reading next to the input
-  // file; otherwise 1 for a named input file and -1 for standard input.
-  int check_file_exists(const char* name) const;
+  // `exists` when the name is empty or the file opens for reading next to the
+  // input file; otherwise missing in the model directory for a named input
+  // file, and in the working directory for standard input.
+  file_presence check_file_exists(const char* name) const;
 
   input_stream* input = nullptr;
   message_sink* sink = nullptr;

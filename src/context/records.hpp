@@ -221,10 +221,4 @@ class record_arena {
   std::vector<std::unique_ptr<holder_base>> records_;
 };
 
-// Lookups by name.  The name is interned first, so any copy of the text
-// matches; the first record of that name is marked used and returned.
-icm_section* find_section(name_table& names, const icm_file* file, const char* name);
-icm_pin_map* find_pin_map(name_table& names, const icm_family* family, const char* name);
-icm_node_map* find_node_map(name_table& names, const icm_family* family, const char* name);
-
 }  // namespace tessary

@@ -9,7 +9,7 @@
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
 #include "driver/command_line.hpp"
-#include "parser/icm_parse.hpp"
+#include "grammar/icm_parse.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {

@@ -3,7 +3,8 @@
 // A fatal condition (exhausted memory, a scanner failure) ends the whole run.
 // It travels as a `fatal_stop` exception that only the program entry catches:
 // the entry writes the carried line to standard error and exits with the
-// carried status, without the run summary.
+// carried status, without the run summary.  A fault of the program itself
+// travels as an `internal_fault`.
 #pragma once
 
 #include <stdexcept>
@@ -25,6 +26,14 @@ class fatal_stop : public std::runtime_error {
 
  private:
   int status_;
+};
+
+// A state that the program's own logic rules out, met all the same: a fault
+// of the program, never of its input.  Nothing in the core catches it; the
+// library boundary reports it as an internal error.
+class internal_fault : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
 };
 
 // The stop for exhausted memory: "fatal system error: <system text>",

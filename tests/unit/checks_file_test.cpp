@@ -38,9 +38,9 @@ TEST_F(checks_file, RlgcNodeCounts) {
        {error(11,
               "Model 'M' N_section 'S' requires 8 nodes because the RLGC Section has 4 rows.")}},
       {7,
-       {error(11,
-              "Model 'M' N_section 'S' must have an even number of nodes since it uses an RLGC "
-              "Section")}},
+       {error(
+           11,
+           "Model 'M' N_section 'S' must have an even number of nodes since it uses an RLGC Section")}},
       {0,
        {error(11,
               "Model 'M' N_section 'S' requires 8 nodes because the RLGC Section has 4 rows.")}},
@@ -105,20 +105,12 @@ TEST_F(checks_file, SParameterNodesAndLengths) {
       (std::vector<finding>{
           examining(3),
           debug(11, "Examining S-parameter section 'SP', referencing N_section[1] has 4 nodes."),
-          error(11,
-                "N_section 'SP' Node 'e' is not present in the [S-parameter] "
-                "Port_assignment."),
+          error(11, "N_section 'SP' Node 'e' is not present in the [S-parameter] Port_assignment."),
           error(11, "Section 'SP' Port_assignment Node 'd' is not present in the N_section."),
           debug(12, "Examining S-parameter section 'SN', referencing N_section[2] has 2 nodes."),
-          error(12,
-                "N_section 'SN' node count (2) does not match Port_assignment Node count "
-                "(0)."),
-          error(12,
-                "N_section 'SN' Node 'x' is not present in the [S-parameter] "
-                "Port_assignment."),
-          error(12,
-                "N_section 'SN' Node 'y' is not present in the [S-parameter] "
-                "Port_assignment."),
+          error(12, "N_section 'SN' node count (2) does not match Port_assignment Node count (0)."),
+          error(12, "N_section 'SN' Node 'x' is not present in the [S-parameter] Port_assignment."),
+          error(12, "N_section 'SN' Node 'y' is not present in the [S-parameter] Port_assignment."),
       }));
 }
 
@@ -132,9 +124,9 @@ TEST_F(checks_file, ModelTypesAndMixing) {
       findings(),
       (std::vector<finding>{
           examining(4),
-          error(11,
-                "Model 'M' is of type 'S-parameter', but incorrectly references RLGC "
-                "N_section 'S'."),
+          error(
+              11,
+              "Model 'M' is of type 'S-parameter', but incorrectly references RLGC N_section 'S'."),
           debug(11, "Examining RLGC 'S', referencing N_section[1] has 2 nodes."),
           error(12, "Model 'M' references non-existant N_section 'SX'."),
           error(13, "Model 'M' sections 'S' and 'SP' mix RLGC and S-parameter data."),
@@ -147,9 +139,9 @@ TEST_F(checks_file, ModelTypesAndMixing) {
       (std::vector<finding>{
           examining(2),
           debug(11, "Examining S-parameter section 'SP', referencing N_section[1] has 2 nodes."),
-          error(11,
-                "Model 'M' is of type 'SLM_general', but incorrectly references S-parameter "
-                "N_section 'SP'."),
+          error(
+              11,
+              "Model 'M' is of type 'SLM_general', but incorrectly references S-parameter N_section 'SP'."),
       }));
 }
 
@@ -215,26 +207,25 @@ TEST_F(checks_file, Icm10TreePathsUseTheirOwnRules) {
   nodal->nodal_path = {n_section("SP", 14, {"a", "b"}, "Mult", 3.0)};
   file->family->models = {tree, nodal};
 
-  check_file_v10(ctx, file);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            debug(14, "Examining Model 'N' Nodal Paths.  There are a total of 1"),
-                            debug(14,
-                                  "Examining S-parameter section 'SP', referencing N_section[0] "
-                                  "has 2 nodes."),
-                        }));
+  check_file(ctx, file, icm_rules::v1_0);
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          debug(14, "Examining Model 'N' Nodal Paths.  There are a total of 1"),
+          debug(14, "Examining S-parameter section 'SP', referencing N_section[0] has 2 nodes."),
+      }));
   check_file(ctx, file);
-  EXPECT_EQ(findings(),
-            (std::vector<finding>{
-                info(45, "Section 'S' '[Capacitance Matrix]' is non-diagonal."),
-                error(12,
-                      "'T' is an SLM_* model, but uses Section 'S' which has non "
-                      "'Diagonal_matrix' data."),
-                debug(14, "Examining Model 'N' Nodal Paths.  There are a total of 1"),
-                debug(14,
-                      "Examining S-parameter section 'SP', referencing N_section[0] has 2 "
-                      "nodes."),
-                error(14, "Model 'N' must use 'Mult=1' with S-parameter N_section 'SP'."),
-            }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          info(45, "Section 'S' '[Capacitance Matrix]' is non-diagonal."),
+          error(
+              12,
+              "'T' is an SLM_* model, but uses Section 'S' which has non 'Diagonal_matrix' data."),
+          debug(14, "Examining Model 'N' Nodal Paths.  There are a total of 1"),
+          debug(14, "Examining S-parameter section 'SP', referencing N_section[0] has 2 nodes."),
+          error(14, "Model 'N' must use 'Mult=1' with S-parameter N_section 'SP'."),
+      }));
 }
 
 }  // namespace

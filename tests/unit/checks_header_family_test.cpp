@@ -22,7 +22,7 @@ TEST_F(checks_header_family, EmptyHeader) {
   check_header(ctx, header);
   EXPECT_EQ(findings(), v11);
   EXPECT_EQ(header->icm_ver, nullptr);
-  check_header_v10(ctx, header);
+  check_header(ctx, header, icm_rules::v1_0);
   EXPECT_EQ(findings(), v10);
 }
 
@@ -90,9 +90,9 @@ TEST_F(checks_header_family, ModelsInListOrder) {
   check_family(ctx, family);
   const std::vector<finding> common = {
       error(5, "Model 'U' was not defined by a [Begin ICM Model] keyword."),
-      error(14,
-            "Model 'T' references Pin Maps 'P4' and 'P6', which have an inconsistent number of "
-            "pins."),
+      error(
+          14,
+          "Model 'T' references Pin Maps 'P4' and 'P6', which have an inconsistent number of pins."),
   };
   std::vector<finding> v11 = common;
   v11.push_back(error(11, "Model T uses undistinguished Model_pinmap 'P4'.  Specify a Side."));
@@ -101,7 +101,7 @@ TEST_F(checks_header_family, ModelsInListOrder) {
   EXPECT_EQ(findings(), v11);
   EXPECT_EQ(family->pin_maps[0]->used + family->pin_maps[1]->used + family->node_maps[0]->used, 3);
 
-  check_family_v10(ctx, family);
+  check_family(ctx, family, icm_rules::v1_0);
   std::vector<finding> v10 = common;
   v10.push_back(
       warning(21, "Node Map 'NM' node 'a' is not connected to any N_section in Model 'N'."));

@@ -90,10 +90,9 @@ TEST_F(checks_model, PathDescriptionIsRequired) {
   icm_model* m = model("M", 5, "MLM");
   m->has_swath_parameters = 1;  // not examined after the missing path
   check_model(ctx, m);
-  EXPECT_EQ(findings(), std::vector<finding>{
-                            error(5,
-                                  "Either [Tree Path Description] or [Nodal Path Description] must "
-                                  "be present.")});
+  EXPECT_EQ(findings(),
+            std::vector<finding>{error(
+                5, "Either [Tree Path Description] or [Nodal Path Description] must be present.")});
   // A nodal path stored empty by error lines still counts.
   m->has_nodal_path = 1;
   m->has_swath_parameters = 0;
@@ -175,9 +174,9 @@ TEST_F(checks_model, SwathEdges) {
        1,
        true,
        {edges_debug(3, 3, 1, 1),
-        error(5,
-              "Model 'M' left/right swath edges (6) exceeds the available Swath Pin columns "
-              "(5).")}},
+        error(
+            5,
+            "Model 'M' left/right swath edges (6) exceeds the available Swath Pin columns (5).")}},
       {2, 3, 1, 2, true, {edges_debug(2, 3, 1, 2)}},
       // Edges as large as an integer value allows do not wrap around.
       {1,
@@ -186,9 +185,9 @@ TEST_F(checks_model, SwathEdges) {
        INT32_MAX,
        true,
        {edges_debug(1, 1, INT32_MAX, INT32_MAX),
-        error(5,
-              "Model 'M' top/bottom swath edges (4294967294) exceeds the available Swath Pin "
-              "rows (3).")}},
+        error(
+            5,
+            "Model 'M' top/bottom swath edges (4294967294) exceeds the available Swath Pin rows (3).")}},
   };
   for (const auto& c : cases) {
     icm_model* m = model("M", 5, "MLM");
@@ -217,12 +216,13 @@ TEST_F(checks_model, SwathEdges) {
   m->left_edge = m->right_edge = 0;
   m->top_edge = m->bottom_edge = 1;
   check_model(ctx, m);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            edges_debug(0, 0, 1, 1),
-                            error(5,
-                                  "Model 'M' top/bottom swath edges (2) exceeds the available "
-                                  "Swath Pin rows (0)."),
-                        }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          edges_debug(0, 0, 1, 1),
+          error(5,
+                "Model 'M' top/bottom swath edges (2) exceeds the available Swath Pin rows (0)."),
+      }));
 }
 
 TEST_F(checks_model, PinMapConsistencyAlongThePath) {
@@ -238,27 +238,27 @@ TEST_F(checks_model, PinMapConsistencyAlongThePath) {
   const path_case cases[] = {
       {{"A", "B"},
        false,
-       {warning(11,
-                "Model 'M' references Pin maps 'B' and 'A', which have an inconsistent pin "
-                "order.")}},
+       {warning(
+           11,
+           "Model 'M' references Pin maps 'B' and 'A', which have an inconsistent pin order.")}},
       {{"A", "C"},
        false,
-       {error(11,
-              "Model 'M' references Pin Maps 'A' and 'C', which have an inconsistent number of "
-              "pins.")}},
+       {error(
+           11,
+           "Model 'M' references Pin Maps 'A' and 'C', which have an inconsistent number of pins.")}},
       // An undefined map leaves the last defined one current.
       {{"A", "X", "C"},
        false,
        {error(11, "Model 'M' references undefined Pin Map 'X'."),
-        error(12,
-              "Model 'M' references Pin Maps 'A' and 'C', which have an inconsistent number of "
-              "pins.")}},
+        error(
+            12,
+            "Model 'M' references Pin Maps 'A' and 'C', which have an inconsistent number of pins.")}},
       {{"C", "U"},
        true,
        {error(11, "Model 'M' incorrectly uses swathing with Unordered Pin Map 'U'."),
-        warning(11,
-                "Model 'M' references Pin maps 'U' and 'C', which have an inconsistent pin "
-                "order.")}},
+        warning(
+            11,
+            "Model 'M' references Pin maps 'U' and 'C', which have an inconsistent pin order.")}},
       {{"U", "U"},
        false,
        {error(10, "Model M uses undistinguished Model_pinmap 'U'.  Specify a Side.")}},
@@ -284,10 +284,11 @@ TEST_F(checks_model, ForkMembersComeBeforeWhatFollowsTheFork) {
                         fork(11, {section_element("S", 12), pin_map_element("P2", 13)}),
                         fork(14, {}), pin_map_element("P3", 15)});
   check_pin_maps(m);
-  EXPECT_EQ(findings(),
-            std::vector<finding>{error(13,
-                                       "Model 'M' references Pin Maps 'P1' and 'P2', which have an "
-                                       "inconsistent number of pins.")});
+  EXPECT_EQ(
+      findings(),
+      std::vector<finding>{error(
+          13,
+          "Model 'M' references Pin Maps 'P1' and 'P2', which have an inconsistent number of pins.")});
 }
 
 TEST_F(checks_model, PinMapSides) {
@@ -349,18 +350,17 @@ TEST_F(checks_model, NodeMapSides) {
                    node_map_element("NM", 22, "Left"), node_map_element("NM", 23),
                    node_map_element("X", 24),          node_map_element("NM", 25, "Left")};
   check_nodes(m);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            error(20,
-                                  "Model M uses undistinguished Model_nodemap 'NM'.  Specify "
-                                  "a Side."),
-                            warning(20, unconnected),
-                            error(21, "Model 'M' references undefined Node Map 'X'."),
-                            error(22, "Model M uses non-unique Model_nodemap 'NM' Side 'Left'."),
-                            warning(22, unconnected),
-                            warning(23, unconnected),
-                            error(24, "Model 'M' references undefined Node Map 'X'."),
-                            warning(25, unconnected),
-                        }));
+  EXPECT_EQ(findings(),
+            (std::vector<finding>{
+                error(20, "Model M uses undistinguished Model_nodemap 'NM'.  Specify a Side."),
+                warning(20, unconnected),
+                error(21, "Model 'M' references undefined Node Map 'X'."),
+                error(22, "Model M uses non-unique Model_nodemap 'NM' Side 'Left'."),
+                warning(22, unconnected),
+                warning(23, unconnected),
+                error(24, "Model 'M' references undefined Node Map 'X'."),
+                warning(25, unconnected),
+            }));
   check_nodes(m, icm_rules::v1_0);
   EXPECT_EQ(findings(), (std::vector<finding>{
                             warning(20, unconnected),

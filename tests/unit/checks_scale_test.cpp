@@ -69,13 +69,12 @@ TEST_F(checks_scale, ManyNodesAndPorts) {
                                         "' is connected to N_section 'SP' in Model 'M'."));
 
   check_nodal_path(ctx, lookups, m);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            debug(20, "Examining Model 'M' Nodal Paths.  There are a total of 2"),
-                            debug(21,
-                                  "Examining S-parameter section 'SP', referencing "
-                                  "N_section[1] has " +
-                                      std::to_string(n) + " nodes."),
-                        }));
+  EXPECT_EQ(findings(),
+            (std::vector<finding>{
+                debug(20, "Examining Model 'M' Nodal Paths.  There are a total of 2"),
+                debug(21, "Examining S-parameter section 'SP', referencing N_section[1] has " +
+                              std::to_string(n) + " nodes."),
+            }));
 }
 
 TEST_F(checks_scale, ManySectionsAndLeadingPinMaps) {

@@ -49,15 +49,15 @@ TEST_F(checks_section, EmptySectionGetsThreeErrorsAndTheLumpedDefault) {
   auto* s = make<icm_section>(7);
   s->name = name("S");
   check_section(ctx, s);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            error(7,
-                                  "Missing required [Derivation Method] Keyword.  Assuming "
-                                  "'[Derivation Method] Lumped'."),
-                            error(7, "Section 'S' has no RLGC data."),
-                            error(7,
-                                  "Section 'S' Lumped derivation requires at least one RLGC "
-                                  "Matrix."),
-                        }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          error(
+              7,
+              "Missing required [Derivation Method] Keyword.  Assuming '[Derivation Method] Lumped'."),
+          error(7, "Section 'S' has no RLGC data."),
+          error(7, "Section 'S' Lumped derivation requires at least one RLGC Matrix."),
+      }));
   EXPECT_EQ(s->derivation_method, name("Lumped"));
 }
 
@@ -147,18 +147,20 @@ TEST_F(checks_section, FrequencyAgreement) {
   check_section(ctx,
                 section_with(chain_at("[Resistance Matrix]", 10, {0.0, 1e9}),
                              chain_at("[Inductance Matrix]", 20, {0.0, 2e9}), nullptr, nullptr));
-  EXPECT_EQ(findings(), std::vector<finding>{
-                            error(2,
-                                  "Section 'S' '[Resistance Matrix]' frequency 1.0000e+09 does not "
-                                  "match '[Inductance Matrix]' frequency 2.0000e+09.")});
+  EXPECT_EQ(
+      findings(),
+      std::vector<finding>{error(
+          2,
+          "Section 'S' '[Resistance Matrix]' frequency 1.0000e+09 does not match '[Inductance Matrix]' frequency 2.0000e+09.")});
 
   check_section(ctx,
                 section_with(chain_at("[Resistance Matrix]", 10, {0.0, 1e6, 1e9}),
                              chain_at("[Inductance Matrix]", 20, {0.0, 1e6}), nullptr, nullptr));
-  EXPECT_EQ(findings(), std::vector<finding>{error(
-                            2,
-                            "Section 'S' '[Resistance Matrix]' does not have the same number of "
-                            "frequencies as '[Inductance Matrix]'.")});
+  EXPECT_EQ(
+      findings(),
+      std::vector<finding>{error(
+          2,
+          "Section 'S' '[Resistance Matrix]' does not have the same number of frequencies as '[Inductance Matrix]'.")});
 
   // With all four chains the pairs run from the last one back: conductance
   // and capacitance, inductance and conductance, resistance and inductance.
@@ -166,20 +168,22 @@ TEST_F(checks_section, FrequencyAgreement) {
                                   chain_at("[Inductance Matrix]", 20, {5.0}),
                                   chain_at("[Conductance Matrix]", 30, {0.0, 1.0}),
                                   chain_at("[Capacitance Matrix]", 40, {0.0})));
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            error(2,
-                                  "Section 'S' '[Conductance Matrix]' does not have the same "
-                                  "number of frequencies as '[Capacitance Matrix]'."),
-                            error(2,
-                                  "Section 'S' '[Inductance Matrix]' frequency 5.0000 does not "
-                                  "match '[Conductance Matrix]' frequency 0.0000."),
-                            error(2,
-                                  "Section 'S' '[Inductance Matrix]' does not have the same "
-                                  "number of frequencies as '[Conductance Matrix]'."),
-                            error(2,
-                                  "Section 'S' '[Resistance Matrix]' frequency 0.0000 does not "
-                                  "match '[Inductance Matrix]' frequency 5.0000."),
-                        }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          error(
+              2,
+              "Section 'S' '[Conductance Matrix]' does not have the same number of frequencies as '[Capacitance Matrix]'."),
+          error(
+              2,
+              "Section 'S' '[Inductance Matrix]' frequency 5.0000 does not match '[Conductance Matrix]' frequency 0.0000."),
+          error(
+              2,
+              "Section 'S' '[Inductance Matrix]' does not have the same number of frequencies as '[Conductance Matrix]'."),
+          error(
+              2,
+              "Section 'S' '[Resistance Matrix]' frequency 0.0000 does not match '[Inductance Matrix]' frequency 5.0000."),
+      }));
 
   // Matrices without [Frequency] all sit at 0.0 and agree.
   check_section(ctx, section_with(chain_at("[Resistance Matrix]", 10, {0.0}), nullptr, nullptr,
@@ -211,22 +215,22 @@ TEST_F(checks_section, DiagonalByRepresentationOrByValues) {
   s->inductance = matrix("[Inductance Matrix]", "Full_matrix", 20, zeros_off);
   s->conductance = matrix("[Conductance Matrix]", "Sparse_matrix", 30, tiny_off);
   s->capacitance = matrix("[Capacitance Matrix]", "Banded_matrix", 40, zeros_off);
-  EXPECT_EQ(is_section_diagonal(ctx, s), 0);
+  EXPECT_EQ(is_section_diagonal(ctx, s), section_diagonal::not_diagonal);
   EXPECT_EQ(findings(), (std::vector<finding>{
                             info(20, "Section 'S' '[Inductance Matrix]' is non-diagonal."),
                             info(30, "Section 'S' '[Conductance Matrix]' is non-diagonal."),
                             info(40, "Section 'S' '[Capacitance Matrix]' is non-diagonal."),
                         }));
-  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), 0);
+  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), section_diagonal::not_diagonal);
   EXPECT_EQ(findings(),
             std::vector<finding>{info(30, "Section 'S' '[Conductance Matrix]' is non-diagonal.")});
 
   s->conductance = nullptr;
-  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), 1);
+  EXPECT_EQ(is_section_diagonal(ctx, s, icm_rules::v1_0), section_diagonal::diagonal);
   auto* none = make<icm_section>(6);
-  EXPECT_EQ(is_section_diagonal(ctx, none), 1);
+  EXPECT_EQ(is_section_diagonal(ctx, none), section_diagonal::diagonal);
   s->file_name = name("x.s2p");
-  EXPECT_EQ(is_section_diagonal(ctx, s), -1);
+  EXPECT_EQ(is_section_diagonal(ctx, s), section_diagonal::s_parameter);
   EXPECT_EQ(findings(), std::vector<finding>{});
 }
 

@@ -48,9 +48,9 @@ TEST_F(checks_tree_paths, MissingAndSParameterSections) {
       (std::vector<finding>{
           error(11, "Model 'M' references non-existant Section 'SX'."),
           error(12, "Model 'M' section 'S2' is dimensionally inconsistent with section 'S1'."),
-          error(13,
-                "Model 'M' incorrectly references S-parameter Section 'SP' using [Tree Path "
-                "Description]."),
+          error(
+              13,
+              "Model 'M' incorrectly references S-parameter Section 'SP' using [Tree Path Description]."),
           error(15, "Model 'M' section 'S1' is dimensionally inconsistent with section 'SP'."),
       }));
   EXPECT_EQ(file->sections[0]->used + file->sections[1]->used + file->sections[2]->used, 3);
@@ -77,13 +77,14 @@ TEST_F(checks_tree_paths, SlmModelsNeedDiagonalData) {
   EXPECT_EQ(findings(), std::vector<finding>{});
   s->inductance->entries[1].value = 1e-30;
   check(m, icm_rules::v1_0);
-  EXPECT_EQ(findings(),
-            (std::vector<finding>{
-                non_diagonal,
-                error(10,
-                      "Model 'M' is of type 'SLM_general', but references non-diagonal RLGC "
-                      "Section 'S'."),
-            }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          non_diagonal,
+          error(
+              10,
+              "Model 'M' is of type 'SLM_general', but references non-diagonal RLGC Section 'S'."),
+      }));
 
   // Models of other types are not examined at all.
   m->model_type = name("MLM");
@@ -153,12 +154,12 @@ TEST_F(checks_tree_paths, PinMapsAndForks) {
       chain({pin_map_element("P8", 10), section_element("SX", 11), pin_map_element("P8", 12),
              fork(13, {section_element("S1", 14)}), pin_map_element("P8", 15)});
   check(m);
-  EXPECT_EQ(findings(), (std::vector<finding>{
-                            error(11, "Model 'M' references non-existant Section 'SX'."),
-                            error(15,
-                                  "Section 'S1' has fewer rows than pinmap 'P8', but Model 'M' "
-                                  "is not swathed."),
-                        }));
+  EXPECT_EQ(
+      findings(),
+      (std::vector<finding>{
+          error(11, "Model 'M' references non-existant Section 'SX'."),
+          error(15, "Section 'S1' has fewer rows than pinmap 'P8', but Model 'M' is not swathed."),
+      }));
 }
 
 }  // namespace

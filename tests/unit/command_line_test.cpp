@@ -134,16 +134,16 @@ TEST_F(FileExists, NextToANamedInputOrStandardInput) {
   parse_context ctx;
   std::string directory = dir_.string() + "/";
   ctx.begin_parse(nullptr, {}, directory.c_str(), "a.icm", nullptr);
-  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_exists);
-  EXPECT_EQ(ctx.check_file_exists("absent.s2p"), file_missing_in_model_directory);
-  EXPECT_EQ(ctx.check_file_exists(""), file_exists);
-  EXPECT_EQ(ctx.check_file_exists(nullptr), file_exists);
+  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_presence::exists);
+  EXPECT_EQ(ctx.check_file_exists("absent.s2p"), file_presence::missing_in_model_directory);
+  EXPECT_EQ(ctx.check_file_exists(""), file_presence::exists);
+  EXPECT_EQ(ctx.check_file_exists(nullptr), file_presence::exists);
   EXPECT_STREQ(ctx.model_directory(), directory.c_str());
 
   // Standard input: an empty directory, and the working directory is searched.
   parse_context piped;
   piped.begin_parse(nullptr, {}, "", nullptr, nullptr);
-  EXPECT_EQ(piped.check_file_exists("surely_absent_file.s2p"), file_missing_in_working_directory);
+  EXPECT_EQ(piped.check_file_exists("surely_absent_file.s2p"), file_presence::missing_in_working_directory);
   EXPECT_STREQ(piped.model_directory(), "");
 }
 
@@ -154,7 +154,7 @@ TEST_F(FileExists, AFifoIsFoundWithoutWaitingForAWriter) {
   parse_context ctx;
   std::string directory = dir_.string() + "/";
   ctx.begin_parse(nullptr, {}, directory.c_str(), "a.icm", nullptr);
-  EXPECT_EQ(ctx.check_file_exists("pipe.s2p"), file_exists);
+  EXPECT_EQ(ctx.check_file_exists("pipe.s2p"), file_presence::exists);
 }
 
 TEST_F(FileExists, ADirectoryKeptFromAnEarlierParse) {
@@ -162,7 +162,7 @@ TEST_F(FileExists, ADirectoryKeptFromAnEarlierParse) {
   std::string directory = dir_.string() + "/";
   ctx.begin_parse(nullptr, {}, directory.c_str(), "a.icm", nullptr);
   ctx.begin_parse(nullptr, {}, nullptr, "b.icm", nullptr);
-  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_exists);
+  EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_presence::exists);
 }
 
 }  // namespace

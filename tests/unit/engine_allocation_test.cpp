@@ -9,7 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "parser/engine.hpp"
+#include "grammar/context_reports.hpp"
+#include "lalr/engine.hpp"
 #include "parser_fixtures.hpp"
 
 namespace {
@@ -57,7 +58,8 @@ std::size_t allocations_for_nesting(int k) {
   parse_context ctx;
   no_host host;
   std::size_t before = allocations;
-  parse_outcome outcome = g.parse(source, ctx, host);
+  context_reports reports{ctx};
+  parse_outcome outcome = g.parse(source, reports, host);
   std::size_t made = allocations - before;
   EXPECT_EQ(outcome, parse_outcome::accepted);
   return made;
@@ -97,7 +99,8 @@ TEST(EngineAllocation, MessageWithoutMemory) {
   ctx.sink = &sink;
   no_host host;
   fail_allocations = true;
-  parse_outcome outcome = g.parse(source, ctx, host);
+  context_reports reports{ctx};
+  parse_outcome outcome = g.parse(source, reports, host);
   fail_allocations = false;
   EXPECT_EQ(outcome, parse_outcome::accepted);
   EXPECT_EQ(sink.count, 1);

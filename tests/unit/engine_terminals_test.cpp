@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/terminal_set.hpp"
+#include "grammar/terminal_set.hpp"
 #include "scanner/tokens.hpp"
 
 namespace tessary {

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/engine.hpp"
-#include "parser/terminal_set.hpp"
+#include "grammar/context_reports.hpp"
+#include "grammar/terminal_set.hpp"
+#include "lalr/engine.hpp"
 #include "parser_fixtures.hpp"
 #include "scanner/tokens.hpp"
 
@@ -40,8 +41,8 @@ struct host {
   bool after_finish = false;
   // Nested parse.
   const grammar<host>* inner = nullptr;
-  token_source* tokens = nullptr;
-  parse_context* ctx = nullptr;
+  vector_token_source* tokens = nullptr;
+  context_reports* reports = nullptr;
   parse_outcome inner_outcome = parse_outcome::aborted;
   int32_t inner_sum = 0;
 };
@@ -54,13 +55,14 @@ struct parse_result {
   int32_t error_count;
 };
 
-parse_result parse(const grammar<host>& g, token_source& tokens, host& h) {
+parse_result parse(const grammar<host>& g, vector_token_source& tokens, host& h) {
   recording_sink sink;
   parse_context ctx;
   ctx.sink = &sink;
   h.tokens = &tokens;
-  h.ctx = &ctx;
-  parse_outcome outcome = g.parse(tokens, ctx, h);
+  context_reports reports{ctx};
+  h.reports = &reports;
+  parse_outcome outcome = g.parse(tokens, reports, h);
   return {outcome, sink.reports, ctx.error_count};
 }
 
@@ -474,7 +476,7 @@ TEST(EngineNesting, InnerParseOnTheSameSource) {
                                 {"N",
                                  {},
                                  [](host& h, rule_context& r) {
-                                   h.inner_outcome = h.inner->parse(*h.tokens, *h.ctx, h);
+                                   h.inner_outcome = h.inner->parse(*h.tokens, *h.reports, h);
                                    r.result().set_integer(h.inner_sum);
                                  }},
                             },

@@ -181,13 +181,13 @@ std::vector<std::string> swath_cell_findings(const std::string& pins) {
 // A swath pin at row 100000000 makes an array of ten billion cells: the
 // occupied cells are reported and the missing ones counted, not listed.
 TEST(Hostile, SwathArrayFarLargerThanItsEntries) {
-  EXPECT_EQ(swath_cell_findings("A1 1 1\nA2 1 1\nA3 100000000 100\n"),
-            (std::vector<std::string>{
-                "Swath pin entry (1, 1) is duplicated.",
-                "Swath pin entry (100000000, 100) is just right.",
-                "The other 9999999998 swath pin entries of the array are missing; they are "
-                "not listed.",
-            }));
+  EXPECT_EQ(
+      swath_cell_findings("A1 1 1\nA2 1 1\nA3 100000000 100\n"),
+      (std::vector<std::string>{
+          "Swath pin entry (1, 1) is duplicated.",
+          "Swath pin entry (100000000, 100) is just right.",
+          "The other 9999999998 swath pin entries of the array are missing; they are not listed.",
+      }));
 }
 
 // A small array is still walked cell by cell, the missing cells included.

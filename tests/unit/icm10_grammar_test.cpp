@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "parser/icm_actions.hpp"
-#include "parser/icm_grammar.hpp"
-#include "parser/terminal_set.hpp"
+#include "grammar/icm_actions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
 
 namespace tessary {
 namespace {
@@ -76,16 +76,22 @@ TEST(Icm10Grammar, ReplacesTheRulesThatDiffer) {
       {163, "rlgc_matrix", {"INDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
       {164, "rlgc_matrix", {"CONDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
       {165, "rlgc_matrix", {"CAPACITANCE_MATRIX", "matrix"}, name_matrix_chain},
-      {166, "matrix", {"Sparse_matrix", "newline", "sparse_value"}, new_single_matrix<0, 3>},
+      {166,
+       "matrix",
+       {"Sparse_matrix", "newline", "sparse_value"},
+       with<make_matrix, single_matrix(0, 3)>},
       {167,
        "matrix",
        {"Diagonal_matrix", "newline", "real_number_hint", "diagonal_value"},
-       new_single_matrix<0, 4>},
+       with<make_matrix, single_matrix(0, 4)>},
       {168,
        "matrix",
        {"Banded_matrix", "newline", "BANDWIDTH", "integer", "newline", "normal_value"},
-       new_single_matrix<4, 6>},
-      {169, "matrix", {"Full_matrix", "newline", "normal_value"}, new_single_matrix<0, 3>},
+       with<make_matrix, single_matrix(4, 6)>},
+      {169,
+       "matrix",
+       {"Full_matrix", "newline", "normal_value"},
+       with<make_matrix, single_matrix(0, 3)>},
   };
   for (const auto& p : productions) {
     const auto& a = icm10[p.rule10 - 1];

@@ -2,6 +2,7 @@
 // vocabulary, and the value conversions the actions rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "parser/icm_grammar.hpp"
-#include "parser/terminal_set.hpp"
-#include "parser/value_conversions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
+#include "grammar/value_conversions.hpp"
 #include "scanner/tokens.hpp"
 
 namespace tessary {
@@ -39,6 +40,104 @@ TEST(IcmGrammar, TablesHaveTheKnownShape) {
     EXPECT_EQ(t.symbol_names.size(), std::size_t{105} + s.nonterminals) << s.name;
     EXPECT_EQ(t.rule_length.size(), s.rules) << s.name;
   }
+}
+
+// Every conflict of both grammars is a shift that beats a reduction, and
+// each has one of three causes:
+//  - a list ends where its own error rule could still shift `error`
+//    (`X -> X error newline`), so the list is not yet reduced;
+//  - an empty hint rule (word_hint, integer_hint, real_number_hint) could
+//    start the next value where the error rule of the list shifts `error`;
+//  - an interconnect list inside a tree or fork body goes on with the next
+//    [Fork] or [Model Section] (or, in a fork, [Model Pinmap] or an [End Fork]
+//    that closes the fork), so it is not yet reduced to a body element.
+// The pairs are (terminal, the reduction that lost), order not counted.
+std::vector<std::string> conflict_pairs(const lalr_tables& t) {
+  std::vector<std::string> pairs;
+  for (const lalr_tables::resolved_conflict& c : t.resolved_conflicts) {
+    EXPECT_EQ(c.kept.what, lalr_tables::action::kind::shift);
+    const auto rule = static_cast<std::size_t>(c.dropped_rule);
+    std::string text = t.symbol_names[static_cast<std::size_t>(c.terminal)] + " / " +
+                       t.symbol_names[static_cast<std::size_t>(t.rule_lhs[rule])] + " ->";
+    for (int32_t symbol : t.rule_rhs[rule])
+      text += " " + t.symbol_names[static_cast<std::size_t>(symbol)];
+    pairs.push_back(std::move(text));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(IcmGrammar, ListsItsResolvedConflicts) {
+  // Shared by both grammars.
+  const std::vector<std::string> list_ends = {
+      "error / header_part -> header_body",
+      "error / family_part -> family_body",
+      "error / section_part -> section_body",
+      "error / family_body -> family_body model_list",
+      "error / family_body -> family_body pin_map",
+      "error / family_body -> family_body node_map",
+      "error / model -> model_body",
+      "error / section_body -> section_body Port_assignment newline port_assignment_list",
+      "error / model_body -> model_body TREE_PATH_DESCRIPTION newline tree_body",
+      "error / model_body -> model_body NODAL_PATH_DESCRIPTION newline nodal_body",
+      "error / pin_map -> pin_map Pin_list newline @2 pin_list",
+      "error / model_body -> model_body ICM_SWATH_PIN_NUMBERS newline @1 swath_pin_list",
+      "error / sparse_value -> sparse_entry",
+      "error / sparse_value -> sparse_value sparse_entry",
+      "error / normal_value -> normal_entry",
+      "error / normal_value -> normal_value normal_entry",
+  };
+  // In the states of the list ends above that also start a value, and in
+  // the two that start a pin list and a swath pin list.
+  const std::vector<std::string> hints = {
+      "error / word_hint ->",        "error / word_hint ->",        "error / word_hint ->",
+      "error / word_hint ->",        "error / word_hint ->",        "error / word_hint ->",
+      "error / word_hint ->",        "error / integer_hint ->",     "error / integer_hint ->",
+      "error / real_number_hint ->", "error / real_number_hint ->",
+  };
+  const std::vector<std::string> interconnects = {
+      "error / tree_body -> interconnect",
+      "Fork / tree_body -> interconnect",
+      "Section / tree_body -> interconnect",
+      "error / tree_body -> tree_body interconnect",
+      "Fork / tree_body -> tree_body interconnect",
+      "Section / tree_body -> tree_body interconnect",
+      "error / fork_body -> fork_body interconnect",
+      "Fork / fork_body -> fork_body interconnect",
+      "Section / fork_body -> fork_body interconnect",
+      "error / fork -> fork_body",
+      "Model_pinmap / fork -> fork_body",
+      "Fork / fork -> fork_body",
+      "Endfork / fork -> fork_body",
+      "Section / fork -> fork_body",
+  };
+  std::vector<std::string> shared = list_ends;
+  shared.insert(shared.end(), hints.begin(), hints.end());
+  shared.insert(shared.end(), interconnects.begin(), interconnects.end());
+
+  // ICM 1.1 reads diagonal matrices with and without [Frequency]: three more
+  // value lists that end where `error` may follow, each after a hint.
+  std::vector<std::string> icm11 = shared;
+  for (
+      const char* diagonal :
+      {"error / diagonal_matrix -> Diagonal_matrix newline real_number_hint diagonal_value",
+       "error / freq_diagonal_matrixes -> freq_diagonal_matrixes FREQUENCY real_number newline real_number_hint diagonal_value",
+       "error / freq_diagonal_matrixes -> Diagonal_matrix newline real_number_hint FREQUENCY real_number newline real_number_hint diagonal_value"}) {
+    icm11.push_back(diagonal);
+    icm11.push_back("error / real_number_hint ->");
+  }
+  // ICM 1.0 reads one diagonal matrix per keyword.
+  std::vector<std::string> icm10 = shared;
+  icm10.push_back("error / matrix -> Diagonal_matrix newline real_number_hint diagonal_value");
+  icm10.push_back("error / real_number_hint ->");
+
+  EXPECT_EQ(conflict_pairs(icm11_grammar().tables()), sorted(icm11));
+  EXPECT_EQ(conflict_pairs(icm10_grammar().tables()), sorted(icm10));
 }
 
 // The scanner keeps a NUMBER's text only until the next NUMBER: in both

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/lalr.hpp"
+#include "lalr/lalr.hpp"
 #include "parser_fixtures.hpp"
 
 namespace tessary {
@@ -136,6 +136,9 @@ TEST(LalrTables, MergedStatesGiveReduceReduceConflicts) {
   EXPECT_EQ(t.reduce_reduce_conflicts, 2);
   EXPECT_EQ(t.shift_reduce_conflicts, 0);
   EXPECT_EQ(t.conflict_count, 2);
+  using conflict = lalr_tables::resolved_conflict;
+  EXPECT_EQ(t.resolved_conflicts,
+            (std::vector<conflict>{{4, 6, {kind::reduce, 5}, 6}, {4, 7, {kind::reduce, 5}, 6}}));
   EXPECT_EQ(state_summary(t), (std::vector<std::string>{"-", "-", "-", "-", "d5", "-", "-", "-",
                                                         "-", "r0", "r1", "r3", "r4", "r2"}));
   for (int32_t term : {6, 7}) {
@@ -162,6 +165,9 @@ TEST(LalrTables, ShiftBeatingTwoReductionsCountsTwice) {
   EXPECT_EQ(t.shift_reduce_conflicts, 2);
   EXPECT_EQ(t.reduce_reduce_conflicts, 0);
   EXPECT_EQ(t.conflict_count, 2);
+  using conflict = lalr_tables::resolved_conflict;
+  EXPECT_EQ(t.resolved_conflicts,
+            (std::vector<conflict>{{0, 3, {kind::shift, 1}, 4}, {0, 3, {kind::shift, 1}, 5}}));
   EXPECT_EQ(state_summary(t),
             (std::vector<std::string>{"-", "-", "-", "-", "-", "r1", "r0", "r2", "-", "r3"}));
   EXPECT_EQ(cell(t, 0, 3).what, kind::shift);

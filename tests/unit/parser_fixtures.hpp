@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "context/diagnostics.hpp"
-#include "parser/engine.hpp"
-#include "parser/lalr.hpp"
+#include "lalr/engine.hpp"
+#include "lalr/lalr.hpp"
 
 namespace tessary::fixtures {
 
 using rule_list = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-inline grammar_spec make_grammar(std::vector<std::string> terminals, std::string start,
+inline grammar_definition make_grammar(std::vector<std::string> terminals, std::string start,
                                  const rule_list& rules) {
-  grammar_spec g;
+  grammar_definition g;
   g.terminals = std::move(terminals);
   g.start = std::move(start);
   for (const auto& [lhs, rhs] : rules) g.rules.push_back({lhs, rhs});
@@ -45,11 +45,11 @@ inline token at(int code, int32_t column, int32_t value = 0) {
 
 // Hands out the tokens in order, then end of input (code 0) at `end_location`
 // for as long as it is asked.  Each read is noted in `trace` when one is set.
-class vector_token_source final : public token_source {
+class vector_token_source {
  public:
   explicit vector_token_source(std::vector<token> tokens) : tokens_(std::move(tokens)) {}
 
-  int next_token() override {
+  int next_token() {
     if (next_ < tokens_.size()) {
       current_ = tokens_[next_++];
     } else {
@@ -59,8 +59,8 @@ class vector_token_source final : public token_source {
     if (trace) trace->push_back("read " + std::to_string(current_.code));
     return current_.code;
   }
-  const semantic_value& token_value() const override { return current_.value; }
-  const location& token_location() const override { return current_.loc; }
+  const semantic_value& token_value() const { return current_.value; }
+  const location& token_location() const { return current_.loc; }
 
   int reads() const { return reads_; }
 

@@ -35,8 +35,7 @@ const std::string end_found =
 // What the ICM 1.1 rules report for the rest of the input.
 const std::vector<std::string> icm11_rest = {
     "INFO (Line 30/Col 21) [Frequency] unspecified.  Defaulting to '[Frequency] 0.0'",
-    "ERROR (Line 28/Col 1) The [End ICM Section] keyword stands alone as of v1.1.  Please remove "
-    "the argument 's1'.",
+    "ERROR (Line 28/Col 1) The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument 's1'.",
     end_found};
 
 TEST(VersionChoice, EmptyForcedVersionHonoursTheFile) {
@@ -55,8 +54,7 @@ TEST(VersionChoice, EmptyForcedVersionHonoursTheFile) {
   cells.push_back(
       {"says_1_0.icm",
        {begin_header,
-        "INFO (Line 2/Col 11) This is an '[ICM Ver] 1.0' file; the parser has been requested to "
-        "honor this keyword.",
+        "INFO (Line 2/Col 11) This is an '[ICM Ver] 1.0' file; the parser has been requested to honor this keyword.",
         "INFO (Line 3/Col 1) Reinitializing lexical analyzer for '[ICM Ver] 1.0' parse",
         begin_header, end_found},
        0,

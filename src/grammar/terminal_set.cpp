@@ -1,4 +1,4 @@
-#include "parser/terminal_set.hpp"
+#include "grammar/terminal_set.hpp"
 
 #include <array>
 #include <string_view>

@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "parser/action_support.hpp"
+#include "grammar/action_support.hpp"
 
 namespace tessary {
 
@@ -111,10 +111,8 @@ void check_matrix_shape(icm_host& h, const icm_matrix& m, const location& at) {
       });
       break;
     default:
-      icm_report(h.ctx, Severity::Error, &at,
-                 "FIXME: Internal fault, impossible representation '%s' detected.",
-                 m.matrix_keyword);
-      break;
+      // The scanner gives a representation token its canonical name.
+      throw internal_fault("impossible matrix representation");
   }
 }
 
@@ -167,10 +165,10 @@ void close_section_with(icm_host& h, rule_context& r, icm_rules rules) {
                  "[Begin ICM Section] name '%s' does not match [End ICM Section] name '%s'.",
                  section->name, argument);
   } else if (!is_empty_text(argument)) {
-    icm_report(h.ctx, Severity::Error, &r.loc(1),
-               "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument "
-               "'%s'.",
-               argument);
+    icm_report(
+        h.ctx, Severity::Error, &r.loc(1),
+        "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument '%s'.",
+        argument);
   }
   section->loc = r.span();
 }
@@ -249,8 +247,8 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
   else if (keyword == h.intern("[Capacitance Matrix]"))
     field = &section->capacitance;
   if (!field) {
-    icm_report(h.ctx, Severity::Error, &at, "FIXME: Internal fault, impossible type '%s' detected.",
-               keyword);
+    // Only the four RLGC keywords name a matrix chain, by their canonical names.
+    throw internal_fault("impossible RLGC matrix keyword");
   } else if (*field) {
     icm_report(h.ctx, Severity::Error, &at, "Redundant %s", keyword);
   } else {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "parser/action_support.hpp"
+#include "grammar/action_support.hpp"
 
 namespace tessary {
 

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "context/diagnostics.hpp"
-#include "parser/icm_actions.hpp"
+#include "support/fatal.hpp"
+#include "grammar/icm_actions.hpp"
 
 namespace tessary {
 
@@ -69,21 +70,18 @@ inline void default_model_type(icm_host& h, icm_model* model, const location& at
 // `severity` for a missing file.
 inline void check_named_file(icm_host& h, Severity severity, const location& at, Name name) {
   switch (h.ctx.check_file_exists(name)) {
-    case file_exists:
-      break;
-    case file_missing_in_working_directory:
+    case file_presence::exists:
+      return;
+    case file_presence::missing_in_working_directory:
       icm_report(h.ctx, severity, &at, "File '%s' does not exist in the current working directory.",
                  name);
-      break;
-    case file_missing_in_model_directory:
+      return;
+    case file_presence::missing_in_model_directory:
       icm_report(h.ctx, severity, &at, "File '%s' does not exist within directory '%s'.", name,
                  h.ctx.model_directory());
-      break;
-    default:
-      icm_report(h.ctx, Severity::Error, &at,
-                 "FIXME: Internal fault, impossible file existance check result.");
-      break;
+      return;
   }
+  throw internal_fault("impossible file existence check result");
 }
 
 }  // namespace tessary

@@ -1,7 +1,8 @@
-#include "parser/icm_parse.hpp"
+#include "grammar/icm_parse.hpp"
 
-#include "parser/icm_grammar.hpp"
-#include "parser/scanner_tokens.hpp"
+#include "grammar/context_reports.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/scanner_tokens.hpp"
 #include "scanner/scanner.hpp"
 
 namespace tessary {
@@ -17,7 +18,8 @@ int icm_parse(parse_context& ctx, icm_file** result, input_stream* input,
     icm_host host(ctx, tokens);
     // The outcome is not needed: every failure that matters has been
     // reported, and the error count decides.
-    icm11_grammar().parse(tokens, ctx, host);
+    context_reports reports{ctx};
+    icm11_grammar().parse(tokens, reports, host);
     scanner.scan_release_input();
   }
   if (ctx.error_count > 0) ctx.set_result(nullptr);

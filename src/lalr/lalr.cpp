@@ -10,7 +10,7 @@
 // Each phase is one function over the data the earlier ones produced.  The
 // tables are built once per grammar and process, so the phases keep their
 // data in a few flat arrays rather than many small ones.
-#include "parser/lalr.hpp"
+#include "lalr/lalr.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -96,7 +96,7 @@ struct numbered_grammar {
 ** whose right side is all nullable makes its left side nullable.  Each pass
 ** visits every rule once; there are at most as many passes as nonterminals.
 */
-numbered_grammar number_symbols(const grammar_spec& grammar) {
+numbered_grammar number_symbols(const grammar_definition& grammar) {
   numbered_grammar g;
   if (grammar.terminals.size() < 2)
     throw std::invalid_argument("a grammar needs at least the terminals $end and error");
@@ -504,12 +504,15 @@ void resolve_conflicts(const numbered_grammar& g, const lr0_automaton& a, const 
       const int32_t rule = a.reductions.data[slot];
       la.for_each(slot, [&](int32_t term) {
         auto& cell = row[at(term)];
+        if (cell.what == action::kind::error) {
+          cell = {action::kind::reduce, rule};
+          return;
+        }
         if (cell.what == action::kind::shift)
           ++t.shift_reduce_conflicts;
-        else if (cell.what == action::kind::reduce)
-          ++t.reduce_reduce_conflicts;
         else
-          cell = {action::kind::reduce, rule};
+          ++t.reduce_reduce_conflicts;
+        t.resolved_conflicts.push_back({static_cast<int32_t>(s), term, cell, rule});
       });
     }
   }
@@ -592,7 +595,7 @@ void fill_tables(numbered_grammar&& g, const lr0_automaton& a, lalr_tables& t) {
 
 }  // namespace
 
-lalr_tables build_lalr_tables(const grammar_spec& grammar) {
+lalr_tables build_lalr_tables(const grammar_definition& grammar) {
   numbered_grammar g = number_symbols(grammar);
   lr0_automaton a = build_lr0_states(g);
   if (a.state_count() > std::numeric_limits<uint16_t>::max())

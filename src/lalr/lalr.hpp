@@ -16,18 +16,18 @@
 
 namespace tessary {
 
-struct grammar_spec_rule {
+struct definition_rule {
   std::string lhs;
   std::vector<std::string> rhs;
 };
 
-struct grammar_spec {
+struct grammar_definition {
   // Terminal names by symbol number: 0 "$end", 1 "error", 2 "$undefined", ...
   std::vector<std::string> terminals;
   std::string start;
   // The rules in grammar order, without the accept rule; rule r of the
   // grammar is rules[r - 1].
-  std::vector<grammar_spec_rule> rules;
+  std::vector<definition_rule> rules;
 };
 
 // The finished tables.  Symbols: terminals 0 .. terminal_count - 1, then
@@ -69,8 +69,23 @@ struct lalr_tables {
   int32_t accepting_state = -1;
   std::vector<std::vector<item>> kernels;  // [state]: the kernel items, for inspection
 
+  // A reduction that lost its terminal in a state: to the shift there, or to
+  // the reduction by a rule listed earlier.
+  struct resolved_conflict {
+    int32_t state = 0;
+    int32_t terminal = 0;
+    action kept;               // the action the cell holds
+    int32_t dropped_rule = 0;  // the reduction that lost
+    friend bool operator==(const resolved_conflict& a, const resolved_conflict& b) {
+      return a.state == b.state && a.terminal == b.terminal && a.kept.what == b.kept.what &&
+             a.kept.target == b.kept.target && a.dropped_rule == b.dropped_rule;
+    }
+  };
+
   int32_t state_count() const { return static_cast<int32_t>(actions.size()); }
-  // Every action that lost a conflict counts once.
+  // Every action that lost a conflict counts once, and is listed once, by
+  // state, then by rule, then by terminal.
+  std::vector<resolved_conflict> resolved_conflicts;
   int32_t conflict_count = 0;
   int32_t shift_reduce_conflicts = 0;
   int32_t reduce_reduce_conflicts = 0;
@@ -85,6 +100,6 @@ struct lalr_tables {
 };
 
 // Throws std::invalid_argument for a grammar that names an unknown symbol.
-lalr_tables build_lalr_tables(const grammar_spec& grammar);
+lalr_tables build_lalr_tables(const grammar_definition& grammar);
 
 }  // namespace tessary

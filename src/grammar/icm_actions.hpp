@@ -3,8 +3,8 @@
 // Each action is a small named function over the host (the parse's state)
 // and the rule context ($N values, their locations, the rule's result and
 // span).  Rules that share a step list share one function; where the rules
-// differ by a field, a keyword or a position, the function is a template over
-// that difference, whose body is a thin call of the shared step list.
+// differ by a field, a keyword or a position, that difference is a trailing
+// argument of the function, and the rule lists fix it with `with`.
 //
 // Semantic values kept on the value stack while a block is read:
 // texts (Name), integers, doubles, records (icm_* pointers), and the
@@ -16,10 +16,18 @@
 #include <vector>
 
 #include "context/records.hpp"
-#include "parser/engine.hpp"
-#include "parser/icm_grammar.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "lalr/engine.hpp"
 
 namespace tessary {
+
+// The action that runs `step` with its trailing arguments fixed:
+// `with<section_element, 2, length_kind::mult>` is the action
+// section_element(h, r, 2, length_kind::mult).
+template <auto step, auto... fixed>
+void with(icm_host& h, rule_context& r) {
+  step(h, r, fixed...);
+}
 
 // ---- Transient values --------------------------------------------------
 
@@ -67,10 +75,6 @@ enum class value_hint : int {
 };
 
 void announce_value(icm_host& h, rule_context& r, value_hint hint);
-template <value_hint kind>
-void hint(icm_host& h, rule_context& r) {
-  announce_value(h, r, kind);
-}
 
 void take_value_token(icm_host& h, rule_context& r);
 void take_sgr_ratio(icm_host& h, rule_context& r);
@@ -79,15 +83,21 @@ void take_text_block(icm_host& h, rule_context& r);
 void take_real_number(icm_host& h, rule_context& r);
 void take_integer(icm_host& h, rule_context& r);
 
-void assume_node_name(icm_host& h, rule_context& r);
-void assume_word(icm_host& h, rule_context& r);
-void assume_sgr_ratio(icm_host& h, rule_context& r);
-void assume_text_string(icm_host& h, rule_context& r);
-void assume_optional_text_string(icm_host& h, rule_context& r);
-void assume_text_block(icm_host& h, rule_context& r);
-void assume_filename(icm_host& h, rule_context& r);
-void assume_real_number(icm_host& h, rule_context& r);
-void assume_integer(icm_host& h, rule_context& r);
+// The value a value rule assumes when its token cannot be read ($2 is
+// `error`), with a DEBUG line saying what it assumes and an INFO line saying
+// what the value should look like.
+enum class assumed_value {
+  node_name,
+  word,
+  sgr_ratio,
+  text_string,
+  optional_text_string,
+  text_block,
+  filename,
+  real_number,
+  integer,
+};
+void assume_value(icm_host& h, rule_context& r, assumed_value value);
 
 // ---- Recovery lines -------------------------------------------------------
 
@@ -97,10 +107,6 @@ enum class after_resume { keep_recovery, end_recovery, end_recovery_no_value };
 // INFO "Resuming parse ..." at L`at`; the result stays $1 or, for a line
 // that stands for one entry, becomes none.
 void resume_parse(icm_host& h, rule_context& r, int at, resume_text text, after_resume then);
-template <int at, resume_text text, after_resume then>
-void resume(icm_host& h, rule_context& r) {
-  resume_parse(h, r, at, text, then);
-}
 void resume_at_next_keyword(icm_host& h, rule_context& r);
 void resume_header_line(icm_host& h, rule_context& r);
 
@@ -113,49 +119,29 @@ void empty_body(icm_host& h, rule_context& r);
 
 enum class top_part { header, family, section };
 void attach_top_part(icm_host& h, rule_context& r, top_part part);
-template <top_part part>
-void attach_part(icm_host& h, rule_context& r) {
-  attach_top_part(h, r, part);
-}
 
 // The blocks whose end keyword can be missing.
 enum class block { header, family, model, section };
 void close_block(icm_host& h, rule_context& r, block b, bool end_missing);
-template <block b, bool end_missing>
-void close(icm_host& h, rule_context& r) {
-  close_block(h, r, b, end_missing);
-}
 
 void begin_header(icm_host& h, rule_context& r);
 // [ICM Ver]: the duplicate and order checks, then, under ICM 1.1, the version
 // decision (which may hand the rest of the input over to ICM 1.0); under
 // ICM 1.0 any version other than 1.0 is replaced by 1.0.
 void store_icm_version(icm_host& h, rule_context& r, icm_rules rules);
-inline void icm_version(icm_host& h, rule_context& r) {
-  store_icm_version(h, r, icm_rules::v1_1);
-}
-inline void icm_version_v10(icm_host& h, rule_context& r) {
-  store_icm_version(h, r, icm_rules::v1_0);
-}
+inline constexpr auto icm_version = with<store_icm_version, icm_rules::v1_1>;
+inline constexpr auto icm_version_v10 = with<store_icm_version, icm_rules::v1_0>;
 
 // The extra step of one header keyword.
 enum class header_extra { none, file_name, date, redistribution };
 void store_header_keyword(icm_host& h, rule_context& r, Name icm_header::*field,
                           header_extra extra);
-template <Name icm_header::*field, header_extra extra = header_extra::none>
-void header_keyword(icm_host& h, rule_context& r) {
-  store_header_keyword(h, r, field, extra);
-}
 void redistribution_word(icm_host& h, rule_context& r);
 
 // ---- Family, model list, model -------------------------------------------
 
 void begin_family(icm_host& h, rule_context& r);
 void store_family_keyword(icm_host& h, rule_context& r, Name icm_family::*field);
-template <Name icm_family::*field>
-void family_keyword(icm_host& h, rule_context& r) {
-  store_family_keyword(h, r, field);
-}
 void attach_model_list(icm_host& h, rule_context& r);
 void attach_model(icm_host& h, rule_context& r);
 void attach_pin_map(icm_host& h, rule_context& r);
@@ -173,10 +159,6 @@ void begin_model(icm_host& h, rule_context& r);
 void model_type_line(icm_host& h, rule_context& r);
 enum class model_field { sgr, ref_impedance, description };
 void store_model_subparameter(icm_host& h, rule_context& r, model_field field);
-template <model_field field>
-void model_subparameter(icm_host& h, rule_context& r) {
-  store_model_subparameter(h, r, field);
-}
 void model_type_word(icm_host& h, rule_context& r);
 
 // ---- Paths, swathing, pin maps, node maps --------------------------------
@@ -189,18 +171,10 @@ void attach_tree_path_v10(icm_host& h, rule_context& r);
 // `name_keyword`: the findings on missing elements name the keyword ($2), as
 // under ICM 1.1, or spell it out, as under ICM 1.0.
 void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword);
-inline void attach_nodal_path(icm_host& h, rule_context& r) {
-  attach_checked_nodal_path(h, r, true);
-}
-inline void attach_nodal_path_v10(icm_host& h, rule_context& r) {
-  attach_checked_nodal_path(h, r, false);
-}
+inline constexpr auto attach_nodal_path = with<attach_checked_nodal_path, true>;
+inline constexpr auto attach_nodal_path_v10 = with<attach_checked_nodal_path, false>;
 void swath_parameters(icm_host& h, rule_context& r);
 void store_swath_edge(icm_host& h, rule_context& r, int32_t icm_model::*edge);
-template <int32_t icm_model::*edge>
-void swath_edge(icm_host& h, rule_context& r) {
-  store_swath_edge(h, r, edge);
-}
 void list_of_plain_words(icm_host& h, rule_context& r);
 void attach_swath_pins(icm_host& h, rule_context& r);
 
@@ -214,10 +188,6 @@ void pinmap_element_with_side(icm_host& h, rule_context& r);
 // position `at`, its value at `at` + 1 and the section name at `at` + 2.
 enum class length_kind { mult, len };
 void section_element(icm_host& h, rule_context& r, int at, length_kind kind);
-template <length_kind kind>
-void section_line(icm_host& h, rule_context& r) {
-  section_element(h, r, 2, kind);
-}
 void section_line_hint(icm_host& h, rule_context& r);
 void close_fork(icm_host& h, rule_context& r);
 void close_fork_without_endfork(icm_host& h, rule_context& r);
@@ -228,10 +198,6 @@ void append_nodal_element(icm_host& h, rule_context& r);
 void nodemap_element(icm_host& h, rule_context& r);
 void nodemap_element_with_side(icm_host& h, rule_context& r);
 void nodal_section_element(icm_host& h, rule_context& r, length_kind kind);
-template <length_kind kind>
-void n_section_line(icm_host& h, rule_context& r) {
-  nodal_section_element(h, r, kind);
-}
 void n_section_line_hint(icm_host& h, rule_context& r);
 void node_list(icm_host& h, rule_context& r);
 void no_node_names(icm_host& h, rule_context& r);
@@ -245,10 +211,6 @@ void swath_pin_line(icm_host& h, rule_context& r);
 void begin_pin_map(icm_host& h, rule_context& r);
 void pin_order_line(icm_host& h, rule_context& r);
 void store_pin_map_dimension(icm_host& h, rule_context& r, int32_t icm_pin_map::*dimension);
-template <int32_t icm_pin_map::*dimension>
-void pin_map_dimension(icm_host& h, rule_context& r) {
-  store_pin_map_dimension(h, r, dimension);
-}
 void attach_pin_list(icm_host& h, rule_context& r);
 void pin_order_word(icm_host& h, rule_context& r);
 void start_pin_list(icm_host& h, rule_context& r);
@@ -264,12 +226,8 @@ void end_section_argument(icm_host& h, rule_context& r);
 // The [End ICM Section] argument: under ICM 1.1 it must be absent; under
 // ICM 1.0 it names the section.
 void close_section_with(icm_host& h, rule_context& r, icm_rules rules);
-inline void close_section(icm_host& h, rule_context& r) {
-  close_section_with(h, r, icm_rules::v1_1);
-}
-inline void close_section_v10(icm_host& h, rule_context& r) {
-  close_section_with(h, r, icm_rules::v1_0);
-}
+inline constexpr auto close_section = with<close_section_with, icm_rules::v1_1>;
+inline constexpr auto close_section_v10 = with<close_section_with, icm_rules::v1_0>;
 void close_section_after_error(icm_host& h, rule_context& r);
 void begin_section(icm_host& h, rule_context& r);
 void section_derivation(icm_host& h, rule_context& r);
@@ -281,13 +239,11 @@ struct rlgc_attach_form {
   bool compare_frequencies = true;
 };
 void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form);
-inline void attach_rlgc_matrix(icm_host& h, rule_context& r) {
-  attach_rlgc_matrix_with(h, r, {});
-}
+inline constexpr auto attach_rlgc_matrix = with<attach_rlgc_matrix_with, rlgc_attach_form{}>;
 // ICM 1.0: one matrix per keyword, findings at the keyword.
-inline void attach_rlgc_matrix_v10(icm_host& h, rule_context& r) {
-  attach_rlgc_matrix_with(h, r, {true, false});
-}
+inline constexpr auto attach_rlgc_matrix_v10 =
+    with<attach_rlgc_matrix_with,
+         rlgc_attach_form{.findings_at_keyword = true, .compare_frequencies = false}>;
 void s_parameter_keyword(icm_host& h, rule_context& r);
 void s_parameter_file(icm_host& h, rule_context& r);
 void attach_port_assignment(icm_host& h, rule_context& r);
@@ -310,22 +266,13 @@ struct matrix_form {
   bool column_one = true;
 };
 void make_matrix(icm_host& h, rule_context& r, matrix_form form);
-template <int bandwidth, int frequency, int values>
-void new_matrix(icm_host& h, rule_context& r) {
-  make_matrix(h, r, {bandwidth, frequency, values});
-}
 // The single matrix of an ICM 1.0 keyword: no [Frequency], no INFO about it,
 // and the location is the span as read.
-template <int bandwidth, int values>
-void new_single_matrix(icm_host& h, rule_context& r) {
-  make_matrix(h, r, {bandwidth, 0, values, false, false});
+constexpr matrix_form single_matrix(int bandwidth, int values) {
+  return {.bandwidth = bandwidth, .values = values, .frequency_info = false, .column_one = false};
 }
 // The next [Frequency] of a chain whose head is $1.
 void add_frequency(icm_host& h, rule_context& r, int frequency, int values);
-template <int frequency, int values>
-void next_frequency(icm_host& h, rule_context& r) {
-  add_frequency(h, r, frequency, values);
-}
 
 void first_row(icm_host& h, rule_context& r);
 void merge_row(icm_host& h, rule_context& r);

@@ -1,4 +1,4 @@
-#include "parser/value_conversions.hpp"
+#include "grammar/value_conversions.hpp"
 
 #include <charconv>
 #include <cmath>

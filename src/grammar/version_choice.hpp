@@ -8,7 +8,7 @@
 // location of the version text.
 #pragma once
 
-#include "parser/icm_grammar.hpp"
+#include "grammar/icm_grammar.hpp"
 
 namespace tessary {
 
@@ -18,6 +18,13 @@ struct version_choice {
 };
 
 version_choice choose_version(icm_host& h, Name file_version, const location& at);
+
+// The ERROR "Unsupported version '[ICM Ver] <version>'." and then the WARNING
+// `continuing`, a format whose one "%s" is the version assumed; returns that
+// version.  The ICM 1.1 decision and the ICM 1.0 header word the WARNING
+// differently.
+Name report_unsupported_version(parse_context& ctx, const location& at, Name version, Name assumed,
+                                const char* continuing);
 
 // Ends the parse in progress at its [ICM Ver] rule `r`: the scanner is
 // restarted on the header lines for `version`, the ICM 1.0 grammar reads the

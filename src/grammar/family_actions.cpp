@@ -1,5 +1,5 @@
 // Actions of the family, model list and model rules.
-#include "parser/action_support.hpp"
+#include "grammar/action_support.hpp"
 
 namespace tessary {
 
@@ -254,10 +254,10 @@ void model_type_word(icm_host& h, rule_context& r) {
       h.ctx, "SLM_general SLM_quiescent SLM_even_mode SLM_odd_mode MLM S-parameter", r.loc(1),
       word);
   if (!match)
-    icm_report(h.ctx, Severity::Error, &r.loc(1),
-               "'%s' is not one of: 'SLM_general', 'SLM_quiescent', 'SLM_even_mode', "
-               "'SLM_odd_mode', 'MLM', or 'S-parameter'.",
-               word);
+    icm_report(
+        h.ctx, Severity::Error, &r.loc(1),
+        "'%s' is not one of: 'SLM_general', 'SLM_quiescent', 'SLM_even_mode', 'SLM_odd_mode', 'MLM', or 'S-parameter'.",
+        word);
   r.result().set_text(match);
 }
 

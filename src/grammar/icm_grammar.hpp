@@ -9,42 +9,15 @@
 
 #include <cstddef>
 #include <map>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "checks/checks.hpp"
+#include "context/first_of_name.hpp"
 #include "context/parse_context.hpp"
-#include "parser/engine.hpp"
-#include "parser/scanner_tokens.hpp"
+#include "grammar/scanner_tokens.hpp"
+#include "lalr/engine.hpp"
 
 namespace tessary {
-
-// The position of the first record of each name in a list of named records
-// that grows only at its end and whose entries keep their names.  The index
-// catches up with the entries appended since the last question, and starts
-// afresh when asked about another list, so a lookup costs constant time
-// instead of a walk over the list.
-class first_of_name {
- public:
-  template <class Record>
-  std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {
-    if (&list != list_ || list.size() < indexed_) {
-      list_ = &list;
-      by_name_.clear();
-      indexed_ = 0;
-    }
-    for (; indexed_ < list.size(); ++indexed_) by_name_.emplace(list[indexed_]->name, indexed_);
-    auto found = by_name_.find(name);
-    if (found == by_name_.end()) return std::nullopt;
-    return found->second;
-  }
-
- private:
-  const void* list_ = nullptr;
-  std::size_t indexed_ = 0;
-  std::unordered_map<Name, std::size_t> by_name_;
-};
 
 // The matrices of the [Frequency] chain being read, by frequency, so that
 // the next matrix finds its place without a walk along the chain.  `head` is

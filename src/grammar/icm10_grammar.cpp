@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "parser/icm_actions.hpp"
-#include "parser/icm_grammar.hpp"
-#include "parser/terminal_set.hpp"
+#include "grammar/icm_actions.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
 
 namespace tessary {
 
@@ -39,14 +39,18 @@ std::vector<rule> single_matrix_rules() {
       {"rlgc_matrix", {"INDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
       {"rlgc_matrix", {"CONDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
       {"rlgc_matrix", {"CAPACITANCE_MATRIX", "matrix"}, name_matrix_chain},
-      {"matrix", {"Sparse_matrix", "newline", "sparse_value"}, new_single_matrix<0, 3>},
+      {"matrix",
+       {"Sparse_matrix", "newline", "sparse_value"},
+       with<make_matrix, single_matrix(0, 3)>},
       {"matrix",
        {"Diagonal_matrix", "newline", "real_number_hint", "diagonal_value"},
-       new_single_matrix<0, 4>},
+       with<make_matrix, single_matrix(0, 4)>},
       {"matrix",
        {"Banded_matrix", "newline", "BANDWIDTH", "integer", "newline", "normal_value"},
-       new_single_matrix<4, 6>},
-      {"matrix", {"Full_matrix", "newline", "normal_value"}, new_single_matrix<0, 3>},
+       with<make_matrix, single_matrix(4, 6)>},
+      {"matrix",
+       {"Full_matrix", "newline", "normal_value"},
+       with<make_matrix, single_matrix(0, 3)>},
   };
 }
 

@@ -1,0 +1,147 @@
+// Actions of the value rules: the hints that select the scanner's mode, the
+// value tokens and their conversions, and the defaults assumed for a value
+// that cannot be read.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+#include "grammar/action_support.hpp"
+#include "grammar/value_conversions.hpp"
+
+namespace tessary {
+
+// ---- Values ---------------------------------------------------------------
+
+// The hint's span is the point just after the token scanned last.
+void announce_value(icm_host& h, rule_context& r, value_hint hint) {
+  h.scanner().scan_set_hint(static_cast<int>(hint));
+  const location& last = h.tokens.token_location();
+  r.span() = {last.last_line, last.last_column + 1, last.last_line, last.last_column + 1};
+}
+
+void take_value_token(icm_host&, rule_context& r) {
+  r.result() = r.value(2);
+  r.span() = r.loc(2);
+}
+
+void take_sgr_ratio(icm_host& h, rule_context& r) {
+  take_value_token(h, r);
+  Name ratio = text_at(r, 2);
+  std::string_view t = ratio ? ratio : "";
+  auto colon = t.find(':');
+  int32_t sigs = read_saturating_decimal(t);
+  int32_t gnds = colon == std::string_view::npos ? 0 : read_saturating_decimal(t.substr(colon + 1));
+  if (sigs <= 0 || gnds <= 0)
+    icm_report(h.ctx, Severity::Error, &r.loc(2),
+               "An SGR ratio must be composed of two positive, non-zero integers.");
+  int64_t a = std::abs(static_cast<int64_t>(sigs));
+  int64_t b = std::abs(static_cast<int64_t>(gnds));
+  int64_t g = ratio_common_divisor(a, b);
+  if (g > 1)
+    icm_report(h.ctx, Severity::Warning, &r.loc(2),
+               "SGR '%s' has a common divisor of '%d'.  Use '%u:%u'.", ratio,
+               static_cast<int32_t>(g), static_cast<unsigned>(a / g), static_cast<unsigned>(b / g));
+}
+
+void take_text_string(icm_host& h, rule_context& r) {
+  take_value_token(h, r);
+  if (is_empty_text(text_at(r, 2)))
+    icm_report(h.ctx, Severity::Error, &r.loc(2),
+               "Empty text string.  Non-blank content is expected.");
+}
+
+void take_text_block(icm_host& h, rule_context& r) {
+  take_value_token(h, r);
+  if (is_empty_text(text_at(r, 2)))
+    icm_report(h.ctx, Severity::Error, &r.loc(2),
+               "Empty text block.  Non-blank content is expected.");
+}
+
+void take_real_number(icm_host& h, rule_context& r) {
+  Name t = text_at(r, 2);
+  real_conversion c = convert_real_text(t);
+  if (!c.complete) icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not a real number.", t);
+  r.result().set_real(c.value);
+  r.span() = r.loc(2);
+  // Once per number: counted inline when only counted.
+  if (!icm_counted_only(h.ctx, Severity::Debug))
+    icm_report(h.ctx, Severity::Debug, &r.loc(2), "Real conversion result: '%#.5g'.", c.value);
+}
+
+void take_integer(icm_host& h, rule_context& r) {
+  Name t = text_at(r, 2);
+  real_conversion c = convert_real_text(t);
+  int32_t value = clamp_to_int32(c.value);
+  if (!c.complete)
+    icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not an integer number.", t);
+  else if (std::floor(c.value) != std::ceil(c.value))
+    icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is a non-integer value.  Converted to '%d'",
+               t, value);
+  else if (!is_decimal_integer_text(t))
+    icm_report(h.ctx, Severity::Warning, &r.loc(2),
+               "'%s' is an integer value expressed in non-integer format", t);
+  r.result().set_integer(value);
+  r.span() = r.loc(2);
+  if (!icm_counted_only(h.ctx, Severity::Debug))
+    icm_report(h.ctx, Severity::Debug, &r.loc(2), "Integer conversion result: '%d'", value);
+}
+
+namespace {
+
+// What a value rule assumes for each kind of value, in the order of
+// `assumed_value`: the result (a text, else the number 0 of its kind) and
+// the two messages.
+struct assumption {
+  enum class result { text, real, integer } kind;
+  const char* text;  // the assumed text, for kind text
+  const char* assuming;
+  const char* explanation;
+};
+
+constexpr assumption assumptions[] = {
+    {assumption::result::text, "", "Assuming NODE_NAME is ''.",
+     "Node names consist of alpha, numeric, and '_' characters only."},
+    {assumption::result::text, "", "Assuming WORD is ''.",
+     "Words are white space delineated sequences of any dark printing characters."},
+    {assumption::result::text, "1:1", "Assuming SGR is '1:1'.",
+     "An SGR ratio is 'SIGs:GNDs', without white space. SIGs and GNDs are positive integers."},
+    {assumption::result::text, "", "Assuming TEXT_STRING is ''.",
+     "A text string is basically the remainder of an input line.  It cannot be empty."},
+    {assumption::result::text, "", "Assuming optional TEXT_STRING is ''.",
+     "An optional text string is basically the remainder of an input line.  It may be empty."},
+    {assumption::result::text, "", "Assuming TEXT_BLOCK is ''.",
+     "A text block is everything until the next keyword.  It cannot be empty."},
+    {assumption::result::text, "", "Assuming FILENAME is ''.",
+     "A file name a sequence of lower case alpha, digits and '-', and an optional 3 character extension."},
+    {assumption::result::real, nullptr, "Assuming Real NUMBER is '0.0'.",
+     "A real number is an integer, a real, or either followed by an exponent or standard unit."},
+    {assumption::result::integer, nullptr, "Assuming Integer NUMBER is '0'.",
+     "An integer is a whole number.  If a decimal point is present, the fractional part must be zero."},
+};
+static_assert(std::size(assumptions) == static_cast<std::size_t>(assumed_value::integer) + 1);
+
+}  // namespace
+
+// An unreadable value: the default it is replaced by is announced by a DEBUG
+// line beginning with "Assuming" and explained by an INFO line, both at the
+// hint's location.  The recovery state is left as it is.
+void assume_value(icm_host& h, rule_context& r, assumed_value value) {
+  const assumption& a = assumptions[static_cast<std::size_t>(value)];
+  switch (a.kind) {
+    case assumption::result::text:
+      r.result().set_text(h.intern(a.text));
+      break;
+    case assumption::result::real:
+      r.result().set_real(0.0);
+      break;
+    case assumption::result::integer:
+      r.result().set_integer(0);
+      break;
+  }
+  icm_report(h.ctx, Severity::Debug, &r.loc(1), "%s", a.assuming);
+  icm_report(h.ctx, Severity::Info, &r.loc(1), "%s", a.explanation);
+}
+
+}  // namespace tessary

@@ -1,0 +1,91 @@
+// What a grammar's rule actions see of the parse running them.
+//
+// An action receives the values and locations of its rule's right-hand
+// symbols, sets its own result and span, and may steer the parse: drop the
+// look-ahead, end error recovery, end the parse.  The header knows nothing of
+// the engine's tables or of its token source.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "context/location.hpp"
+#include "context/semantic_value.hpp"
+
+namespace tessary {
+
+enum class parse_outcome : int { accepted = 0, aborted = 1, stack_overflow = 2 };
+
+// The part of a running parse that rule actions may steer.
+class engine_control {
+ public:
+  // Drop the held look-ahead token; the next token is read afresh.
+  void discard_lookahead() { lookahead_held_ = false; }
+  // End error recovery: the next syntax error is reported at once.
+  void end_error_recovery() { recovery_count_ = 0; }
+  // End the whole parse with `outcome` after this action.
+  void finish(parse_outcome outcome) { finished_ = outcome; }
+
+ protected:
+  bool lookahead_held_ = false;
+  int recovery_count_ = 0;  // 3 when recovery starts; each shifted token lowers it
+  std::optional<parse_outcome> finished_;
+};
+
+// What a rule action sees: the values and locations of the right-hand
+// symbols ($N and @N, counted from 1), its own result and span (which start
+// as the engine sets them), and the engine operations an action may call.
+class rule_context {
+ public:
+  semantic_value& value(int n) { return values_[checked(n)]; }
+  location& loc(int n) { return locations_[checked(n)]; }
+  semantic_value& result() { return result_; }
+  location& span() { return span_; }
+  int rule() const { return rule_; }
+  int length() const { return length_; }
+
+  void discard_lookahead() { run_.discard_lookahead(); }
+  void end_error_recovery() { run_.end_error_recovery(); }
+  // End the whole parse with the outcome accepted / aborted after this action.
+  void accept() { run_.finish(parse_outcome::accepted); }
+  void abort() { run_.finish(parse_outcome::aborted); }
+
+ private:
+  template <class Tokens, class Reports>
+  friend class engine_run;
+  // `values` and `locations` point at the stack entries just below $1.
+  rule_context(engine_control& run, int rule, int length, semantic_value* values,
+               location* locations)
+      : run_(run), rule_(rule), length_(length), values_(values), locations_(locations) {}
+
+  std::size_t checked(int n) const {
+    assert(n >= 0 && n <= length_);
+    return static_cast<std::size_t>(n);
+  }
+
+  engine_control& run_;
+  int rule_;
+  int length_;
+  semantic_value* values_;
+  location* locations_;
+  semantic_value result_;
+  location span_;
+};
+
+// Token code -> terminal symbol number.
+using token_translation = int32_t (*)(int code);
+
+// A grammar whose actions receive a `Host&` (the grammar's own state) and
+// the rule context.
+template <class Host>
+struct grammar_rule {
+  std::string_view lhs;
+  std::vector<std::string_view> rhs;
+  void (*action)(Host&, rule_context&) = nullptr;
+};
+
+}  // namespace tessary
