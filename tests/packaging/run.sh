@@ -3,7 +3,8 @@
 # Debian's build flags, checks that each holds what Debian's layout of a
 # program and a library asks for, runs the consumer test against the shared
 # and the static library of that build, and runs lintian on each package.
-# Fails when a package lacks a part or lintian reports an error.
+# Fails when a package lacks a part or lintian reports an error or a warning
+# (an override that no longer matches is one).
 #
 #   tests/packaging/run.sh [<build dir>]     (default build/package)
 set -euo pipefail
@@ -79,7 +80,7 @@ fi
 
 for p in tessary libtessary1 libtessary-dev; do
   echo "lintian $(basename "$(package "$p")")"
-  lintian --fail-on error --info "$(package "$p")" 2>/dev/null || status=1
+  lintian --fail-on error,warning --info "$(package "$p")" 2>/dev/null || status=1
 done
 [ $status -eq 0 ] && echo "packaging: three packages made and checked"
 exit $status
