@@ -91,14 +91,15 @@ using diagnostic_callback = std::function<void(const check_diagnostic&)>;
 
 // Checks the bytes of one model file.
 TESSARY_EXPORT check_result check_buffer(std::string_view bytes, const check_options& options,
-                          const diagnostic_callback& on_diagnostic = {});
+                                         const diagnostic_callback& on_diagnostic = {});
 
 // Checks the file at `path`.  input_file_name and model_directory are taken
 // from the path when the options leave them unset and empty.  A file that
 // cannot be opened gives status 1 and, in fatal_message, the line
 // "<path>: <reason>".
-TESSARY_EXPORT check_result check_path(const std::filesystem::path& path, const check_options& options,
-                        const diagnostic_callback& on_diagnostic = {});
+TESSARY_EXPORT check_result check_path(const std::filesystem::path& path,
+                                       const check_options& options,
+                                       const diagnostic_callback& on_diagnostic = {});
 
 // The text of a severity as diagnostics print it ("ERROR", ...).
 TESSARY_EXPORT const char* severity_text(Severity severity);

@@ -9,8 +9,8 @@ void parse_context::begin_parse(input_stream* in, version_request version, const
                                 const char* file_name, message_sink* s) {
   input = in;
   version_mode_ = version.mode;
-  forced_version_ = version.mode == version_mode::force ? intern(version.forced ? version.forced : "")
-                                                        : nullptr;
+  forced_version_ =
+      version.mode == version_mode::force ? intern(version.forced ? version.forced : "") : nullptr;
   if (directory) model_directory_ = directory;
   model_directory_name_ = intern(model_directory_);
   input_file_name_ = file_name ? intern(file_name) : nullptr;

@@ -30,10 +30,10 @@ struct command_line {
   bool sorted = false;
   bool pipe = false;
   std::optional<std::string> forced_version;  // the text of -f, as given
-  std::optional<std::string> file_argument;  // as given
-  std::string input_file_name;               // after its last separator
-  std::string model_directory;               // up to and with its last separator
-  int open_errno = 0;                        // set when the file could not be opened
+  std::optional<std::string> file_argument;   // as given
+  std::string input_file_name;                // after its last separator
+  std::string model_directory;                // up to and with its last separator
+  int open_errno = 0;                         // set when the file could not be opened
 };
 
 // Reads the arguments after the program name.  `open_input` is called with

@@ -7,9 +7,8 @@
 
 namespace tessary {
 
-int icm_parse(parse_context& ctx, icm_file** result, input_stream* input,
-              version_request version, const char* model_directory, const char* input_file_name,
-              message_sink* sink) {
+int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, version_request version,
+              const char* model_directory, const char* input_file_name, message_sink* sink) {
   ctx.begin_parse(input, version, model_directory, input_file_name, sink);
   {
     Scanner scanner(ctx);

@@ -133,7 +133,8 @@ struct rule_dispatch {
           for (int r : listed)
             // A rule that matched the first byte without reading on
             // matches whatever follows.
-            if (!reads_on[static_cast<std::size_t>(r)][b] || can_start(r, std::string_view(bytes, 2)))
+            if (!reads_on[static_cast<std::size_t>(r)][b] ||
+                can_start(r, std::string_view(bytes, 2)))
               list(r);
           narrow.end = static_cast<uint32_t>(rules.size());
           by_second.push_back(narrow);

@@ -41,9 +41,9 @@ TEST(CommandLine, ForcedVersionForms) {
       {{"-f", "a.icm"}, "1.1", 1, m::honour_file},
       {{"-f1.1", "a.icm"}, "1.1", 1, m::honour_file},  // the same as a bare -f
       {{"-f1.0", "a.icm"}, "1.0", 1, m::force},
-      {{"-f1.10", "a.icm"}, "1.10", 1, m::force},     // not the bare -f text
-      {{"-fv", "a.icm"}, "v", 1, m::force},     // the rest of the group is the version
-      {{"-vf", "a.icm"}, "1.1", 2, m::honour_file},   // f last in its group
+      {{"-f1.10", "a.icm"}, "1.10", 1, m::force},    // not the bare -f text
+      {{"-fv", "a.icm"}, "v", 1, m::force},          // the rest of the group is the version
+      {{"-vf", "a.icm"}, "1.1", 2, m::honour_file},  // f last in its group
       {{"-sf1.0", "a.icm"}, "1.0", 1, m::force},
       {{"-f1.0", "-f", "a.icm"}, "1.1", 1, m::honour_file},  // the last -f counts
   };

@@ -79,27 +79,35 @@ TEST(LibraryApi, VersionRulesOnTheFilesVersion) {
   };
   const rules_case cases[] = {
       {version_mode::default_rules, "", "says_1_1.icm", {}, false},
-      {version_mode::default_rules, "", "says_1_0.icm",
+      {version_mode::default_rules,
+       "",
+       "says_1_0.icm",
        {"INFO (Line 2/Col 11) '[ICM Ver] 1.0' disregarded; the parser default is to always parse "
         "using ICM v'1.1' rules."},
        false},
       {version_mode::honour_file, "", "says_1_1.icm", {}, false},
       {version_mode::honour_file, "", "says_1_0.icm", {}, true},
       {version_mode::honour_file_announced, "", "says_1_1.icm", {}, false},
-      {version_mode::honour_file_announced, "", "says_1_0.icm",
+      {version_mode::honour_file_announced,
+       "",
+       "says_1_0.icm",
        {"INFO (Line 2/Col 11) This is an '[ICM Ver] 1.0' file; the parser has been requested to "
         "honor this keyword."},
        true},
       // The text is read only when the mode is force.
       {version_mode::honour_file, "1.1", "says_1_0.icm", {}, true},
       {version_mode::default_rules, "1.0", "says_1_1.icm", {}, false},
-      {version_mode::force, "1.0", "says_1_1.icm",
+      {version_mode::force,
+       "1.0",
+       "says_1_1.icm",
        {"INFO (Line 2/Col 11) '[ICM Ver] 1.1' disregarded; the parser has been compelled to parse "
         "using ICM v'1.0' rules."},
        true},
       // Forcing 1.1 reads a 1.0 file by the 1.1 rules and says so as for any
       // forced version; the command line's -f1.1 honours the file instead.
-      {version_mode::force, "1.1", "says_1_0.icm",
+      {version_mode::force,
+       "1.1",
+       "says_1_0.icm",
        {"INFO (Line 2/Col 11) '[ICM Ver] 1.0' disregarded; the parser has been compelled to parse "
         "using ICM v'1.1' rules."},
        false},
@@ -128,8 +136,8 @@ TEST(LibraryApi, ModelDirectoryWithOrWithoutItsSeparator) {
   ASSERT_FALSE(bytes.empty());
   const std::filesystem::path examples = source_dir / "examples";
   const std::filesystem::path directories[] = {
-      examples,                                    // no trailing separator
-      examples.string() + "/",                     // with it
+      examples,                 // no trailing separator
+      examples.string() + "/",  // with it
       std::filesystem::path(examples.string() + "/"),
   };
   for (const auto& directory : directories) {
