@@ -12,9 +12,14 @@
 //               defined and whose sections nobody uses: one finding per line
 //   tiny        a complete file of about 1 KB (the size is ignored), for the
 //               start-to-exit time of a short run
+//   long_word   one line holding a single pin name of <size> MB, in a pin
+//               map of one pin
+//   long_notes  one [Notes] line of <size> MB of words and blanks, a single
+//               run of text characters
 //
 // The [File Name] keyword names the output file, so that the checker finds
 // nothing to report but what the workload is about.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,11 +68,29 @@ void family_start(writer& w) {
     << "[ICM Family Description] A family generated for the benchmark.\n";
 }
 
-void pin_map(writer& w, const std::string& name, int pins, const std::string& prefix) {
+// `megabytes` MB of `piece` repeated, on the current line.
+void repeated(writer& w, std::string_view piece, long megabytes) {
+  std::size_t left = static_cast<std::size_t>(megabytes) * 1000000;
+  while (left > 0) {
+    std::string_view part = piece.substr(0, std::min(left, piece.size()));
+    w << part;
+    left -= part.size();
+  }
+}
+
+// With `long_first_pin` above 0, the first pin's name is that many MB long.
+void pin_map(writer& w, const std::string& name, int pins, const std::string& prefix,
+             long long_first_pin = 0) {
   w << "[ICM Pin Map] " << name << "\n"
     << "Pin_order Unordered\n"
     << "Pin_list\n";
-  for (int p = 1; p <= pins; ++p) w << prefix << p << " sig" << p << "\n";
+  for (int p = 1; p <= pins; ++p) {
+    if (p == 1 && long_first_pin > 0)
+      repeated(w, prefix, long_first_pin);
+    else
+      w << prefix << p;
+    w << " sig" << p << "\n";
+  }
 }
 
 // One matrix keyword in Full_matrix form at the given frequencies: the
@@ -100,7 +123,7 @@ void full_matrix(writer& w, std::string_view keyword, int pins, int frequencies,
 // One model from pin map pins_top through section body to pin map
 // pins_bottom, with both pin maps; the family is left open and the section
 // is opened for its matrices.
-void one_model_family(writer& w, int pins) {
+void one_model_family(writer& w, int pins, long long_first_pin = 0) {
   family_start(w);
   w << "[ICM Model List]\n"
     << "conn_a Mated 1.0\n"
@@ -111,7 +134,7 @@ void one_model_family(writer& w, int pins) {
     << "Section Mult=1 body\n"
     << "Model_pinmap pins_bottom\n"
     << "[End ICM Model]\n";
-  pin_map(w, "pins_top", pins, "t");
+  pin_map(w, "pins_top", pins, "t", long_first_pin);
   pin_map(w, "pins_bottom", pins, "b");
   w << "[End ICM Family]\n"
     << "[Begin ICM Section] body\n"
@@ -204,20 +227,48 @@ void text_lines(writer& w, long lines) {
   for (long i = 0; i < lines; ++i) w << line;
 }
 
-void text_workload(writer& w, const std::string& name, long size) {
+void text_header_start(writer& w, const std::string& name) {
   w << "[Begin Header]\n"
     << "[ICM Ver] 1.1\n"
     << "[File Name] " << name << "\n"
     << "[File Rev] 1.0\n"
     << "[Source] Synthetic text for measuring the checker.\n";
+}
+
+// The header's end and a family of one model whose top pin map's first pin
+// name is `long_first_pin` MB long (0: a short name).
+void header_end_and_family(writer& w, long long_first_pin = 0) {
+  w << "[Redistribution] Yes\n"
+    << "[End Header]\n";
+  one_model_family(w, 1, long_first_pin);
+  w << "[Resistance Matrix] Diagonal_matrix\n0.05\n"
+    << "[End ICM Section]\n[End]\n";
+}
+
+void text_workload(writer& w, const std::string& name, long size) {
+  text_header_start(w, name);
   text_lines(w, size * 2000);
   w << "[Notes]\n";
   text_lines(w, size * 18000);
-  w << "[Redistribution] Yes\n"
-    << "[End Header]\n";
-  one_model_family(w, 1);
-  w << "[Resistance Matrix] Diagonal_matrix\n0.05\n"
-    << "[End ICM Section]\n[End]\n";
+  header_end_and_family(w);
+}
+
+// One match of the whole line: letters, blanks and "-" only.
+void long_notes_workload(writer& w, const std::string& name, long size) {
+  text_header_start(w, name);
+  w << "[Notes] ";
+  repeated(w,
+           "This line of notes describes the measurement fixture the de-embedding and the "
+           "reference planes used ",
+           size);
+  w << "\n";
+  header_end_and_family(w);
+}
+
+// One WORD assembled character by character.
+void long_word_workload(writer& w, const std::string& name, long size) {
+  text_header_start(w, name);
+  header_end_and_family(w, size);
 }
 
 void tiny_workload(writer& w, const std::string& name) {
@@ -248,7 +299,7 @@ void diagnostics_workload(writer& w, const std::string& name, long size) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s matrix|structure|text|diagnostics|tiny <size> <output file>\n",
+    std::fprintf(stderr, "usage: %s matrix|structure|text|diagnostics|tiny|long_word|long_notes <size> <output file>\n",
                  argv[0]);
     return 2;
   }
@@ -274,6 +325,10 @@ int main(int argc, char** argv) {
       diagnostics_workload(w, name, size);
     else if (workload == "tiny")
       tiny_workload(w, name);
+    else if (workload == "long_word")
+      long_word_workload(w, name, size);
+    else if (workload == "long_notes")
+      long_notes_workload(w, name, size);
     else {
       std::fprintf(stderr, "unknown workload '%s'\n", argv[1]);
       return 2;

@@ -8,9 +8,15 @@ For each workload and size (in MB of input) it generates the file with
 tessary_gen, runs `tessary` on it (and `tessary -s` for the diagnostics
 workload) and `wc -w` on the same file, and prints input MB, wall seconds,
 MB/s, peak RSS, the time and memory ratios against the previous (half) size,
-and the time ratio against `wc -w`, the floor of reading and splitting the
-text.  The `tiny` workload is one file of about 1 KB, whatever the sizes: its
-line gives the best start-to-exit time of 50 runs in milliseconds.
+the time ratio against `wc -w`, the floor of reading and splitting the
+text, and the peak RSS over the input size.  The `long_word` and
+`long_notes` workloads are one line of the given size (a single name, a
+single run of [Notes] text): their time must double with the size and their
+RSS stay within three times the input.  The `tiny` workload is one file of
+about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
+50 runs in milliseconds.  The `touchstone` workload, run only when named,
+reads a generated 4-port Touchstone file of each size with the Touchstone
+reader alone.
 """
 import argparse
 import os
@@ -20,7 +26,7 @@ import time
 
 # Bytes one unit of tessary_gen's size produces, roughly; used to aim at a size.
 UNIT_BYTES = {"matrix": 367_000, "structure": 39_000, "text": 2_040_000, "diagnostics": 1_098_000,
-              "tiny": 1_000}
+              "tiny": 1_000, "long_word": 1_000_000, "long_notes": 1_000_000}
 
 
 def run_measured(argv):
@@ -45,15 +51,39 @@ def tiny(gen, tessary, work):
     wc_seconds, _, _ = best_of(["wc", "-w", path], 50)
     print(f"{'tiny (ms)':<14}{os.path.getsize(path) / 1e6:>8.3f}{seconds * 1e3:>10.2f}{'-':>9}"
           f"{rss:>9.1f}{'-':>8}{'-':>7}{wc_seconds * 1e3:>9.2f}{seconds / wc_seconds:>7.2f}"
-          f"  {status}", flush=True)
+          f"{'-':>8}  {status}", flush=True)
     os.remove(path)
+
+
+def touchstone(build, work, sizes, repeat, keep):
+    """The Touchstone reader alone (tessary_bench_touchstone --read) on a
+    generated 4-port file of each size; `wc -w` as the floor."""
+    gen = os.path.join(build, "tessary_gen_touchstone")
+    bench = os.path.join(build, "tessary_bench_touchstone")
+    previous = None
+    for mb in sizes:
+        path = os.path.join(work, f"touchstone_{mb:g}.s4p")
+        if not os.path.exists(path):
+            subprocess.run([gen, "4", str(mb), path], check=True)
+        size_mb = os.path.getsize(path) / 1e6
+        seconds, rss, status = best_of([bench, path, "--read"], repeat)
+        wc_seconds, _, _ = best_of(["wc", "-w", path], repeat)
+        ratio_t = f"{seconds / previous[0]:.2f}" if previous else "-"
+        ratio_m = f"{rss / previous[1]:.2f}" if previous else "-"
+        print(f"{'touchstone':<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
+              f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
+              f"{seconds / wc_seconds:>7.2f}  {status}", flush=True)
+        previous = (seconds, rss)
+        if not keep:
+            os.remove(path)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build/release")
     ap.add_argument("--sizes", default="10,20,40,80,160,320")
-    ap.add_argument("--workloads", default="matrix,structure,text,diagnostics,tiny")
+    ap.add_argument("--workloads",
+                    default="matrix,structure,text,diagnostics,tiny,long_word,long_notes")
     ap.add_argument("--work", default="/tmp/tessary-bench")
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--keep", action="store_true", help="keep the generated files")
@@ -65,10 +95,13 @@ def main():
     sizes = [float(s) for s in args.sizes.split(",")]
 
     print(f"{'workload':<14}{'MB':>8}{'seconds':>10}{'MB/s':>9}{'RSS MB':>9}"
-          f"{'x time':>8}{'x RSS':>7}{'wc -w s':>9}{'/ wc':>7}  status")
+          f"{'x time':>8}{'x RSS':>7}{'wc -w s':>9}{'/ wc':>7}{'RSS/MB':>8}  status")
     for workload in args.workloads.split(","):
         if workload == "tiny":
             tiny(gen, tessary, args.work)
+            continue
+        if workload == "touchstone":
+            touchstone(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
         for label, options in variants:
@@ -86,7 +119,7 @@ def main():
                 name = workload + (" " + label if label else "")
                 print(f"{name:<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
                       f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
-                      f"{seconds / wc_seconds:>7.2f}  {status}", flush=True)
+                      f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}  {status}", flush=True)
                 previous = (seconds, rss)
                 if not args.keep and label == variants[-1][0]:
                     os.remove(path)

@@ -73,7 +73,8 @@ struct check_result {
   int32_t infos = 0;
   int32_t debugs = 0;
   // 0 without errors, 1 with errors, 2 when the scanner could not go on,
-  // 3 when memory ran out.
+  // 3 when memory ran out ("fatal system error: ...") or the checker met a
+  // fault of its own ("internal error: ...").
   int exit_status = 0;
   // For status 2 and 3: the one line the command line prints on standard
   // error (without its newline).
@@ -87,6 +88,9 @@ struct check_result {
 };
 
 // Called with each diagnostic as it is printed, instead of collecting it.
+// An exception thrown by the callback ends the check and leaves the call
+// unchanged, as the very object thrown; no other exception leaves a check
+// call, whatever goes wrong inside it (see check_result::exit_status).
 using diagnostic_callback = std::function<void(const check_diagnostic&)>;
 
 // Checks the bytes of one model file.

@@ -117,14 +117,13 @@ std::string format_message(const char* format, std::va_list args) {
 }
 
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
-  auto sign = [](int64_t d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); };
+  auto order = [](int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); };
   if (key.loc.first_line != stored.loc.first_line)
-    return sign(int64_t{key.loc.first_line} - stored.loc.first_line);
+    return order(key.loc.first_line, stored.loc.first_line);
   if (key.loc.first_column != stored.loc.first_column)
-    return sign(int64_t{key.loc.first_column} - stored.loc.first_column);
+    return order(key.loc.first_column, stored.loc.first_column);
   if (key.severity != stored.severity)
-    return sign(int64_t{static_cast<int32_t>(key.severity)} -
-                static_cast<int32_t>(stored.severity));
+    return order(static_cast<int64_t>(key.severity), static_cast<int64_t>(stored.severity));
   return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
 }
 

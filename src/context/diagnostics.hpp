@@ -74,7 +74,8 @@ struct diagnostic {
 // severity, then text compared case-blind over signed bytes.
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 
-// The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n".
+// The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n", the line and
+// column in full.
 std::string diagnostic_line(Severity severity, int64_t line, int64_t column, const char* text);
 inline std::string diagnostic_line(const diagnostic& d) {
   return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str());

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -18,6 +19,16 @@ std::string program_name_of(const char* argument0) {
   std::string directory, name;
   split_file_argument(argument0 ? argument0 : "", directory, name);
   return name;
+}
+
+// Writes all of `text` to `stream`; a failed write stops the run.
+void put(std::FILE* stream, std::string_view text) {
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size())
+    throw write_error_stop(errno ? errno : EIO);
+}
+
+void flush(std::FILE* stream) {
+  if (std::fflush(stream) != 0) throw write_error_stop(errno ? errno : EIO);
 }
 
 // "1.1.1" cut at its last '.'.
@@ -48,6 +59,10 @@ version_mode version_rules_of(const command_line& cl) {
   if (!cl.forced_version) return version_mode::default_rules;
   if (*cl.forced_version == bare_f_version()) return version_mode::honour_file;
   return version_mode::force;
+}
+
+fatal_stop write_error_stop(int error_number) {
+  return fatal_stop(exit_write_failure, std::string("write error: ") + std::strerror(error_number));
 }
 
 int unreadable_input_errno(std::FILE* file) {
@@ -104,9 +119,17 @@ command_line read_command_line(const std::vector<std::string>& args,
       return cl;
     }
     cl.file_argument = arg;
-    split_file_argument(arg, cl.model_directory, cl.input_file_name);
+    std::string name;
+    split_file_argument(arg, cl.model_directory, name);
+    cl.input_file_name = std::move(name);
   }
   if (!cl.pipe && !cl.file_argument) cl.what = command_line::outcome::usage_error;
+  // Piped, the input has no name and no directory of its own, even when a
+  // file named before the -p is what standard input reads.
+  if (cl.pipe) {
+    cl.input_file_name.reset();
+    cl.model_directory.clear();
+  }
   return cl;
 }
 
@@ -163,47 +186,55 @@ int run_command_line(int argc, char** argv) {
   switch (cl.what) {
     case command_line::outcome::usage:
     case command_line::outcome::usage_error:
-      std::fputs(usage_text(program_name).c_str(), stdout);
+      put(stdout, usage_text(program_name));
+      flush(stdout);
       return cl.what == command_line::outcome::usage ? 0 : 1;
     case command_line::outcome::banner:
-      std::fputs(banner_text().c_str(), stdout);
+      put(stdout, banner_text());
+      flush(stdout);
       return 0;
     case command_line::outcome::check:
       break;
   }
   if (cl.open_errno) {
-    std::fprintf(stderr, "%s: %s\n", cl.file_argument->c_str(), std::strerror(cl.open_errno));
+    put(stderr, *cl.file_argument + ": " + std::strerror(cl.open_errno) + "\n");
+    flush(stderr);
     return 1;
   }
 
-  std::printf("Tessary, version %s\n", program_version);
-  std::fflush(stdout);
+  put(stdout, std::string("Tessary, version ") + program_version + "\n");
+  flush(stdout);
 
   check_options options;
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
   options.version = version_rules_of(cl);
   if (options.version == version_mode::force) options.forced_version = *cl.forced_version;
-  if (cl.file_argument) options.input_file_name = cl.input_file_name;
+  options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);
   // The diagnostics go out in blocks instead of one write per line; the
   // stream is flushed before the count line, and the fatal stops flush it
   // before their own line, so the order of the output stays the same.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
-  check_result result = run_check(input, options, [](const check_diagnostic& d) {
-    std::string line = diagnostic_line(d.severity, d.line(), d.column(), d.text.c_str());
-    std::fwrite(line.data(), 1, line.size(), stderr);
+  // A failed write leaves the check as the callback's own exception, which
+  // the check hands back unchanged.
+  check_result result = check_input(input, options, [](const check_diagnostic& d) {
+    put(stderr, diagnostic_line(d.severity, d.line(), d.column(), d.text.c_str()));
   });
-  std::fflush(stderr);
+  if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
+  flush(stderr);
 
-  std::fputs(summary_line(cl.verbosity, result.errors, result.warnings, result.infos, result.debugs)
-                 .c_str(),
-             stdout);
-  std::fflush(stdout);
+  put(stdout,
+      summary_line(cl.verbosity, result.errors, result.warnings, result.infos, result.debugs));
+  flush(stdout);
 
-  if (cl.file_argument && std::fclose(stdin) != 0)
-    std::fprintf(stderr, "%s: %s\n", cl.input_file_name.c_str(), std::strerror(errno));
+  if (cl.file_argument && std::fclose(stdin) != 0) {
+    std::string directory, name;
+    split_file_argument(*cl.file_argument, directory, name);
+    put(stderr, name + ": " + std::strerror(errno) + "\n");
+    flush(stderr);
+  }
   return result.exit_status;
 }
 

@@ -6,6 +6,8 @@
 // opened where its name stands, so an option after it still sees it opened.
 // `run_command_line` runs one whole check and returns the exit status; the
 // fatal stops leave it as `fatal_stop` exceptions for the program entry.
+// Every write to standard output and standard error is checked: the first
+// one that fails stops the run with status 2.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fatal.hpp"
 #include "tessary/version.hpp"
 #include "tessary/version_mode.hpp"
 
@@ -30,11 +33,21 @@ struct command_line {
   bool sorted = false;
   bool pipe = false;
   std::optional<std::string> forced_version;  // the text of -f, as given
-  std::optional<std::string> file_argument;   // as given
-  std::string input_file_name;                // after its last separator
-  std::string model_directory;                // up to and with its last separator
-  int open_errno = 0;                         // set when the file could not be opened
+  std::optional<std::string> file_argument;  // as given
+  // What the check is told of the input: the file argument after its last
+  // separator and the directory up to and with it.  With -p the input is
+  // standard input, so there is no name and the directory is empty, also for
+  // a file named before the -p.
+  std::optional<std::string> input_file_name;
+  std::string model_directory;
+  int open_errno = 0;  // set when the file could not be opened
 };
+
+// A write to standard output or standard error failed.
+inline constexpr int exit_write_failure = 2;
+
+// The stop for a failed write: "write error: <system text>", status 2.
+fatal_stop write_error_stop(int error_number);
 
 // Reads the arguments after the program name.  `open_input` is called with
 // the file argument where it stands and returns 0 or the errno of a failure;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -61,50 +62,97 @@ check_result stopped(const fatal_stop& stop) {
   return r;
 }
 
-// The library boundary: a fatal stop becomes a status and its line.
-template <class Run>
-check_result guarded(Run&& run) {
+// What an exception of the check's own makes of the run: a fatal stop keeps
+// its status and line, exhausted memory is the out-of-memory stop, anything
+// else is an internal fault.
+check_result stopped_by(const std::exception_ptr& thrown) {
   try {
-    return run();
+    std::rethrow_exception(thrown);
   } catch (const fatal_stop& stop) {
     return stopped(stop);
   } catch (const std::bad_alloc&) {
     return stopped(out_of_memory_stop());
+  } catch (const std::exception& fault) {
+    return stopped(
+        fatal_stop(exit_internal_fault, std::string(internal_error_prefix) + fault.what()));
+  } catch (...) {
+    return stopped(
+        fatal_stop(exit_internal_fault, std::string(internal_error_prefix) + unknown_fault_text));
+  }
+}
+
+// The library boundary.  Every exception of the check's own becomes a
+// status and its line.  What the caller's callback throws is noted on its
+// way out of the callback and thrown again, unchanged, past the boundary.
+template <class Run>
+check_result guarded(const diagnostic_callback& on_diagnostic, Run&& run) {
+  std::exception_ptr from_callback;
+  try {
+    diagnostic_callback noted;
+    if (on_diagnostic)
+      noted = [&](const check_diagnostic& d) {
+        try {
+          on_diagnostic(d);
+        } catch (...) {
+          from_callback = std::current_exception();
+          throw;
+        }
+      };
+    check_result result = run(noted);
+    // Also when the check swallowed it on the way.
+    if (from_callback) std::rethrow_exception(from_callback);
+    return result;
+  } catch (...) {
+    if (from_callback) std::rethrow_exception(from_callback);
+    return stopped_by(std::current_exception());
   }
 }
 
 }  // namespace
 
-check_result check_buffer(std::string_view bytes, const check_options& options,
-                          const diagnostic_callback& on_diagnostic) {
-  return guarded([&] {
-    memory_input input(bytes);
-    return run_check(input, options, on_diagnostic);
+check_result check_input(input_stream& input, const check_options& options,
+                         const diagnostic_callback& on_diagnostic) {
+  return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
+    return run_check(input, options, noted);
   });
 }
 
-check_result check_path(const std::filesystem::path& path, const check_options& options,
-                        const diagnostic_callback& on_diagnostic) {
-  const std::string& text = path.native();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(text.c_str(), "r"), std::fclose);
+check_result check_buffer(std::string_view bytes, const check_options& options,
+                          const diagnostic_callback& on_diagnostic) {
+  memory_input input(bytes);
+  return check_input(input, options, on_diagnostic);
+}
+
+namespace {
+
+check_result open_and_check(const std::string& path, const check_options& options,
+                            const diagnostic_callback& on_diagnostic) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
   int open_errno = file ? unreadable_input_errno(file.get()) : errno;
   if (open_errno) {
     check_result r;
     r.exit_status = 1;
     r.input_read = false;
-    r.fatal_message = text + ": " + std::strerror(open_errno);
+    r.fatal_message = path + ": " + std::strerror(open_errno);
     return r;
   }
   check_options resolved = options;
   if (!resolved.input_file_name && resolved.model_directory.empty()) {
     std::string directory, name;
-    split_file_argument(text, directory, name);
+    split_file_argument(path, directory, name);
     resolved.input_file_name = name;
     resolved.model_directory = directory;
   }
-  return guarded([&] {
-    file_input input(file.get());
-    return run_check(input, resolved, on_diagnostic);
+  file_input input(file.get());
+  return run_check(input, resolved, on_diagnostic);
+}
+
+}  // namespace
+
+check_result check_path(const std::filesystem::path& path, const check_options& options,
+                        const diagnostic_callback& on_diagnostic) {
+  return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
+    return open_and_check(path.native(), options, noted);
   });
 }
 

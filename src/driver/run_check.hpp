@@ -1,8 +1,7 @@
 // One whole check of one input: the parse with its sink, and the counts.
 //
 // Both the `tessary` command line and the library calls of tessary.hpp run
-// their checks through `run_check`, so the two cannot disagree.  The fatal
-// stops leave it as `fatal_stop` exceptions.
+// their checks through `check_input`, so the two cannot disagree.
 #pragma once
 
 #include <filesystem>
@@ -13,14 +12,22 @@
 
 namespace tessary {
 
-// Checks `input`.  Each printed diagnostic goes to `on_diagnostic` when one
-// is given and into the result otherwise.  Leaves diagnostics, counts and the
-// exit status (0 or 1) in the result.
 // The model directory as the checks join it with a file name: with a '/'
 // added when it ends in neither '/' nor a backslash; empty stays empty.
 std::string directory_with_separator(const std::filesystem::path& directory);
 
+// Checks `input`.  Each printed diagnostic goes to `on_diagnostic` when one
+// is given and into the result otherwise.  Leaves diagnostics, counts and the
+// exit status (0 or 1) in the result.
+// The fatal stops leave it as `fatal_stop` exceptions.
 check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic);
+
+// `run_check` behind the library boundary: a fatal stop, exhausted memory
+// or an internal fault ends in the result's status and fatal_message
+// (statuses 2 and 3); an exception thrown by `on_diagnostic` leaves
+// unchanged.
+check_result check_input(input_stream& input, const check_options& options,
+                         const diagnostic_callback& on_diagnostic);
 
 }  // namespace tessary

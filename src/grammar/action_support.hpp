@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "context/diagnostics.hpp"
-#include "support/fatal.hpp"
 #include "grammar/icm_actions.hpp"
+#include "support/fatal.hpp"
 
 namespace tessary {
 

@@ -96,13 +96,14 @@ void attach_pin_map(icm_host& h, rule_context& r) {
   const location& at = r.loc(2);
   require_maps_prerequisites(h, *family, at);
   if (!map->has_pins) {
-    // The map is dropped; its subparameters are not examined further.
+    // The map is dropped, but its dimensions are still examined, against
+    // an empty list.
     icm_report(h.ctx, Severity::Error, &at, "[ICM Pin Map] '%s' lacks the required Pin_list.",
                map->name);
-    return;
+  } else {
+    map->loc = at;
+    family->pin_maps.push_back(map);
   }
-  map->loc = at;
-  family->pin_maps.push_back(map);
   if (map->pin_order == h.intern("Unordered")) {
     if (map->num_of_rows > 0)
       icm_report(h.ctx, Severity::Error, &at,

@@ -425,7 +425,7 @@ void close_fork(icm_host& h, rule_context& r) {
 }
 
 void close_fork_without_endfork(icm_host& h, rule_context& r) {
-  const int32_t last = r.loc(1).last_line;
+  const int64_t last = r.loc(1).last_line;
   location at{last, 1, last, 1};
   icm_report(h.ctx, Severity::Error, &at,
              "Missing required Endfork subparameter.  Endfork assumed.");

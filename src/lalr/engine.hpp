@@ -15,8 +15,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -351,7 +349,9 @@ parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
 }
 
 // A grammar as an ordered rule list with named actions.  The tables are
-// built from the list once, on first use.
+// built from the list when the grammar is made, so a failure to build them
+// (exhausted memory) leaves the constructor as an ordinary exception; a
+// grammar kept in a function-local static is then made again on next use.
 template <class Host>
 class grammar {
  public:
@@ -364,7 +364,6 @@ class grammar {
   template <token_source Tokens, error_reporter Reports>
   parse_outcome parse(Tokens& tokens, Reports& reports, Host& host) const {
     const bound_host bound{this, &host};
-    tables();
     return run_parser(tables_, run_tables_, translate_, tokens, reports,
                       {&grammar::run_action, &bound});
   }
@@ -382,9 +381,8 @@ class grammar {
   grammar_definition definition_;
   std::vector<grammar_rule<Host>> rules_;
   token_translation translate_;
-  mutable std::once_flag built_;
-  mutable lalr_tables tables_;
-  mutable engine_tables run_tables_;
+  lalr_tables tables_;
+  engine_tables run_tables_;
 };
 
 template <class Host>
@@ -399,14 +397,12 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
     for (auto s : r.rhs) sr.rhs.emplace_back(s);
     definition_.rules.push_back(std::move(sr));
   }
+  tables_ = build_lalr_tables(definition_);
+  run_tables_ = make_engine_tables(tables_);
 }
 
 template <class Host>
 const lalr_tables& grammar<Host>::tables() const {
-  std::call_once(built_, [this] {
-    tables_ = build_lalr_tables(definition_);
-    run_tables_ = make_engine_tables(tables_);
-  });
   return tables_;
 }
 

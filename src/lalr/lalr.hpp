@@ -5,9 +5,10 @@
 // the language; it augments the grammar with rule 0 ($accept -> start $end),
 // builds the canonical LR(0) automaton, computes the LALR(1) look-ahead set
 // of every reduction, resolves conflicts (a shift beats a reduction; between
-// reductions the rule listed first wins) and chooses each state's default
-// reduction.  Those choices decide which states read a look-ahead before
-// they reduce, and so when the empty hint rules of a grammar run.
+// reductions the rule listed first wins; each resolution is listed) and
+// chooses each state's default reduction.  Those choices decide which states
+// read a look-ahead before they reduce, and so when the empty hint rules of a
+// grammar run.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,7 @@ struct lalr_tables {
   struct action {
     enum class kind : uint8_t { error, shift, reduce } what = kind::error;
     int32_t target = 0;  // the state of a shift, the rule of a reduction
+    friend bool operator==(const action&, const action&) = default;
   };
 
   int32_t terminal_count = 0;
@@ -76,10 +78,7 @@ struct lalr_tables {
     int32_t terminal = 0;
     action kept;               // the action the cell holds
     int32_t dropped_rule = 0;  // the reduction that lost
-    friend bool operator==(const resolved_conflict& a, const resolved_conflict& b) {
-      return a.state == b.state && a.terminal == b.terminal && a.kept.what == b.kept.what &&
-             a.kept.target == b.kept.target && a.dropped_rule == b.dropped_rule;
-    }
+    friend bool operator==(const resolved_conflict&, const resolved_conflict&) = default;
   };
 
   int32_t state_count() const { return static_cast<int32_t>(actions.size()); }

@@ -6,7 +6,6 @@
 // the engine's tables or of its token source.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "context/location.hpp"
 #include "context/semantic_value.hpp"
+#include "support/fatal.hpp"
 
 namespace tessary {
 
@@ -62,8 +62,9 @@ class rule_context {
                location* locations)
       : run_(run), rule_(rule), length_(length), values_(values), locations_(locations) {}
 
+  // An action names only the symbols of its own rule.
   std::size_t checked(int n) const {
-    assert(n >= 0 && n <= length_);
+    if (n < 0 || n > length_) throw internal_fault("rule action reads past its right side");
     return static_cast<std::size_t>(n);
   }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr match_span none{};
 
-match_span span(int32_t shortest, int32_t longest, int32_t context = 0) {
+match_span span(int64_t shortest, int64_t longest, int64_t context = 0) {
   return {shortest, longest, context};
 }
 
@@ -19,27 +19,27 @@ int lower(int c) {
 }
 
 // How many characters of `cls` follow from `from` on.
-int32_t run_from(scan_buffer& in, int32_t from, uint32_t cls) {
-  int32_t n = from;
+int64_t run_from(scan_buffer& in, int64_t from, uint32_t cls) {
+  int64_t n = from;
   while (has_class(in.peek(static_cast<std::size_t>(n)), cls)) ++n;
   return n - from;
 }
 
 // Whether the input from `from` on spells `word`, letters in either case.
-bool spells(scan_buffer& in, int32_t from, const char* word) {
-  for (int32_t i = 0; word[i]; ++i)
+bool spells(scan_buffer& in, int64_t from, const char* word) {
+  for (int64_t i = 0; word[i]; ++i)
     if (lower(in.peek(static_cast<std::size_t>(from + i))) != lower(word[i])) return false;
   return true;
 }
 
 // The end of the longest mantissa at the position (optional sign, then
 // digits with an optional "." and digits, or "." and digits), or -1.
-int32_t mantissa_end(scan_buffer& in) {
-  int32_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
-  int32_t whole = run_from(in, at, cc_digit);
+int64_t mantissa_end(scan_buffer& in) {
+  int64_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int64_t whole = run_from(in, at, cc_digit);
   at += whole;
   if (in.peek(static_cast<std::size_t>(at)) != '.') return whole > 0 ? at : -1;
-  int32_t fraction = run_from(in, at + 1, cc_digit);
+  int64_t fraction = run_from(in, at + 1, cc_digit);
   if (whole == 0 && fraction == 0) return -1;
   return at + 1 + fraction;
 }
@@ -51,13 +51,13 @@ match_span match_char(scan_buffer& in, int arg) {
 }
 
 match_span match_run(scan_buffer& in, int arg) {
-  int32_t n = run_from(in, 0, static_cast<uint32_t>(arg));
+  int64_t n = run_from(in, 0, static_cast<uint32_t>(arg));
   return n > 0 ? span(1, n) : none;
 }
 
 match_span match_keyword(scan_buffer& in, int arg) {
   const char* canonical = keywords[arg].canonical;
-  int32_t i = 0;
+  int64_t i = 0;
   for (; canonical[i]; ++i) {
     int c = in.peek(static_cast<std::size_t>(i));
     bool ok = canonical[i] == ' ' ? (c == ' ' || c == '_') : lower(c) == lower(canonical[i]);
@@ -68,7 +68,7 @@ match_span match_keyword(scan_buffer& in, int arg) {
 
 match_span match_unknown_keyword(scan_buffer& in, int) {
   if (in.peek(0) != '[') return none;
-  int32_t body = run_from(in, 1, cc_keyword_body);
+  int64_t body = run_from(in, 1, cc_keyword_body);
   if (body == 0 || in.peek(static_cast<std::size_t>(body + 1)) != ']') return none;
   return span(body + 2, body + 2);
 }
@@ -76,62 +76,63 @@ match_span match_unknown_keyword(scan_buffer& in, int) {
 match_span match_subparameter(scan_buffer& in, int arg) {
   const subparameter_entry& s = subparameters[arg];
   if (!spells(in, 0, s.name)) return none;
-  auto name = static_cast<int32_t>(std::strlen(s.name));
+  auto name = static_cast<int64_t>(std::strlen(s.name));
   if (s.form == equals_form::none) return span(name, name);
-  int32_t blanks = run_from(in, name, cc_blank | cc_tab);
+  int64_t blanks = run_from(in, name, cc_blank | cc_tab);
   if (s.form == equals_form::without_equals) return span(name, name + blanks);
   if (in.peek(static_cast<std::size_t>(name + blanks)) != '=') return none;
   return span(name + blanks + 1, name + blanks + 1);
 }
 
 match_span match_node_name(scan_buffer& in, int) {
-  int32_t n = run_from(in, 0, cc_name);
+  int64_t n = run_from(in, 0, cc_name);
   if (n == 0) return none;
   int follower = in.peek(static_cast<std::size_t>(n));
-  return has_class(follower, cc_tab | cc_newline | cc_blank | cc_close_paren) ? span(n, n, 1)
-                                                                              : none;
+  // A carriage return ends a name as the newline after it would.
+  const uint32_t ends = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
+  return has_class(follower, ends) ? span(n, n, 1) : none;
 }
 
 match_span match_joined_name(scan_buffer& in, int) {
-  int32_t n = run_from(in, 0, cc_name);
+  int64_t n = run_from(in, 0, cc_name);
   if (n == 0) return none;
   // Every shorter prefix is followed by a name character, itself printable.
   int follower = in.peek(static_cast<std::size_t>(n));
-  int32_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
+  int64_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
   return longest > 0 ? span(1, longest, 1) : none;
 }
 
 match_span match_exponent_number(scan_buffer& in, int) {
-  int32_t at = mantissa_end(in);
+  int64_t at = mantissa_end(in);
   if (at < 0 || lower(in.peek(static_cast<std::size_t>(at))) != 'e') return none;
   ++at;
   for (int signs = 0; signs < 2 && has_class(in.peek(static_cast<std::size_t>(at)), cc_sign);
        ++signs)
     ++at;
-  int32_t digits = run_from(in, at, cc_digit);
+  int64_t digits = run_from(in, at, cc_digit);
   return digits > 0 ? span(at + 1, at + digits) : none;
 }
 
 match_span match_scaled_number(scan_buffer& in, int) {
-  int32_t at = mantissa_end(in);
+  int64_t at = mantissa_end(in);
   if (at < 0 || !has_class(in.peek(static_cast<std::size_t>(at)), cc_scale)) return none;
-  int32_t letters = run_from(in, at + 1, cc_letter);
+  int64_t letters = run_from(in, at + 1, cc_letter);
   return span(at + 1, at + 1 + letters);
 }
 
 match_span match_decimal(scan_buffer& in, int) {
-  int32_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
-  int32_t whole = run_from(in, at, cc_digit);
+  int64_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int64_t whole = run_from(in, at, cc_digit);
   at += whole;
   if (in.peek(static_cast<std::size_t>(at)) != '.') return none;
-  int32_t fraction = run_from(in, at + 1, cc_digit);
+  int64_t fraction = run_from(in, at + 1, cc_digit);
   if (whole > 0) return span(at + 1, at + 1 + fraction);
   return fraction > 0 ? span(at + 2, at + 1 + fraction) : none;
 }
 
 match_span match_integer(scan_buffer& in, int) {
-  int32_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
-  int32_t digits = run_from(in, at, cc_digit);
+  int64_t at = has_class(in.peek(0), cc_sign) ? 1 : 0;
+  int64_t digits = run_from(in, at, cc_digit);
   return digits > 0 ? span(at + 1, at + digits) : none;
 }
 
@@ -141,17 +142,17 @@ namespace {
 // gives the byte at offset i from the position.
 template <typename Peek>
 void scan_number_forms(Peek peek, match_span* spans) {
-  auto run = [&](int32_t from, uint32_t cls) {
-    int32_t n = from;
+  auto run = [&](int64_t from, uint32_t cls) {
+    int64_t n = from;
     while (has_class(peek(n), cls)) ++n;
     return n - from;
   };
   // The sign, the whole digits, then "." and the fraction digits, read once.
-  int32_t sign = has_class(peek(0), cc_sign) ? 1 : 0;
-  int32_t whole = run(sign, cc_digit);
-  int32_t at = sign + whole;  // the character after the whole digits
+  int64_t sign = has_class(peek(0), cc_sign) ? 1 : 0;
+  int64_t whole = run(sign, cc_digit);
+  int64_t at = sign + whole;  // the character after the whole digits
   bool point = peek(at) == '.';
-  int32_t fraction = point ? run(at + 1, cc_digit) : 0;
+  int64_t fraction = point ? run(at + 1, cc_digit) : 0;
 
   match_span& exponent = spans[0];
   match_span& scaled = spans[1];
@@ -166,15 +167,15 @@ void scan_number_forms(Peek peek, match_span* spans) {
   // scale letter; "E" is not a scale letter, so at most one of them matches.
   bool mantissa = point ? whole > 0 || fraction > 0 : whole > 0;
   if (!mantissa) return;
-  int32_t end = point ? at + 1 + fraction : at;
+  int64_t end = point ? at + 1 + fraction : at;
   int after = peek(end);
   if (lower(after) == 'e') {
-    int32_t e = end + 1;
+    int64_t e = end + 1;
     for (int signs = 0; signs < 2 && has_class(peek(e), cc_sign); ++signs) ++e;
-    int32_t digits = run(e, cc_digit);
+    int64_t digits = run(e, cc_digit);
     if (digits > 0) exponent = span(e + 1, e + digits);
   } else if (has_class(after, cc_scale)) {
-    int32_t letters = run(end + 1, cc_letter);
+    int64_t letters = run(end + 1, cc_letter);
     scaled = span(end + 1, end + 1 + letters);
   }
 }
@@ -182,7 +183,7 @@ void scan_number_forms(Peek peek, match_span* spans) {
 }  // namespace
 
 void match_number_forms(scan_buffer& in, match_span* spans) {
-  scan_number_forms([&](int32_t at) { return in.peek(static_cast<std::size_t>(at)); }, spans);
+  scan_number_forms([&](int64_t at) { return in.peek(static_cast<std::size_t>(at)); }, spans);
 }
 
 namespace {
@@ -212,7 +213,7 @@ bool held_common_number(std::string_view held, match_span* spans) {
   const std::size_t e = i;
   while (i < n && is(i, cc_digit)) ++i;
   if (i == e || i >= n) return false;  // no exponent digits, or the run met the end
-  auto len = [](std::size_t v) { return static_cast<int32_t>(v); };
+  auto len = [](std::size_t v) { return static_cast<int64_t>(v); };
   spans[0] = span(len(e + 1), len(i));
   spans[1] = none;
   spans[2] = span(len(at + 1), len(end));
@@ -228,7 +229,7 @@ bool held_number_forms(std::string_view held, match_span* spans) {
   // that the spans are not to be trusted.
   bool beyond = false;
   scan_number_forms(
-      [&](int32_t at) {
+      [&](int64_t at) {
         if (static_cast<std::size_t>(at) < held.size())
           return static_cast<int>(static_cast<unsigned char>(held[static_cast<std::size_t>(at)]));
         beyond = true;
@@ -239,10 +240,10 @@ bool held_number_forms(std::string_view held, match_span* spans) {
 }
 
 match_span match_file_name(scan_buffer& in, int) {
-  int32_t n = run_from(in, 0, cc_file_name);
+  int64_t n = run_from(in, 0, cc_file_name);
   if (n == 0) return none;
   if (in.peek(static_cast<std::size_t>(n)) != '.') return span(1, n);
-  int32_t extension = 0;
+  int64_t extension = 0;
   while (extension < 3 &&
          has_class(in.peek(static_cast<std::size_t>(n + 1 + extension)), cc_file_name))
     ++extension;
@@ -250,18 +251,18 @@ match_span match_file_name(scan_buffer& in, int) {
 }
 
 match_span match_sgr_ratio(scan_buffer& in, int) {
-  int32_t left = run_from(in, 0, cc_digit);
+  int64_t left = run_from(in, 0, cc_digit);
   if (left == 0 || in.peek(static_cast<std::size_t>(left)) != ':') return none;
-  int32_t right = run_from(in, left + 1, cc_digit);
+  int64_t right = run_from(in, left + 1, cc_digit);
   return right > 0 ? span(left + 2, left + 1 + right) : none;
 }
 
 match_span match_loose_sgr_ratio(scan_buffer& in, int) {
-  auto at_class = [&](int32_t at, uint32_t cls) {
+  auto at_class = [&](int64_t at, uint32_t cls) {
     return has_class(in.peek(static_cast<std::size_t>(at)), cls);
   };
-  int32_t at = at_class(0, cc_sign) ? 1 : 0;
-  int32_t left = run_from(in, at, cc_digit);
+  int64_t at = at_class(0, cc_sign) ? 1 : 0;
+  int64_t left = run_from(in, at, cc_digit);
   if (left == 0) return none;
   at += left;
   if (at_class(at, cc_blank | cc_tab)) ++at;
@@ -269,12 +270,12 @@ match_span match_loose_sgr_ratio(scan_buffer& in, int) {
   ++at;
   if (at_class(at, cc_blank | cc_tab)) ++at;
   if (at_class(at, cc_sign)) ++at;
-  int32_t right = run_from(in, at, cc_digit);
+  int64_t right = run_from(in, at, cc_digit);
   return right > 0 ? span(at + 1, at + right) : none;
 }
 
 match_span match_comment_char_value(scan_buffer& in, int arg) {
-  int32_t at = 0;
+  int64_t at = 0;
   if (arg != 0) {
     if (!has_class(in.peek(0), static_cast<uint32_t>(arg))) return none;
     at = 1;

@@ -18,9 +18,9 @@
 namespace tessary {
 
 struct match_span {
-  int32_t shortest = 0;  // lengths of the text matched, 0 for no match
-  int32_t longest = 0;
-  int32_t context = 0;  // characters of trailing context after the text
+  int64_t shortest = 0;  // lengths of the text matched, 0 for no match
+  int64_t longest = 0;
+  int64_t context = 0;  // characters of trailing context after the text
   bool matched() const { return longest > 0; }
 };
 
@@ -105,7 +105,8 @@ match_span match_keyword(scan_buffer& in, int arg);
 match_span match_unknown_keyword(scan_buffer& in, int arg);
 // The subparameter `subparameters[arg]`, with its equals form.
 match_span match_subparameter(scan_buffer& in, int arg);
-// Name characters followed by a TAB, newline, blank or ")" (not consumed).
+// Name characters followed by a TAB, carriage return, newline, blank or ")"
+// (not consumed).
 match_span match_node_name(scan_buffer& in, int arg);
 // Name characters followed by any other printable character (not consumed).
 match_span match_joined_name(scan_buffer& in, int arg);

@@ -1,6 +1,7 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "scanner/scanner_state.hpp"
@@ -163,7 +164,21 @@ void scanner_state::ensure_buffer() {
     if (reading_standard_input_ && !standard_input_)
       standard_input_ = std::make_unique<file_input>(stdin);
     buffer_->attach(reading_standard_input_ ? standard_input_.get() : ctx_.input);
+    at_input_start_ = true;
   }
+}
+
+// A UTF-8 byte order mark as the first three bytes of the input is dropped
+// with a warning, and the text after it starts in column 1.  Anywhere else
+// its bytes are invalid characters like any other.
+void scanner_state::skip_byte_order_mark() {
+  at_input_start_ = false;
+  static constexpr int mark[] = {0xEF, 0xBB, 0xBF};
+  for (std::size_t i = 0; i < std::size(mark); ++i)
+    if (buffer_->peek(i) != mark[i]) return;
+  buffer_->advance(std::size(mark));
+  loc_ = here();
+  icm_report(ctx_, Severity::Warning, &loc_, "UTF-8 byte order mark ignored.");
 }
 
 int scanner_state::next_token() {
@@ -178,6 +193,7 @@ int scanner_state::next_token() {
     hint_ = 0;
   }
   ensure_buffer();
+  if (at_input_start_) skip_byte_order_mark();
   while (!match_and_act()) {
   }
   return token_;
@@ -240,7 +256,6 @@ bool scanner_state::match_and_act() {
     token_ = token_end_of_input;
     return true;
   }
-  text_is_here_ = false;
   std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (first == ' ' && options_.blank_runs &&
       dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
@@ -286,10 +301,10 @@ bool scanner_state::match_and_act() {
   const candidate* const begin = candidates_.data();
   const candidate* const end = begin + count;
   auto reach = [](const candidate& c) { return c.span.longest + c.span.context; };
-  auto covers = [](const candidate& c, int32_t length) {
+  auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  int32_t length = 0;
+  int64_t length = 0;
   for (const candidate* c = begin; c != end; ++c) length = std::max(length, reach(*c));
   const candidate* next = begin;
   while (length > 0) {
@@ -298,9 +313,9 @@ bool scanner_state::match_and_act() {
     if (c == end) {
       // No rule left on this length: the longest shorter prefix any rule
       // matches.
-      int32_t shorter = 0;
+      int64_t shorter = 0;
       for (const candidate* o = begin; o != end; ++o) {
-        int32_t top = std::min(reach(*o), length - 1);
+        int64_t top = std::min(reach(*o), length - 1);
         if (top >= o->span.shortest + o->span.context) shorter = std::max(shorter, top);
       }
       length = shorter;
@@ -320,15 +335,9 @@ bool scanner_state::match_and_act() {
   fatal_scanner_error("scanner jammed");
 }
 
-outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
+outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   auto n = static_cast<std::size_t>(length);
-  // Candidates come longest first, so a decline to a shorter prefix only
-  // cuts the text already copied.
-  if (text_is_here_ && n <= text_.size())
-    text_.resize(n);
-  else
-    text_.assign(buffer_->view(n));
-  text_is_here_ = true;
+  text_ = buffer_->view(n);
   buffer_->advance(n);
   place_match();
   if (!rule.action) fatal_scanner_error("internal error: no action found");
@@ -336,6 +345,10 @@ outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
   if (o == outcome::decline) {
     buffer_->give_back(n);
     undo_placement();
+  } else if (n > scan_buffer::block_size) {
+    // A match this long may have grown the buffer: the room goes back now,
+    // before the value it joins is interned.
+    buffer_->shrink_to_held();
   }
   return o;
 }
@@ -351,7 +364,7 @@ outcome scanner_state::run_rule(const scan_rule& rule, int32_t length) {
 void scanner_state::skip_blank_run() {
   const std::size_t n = buffer_->held_run(' ');
   buffer_->advance(n);
-  column_ += static_cast<int32_t>(n);
+  column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
 }
@@ -376,7 +389,7 @@ bool scanner_state::take_plain_number() {
   const match_span& exponent = forms[0];
   const match_span& scaled = forms[1];
   if (scaled.matched()) return false;
-  const int32_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
+  const int64_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
   if (length == 0) return false;  // no mantissa: a sign or "." alone
   // Without an exponent the scan looked at the character after the mantissa.
   if (!exponent.matched() && has_class(held[static_cast<std::size_t>(length)], cc_letter))
@@ -395,7 +408,7 @@ bool scanner_state::take_plain_number() {
 // The line and column of the match, and the checks at the end of a line.
 void scanner_state::place_match() {
   // A text holds a newline only as its last character.
-  auto length = static_cast<int32_t>(text_.size());
+  auto length = static_cast<int64_t>(text_.size());
   bool ends_line = !text_.empty() && text_.back() == '\n';
   if (ends_line) ++line_;
   loc_.first_column = column_;
@@ -412,10 +425,11 @@ void scanner_state::place_match() {
   if (loc_.first_column > 1) loc_.first_line = loc_.last_line = line_ - 1;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
-  constexpr int32_t longest_line = 120;
+  // A line's length is a count of columns, as long as a column number.
+  constexpr long longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
-    icm_report(ctx_, Severity::Error, &loc_, "Line contains %i characters.  The maximum is %i.",
-               loc_.last_column - 1, longest_line);
+    icm_report(ctx_, Severity::Error, &loc_, "Line contains %li characters.  The maximum is %li.",
+               static_cast<long>(loc_.last_column - 1), longest_line);
   column_ = 1;
 }
 
@@ -423,7 +437,7 @@ void scanner_state::undo_placement() {
   if (!text_.empty() && text_.back() == '\n')
     --line_;
   else
-    column_ -= static_cast<int32_t>(text_.size());
+    column_ -= static_cast<int64_t>(text_.size());
 }
 
 void scanner_state::push(scan_mode m) {

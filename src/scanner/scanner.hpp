@@ -6,7 +6,8 @@
 // their keyword's context, and values only in the mode that the grammar
 // announced beforehand with `scan_set_hint`.  Every finding goes through
 // `icm_report` at the current token's location; a failure the scanner cannot
-// recover from leaves as a `fatal_stop` with status 2.
+// recover from leaves as a `fatal_stop` with status 2.  A UTF-8 byte order
+// mark opening the input is dropped with a warning.
 //
 // The scanner belongs to one run and reads the parse context's input.
 #pragma once

@@ -244,7 +244,8 @@ outcome scanner_state::comment_newline(int) {
 
 outcome scanner_state::flush_resync(int) {
   icm_report(ctx_, Severity::Debug, &loc_,
-             "FLUSH KEYWORD: possible resync at col %d char '%c' bol %d", loc_.first_column, '[',
+             "FLUSH KEYWORD: possible resync at col %ld char '%c' bol %d",
+             static_cast<long>(loc_.first_column), '[',
              buffer_->at_line_start() ? 1 : 0);
   if (!in_column_one()) return outcome::decline;
   read_back('[');
@@ -339,7 +340,7 @@ outcome scanner_state::keyword_token(int keyword) {
   subparameters_enabled_ = true;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, keyword \"%s\"", k.token,
-               text_.c_str());
+               reported_text());
   after_newline_ = false;
   token_ = k.token;
   return outcome::token;
@@ -353,7 +354,7 @@ outcome scanner_state::begin_header_anywhere(int keyword) {
 
 outcome scanner_state::keyword_in_column_one(int keyword) {
   if (!in_column_one()) {
-    icm_report(ctx_, Severity::Warning, &loc_, "Keyword %s, is NOT in column 1.", text_.c_str());
+    icm_report(ctx_, Severity::Warning, &loc_, "Keyword %s, is NOT in column 1.", reported_text());
     return outcome::decline;
   }
   outcome o = keyword_token(keyword);
@@ -368,13 +369,13 @@ outcome scanner_state::comment_char_keyword(int keyword) {
     push(scan_mode::CommentChar);
   else
     icm_report(ctx_, Severity::Error, &loc_,
-               "Use of the %s keyword is prohibited before the [ICM Ver] keyword.", text_.c_str());
+               "Use of the %s keyword is prohibited before the [ICM Ver] keyword.", reported_text());
   return outcome::more;
 }
 
 outcome scanner_state::unknown_keyword(int) {
   if (!in_column_one()) return outcome::decline;
-  icm_report(ctx_, Severity::Error, &loc_, "Unknown keyword '%s'.", text_.c_str());
+  icm_report(ctx_, Severity::Error, &loc_, "Unknown keyword '%s'.", reported_text());
   push(scan_mode::FlushKeyword);
   return outcome::more;
 }
@@ -391,14 +392,15 @@ outcome scanner_state::subparameter(int entry) {
   std::size_t after = text_.size() - name;
   buffer_->give_back(after);
   if (text_.back() == '=') buffer_->overwrite(after - 1, ' ');
-  column_ = loc_.first_column + static_cast<int32_t>(name);
+  column_ = loc_.first_column + static_cast<int64_t>(name);
   loc_.last_column = column_ - 1;
-  text_.resize(name);
+  text_ = text_.substr(0, name);
   hint_ = s.hint;
-  icm_report(ctx_, Severity::Debug, &loc_, "lex token: subparameter \"%s\"", text_.c_str());
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "lex token: subparameter \"%s\"", reported_text());
   if (text_ != s.name)
     icm_report(ctx_, Severity::Error, &loc_, "Subparameter '%s' is not correctly cased.  Use '%s'.",
-               text_.c_str(), s.name);
+               reported_text(), s.name);
   return value_token(s.token, s.name);
 }
 
@@ -551,7 +553,7 @@ outcome scanner_state::sgr_ratio(int) {
 outcome scanner_state::malformed_sgr_ratio(int) {
   icm_report(ctx_, Severity::Error, &loc_,
              "Malformed SGR ratio '%s'.  Use 'INT:INT' without embedded white space.",
-             text_.c_str());
+             reported_text());
   pop();
   return value_token(SGR_RATIO, text_);
 }
@@ -598,8 +600,10 @@ outcome scanner_state::scaled_number(int) {
   std::size_t numeric = 0;
   while (numeric < text_.size() && numeric_character(text_[numeric])) ++numeric;
   char unit = text_[numeric];
-  icm_report(ctx_, Severity::Debug, &loc_,
-             "lex numeric: numeric value \"%s\" has standard unit \"%c\"", text_.c_str(), unit);
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_,
+               "lex numeric: numeric value \"%s\" has standard unit \"%c\"", reported_text(),
+               unit);
   const scale_letter* found =
       std::find_if(std::begin(scale_letters), std::end(scale_letters),
                    [unit](const scale_letter& s) { return s.unit == unit; });

@@ -152,10 +152,11 @@ class scanner_state {
   };
 
   void ensure_buffer();
+  void skip_byte_order_mark();
   void apply_hint();
   // One match and its actions; true when a token was returned.
   bool match_and_act();
-  outcome run_rule(const scan_rule& rule, int32_t length);
+  outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   bool take_plain_number();
   void place_match();
@@ -171,22 +172,31 @@ class scanner_state {
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
   bool in_column_one() const { return loc_.first_column == 1; }
+  // The text of the match as a C string, for a report.
+  const char* reported_text() {
+    reported_text_.assign(text_);
+    return reported_text_.c_str();
+  }
   location here() const { return {line_, column_, line_, column_}; }
 
   parse_context& ctx_;
   std::unique_ptr<scan_buffer> buffer_;
   std::unique_ptr<file_input> standard_input_;
   bool reading_standard_input_ = false;
+  bool at_input_start_ = false;  // a stream was attached and nothing read from it
 
-  int32_t line_ = 1;
-  int32_t column_ = 1;
+  int64_t line_ = 1;
+  int64_t column_ = 1;
   location loc_;
   location saved_;
   semantic_value value_;
   int token_ = 0;
 
-  std::string text_;           // the text of the match being acted on
-  bool text_is_here_ = false;  // text_ was copied at the current position
+  // The text of the match being acted on, in the buffer: an action reads
+  // it before it reads anything back, and a read-back only puts back the
+  // character already in that place.
+  std::string_view text_;
+  std::string reported_text_;  // text_ with a NUL after it, for a report
   std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
   // The text of the last NUMBER, not interned: it stays unchanged until the
@@ -204,7 +214,7 @@ class scanner_state {
   const char* pending_line_error_ = nullptr;
   int last_keyword_ = 0;
   char comment_char_ = '|';
-  int32_t tab_count_ = 0;
+  int64_t tab_count_ = 0;
 
   // The rules that can match at a first byte, per mode, in rule order.
   const rule_dispatch& dispatch_;

@@ -14,6 +14,11 @@ namespace tessary {
 
 inline constexpr int exit_scanner_failure = 2;
 inline constexpr int exit_out_of_memory = 3;
+// A fault of the checker itself (an exception it did not expect): the line
+// "internal error: <what the exception says>", status 3.
+inline constexpr int exit_internal_fault = 3;
+inline constexpr char internal_error_prefix[] = "internal error: ";
+inline constexpr char unknown_fault_text[] = "unknown exception";
 
 class fatal_stop : public std::runtime_error {
  public:
@@ -38,6 +43,7 @@ class internal_fault : public std::logic_error {
 
 // The stop for exhausted memory: "fatal system error: <system text>",
 // status 3.
+inline constexpr char fatal_system_error_prefix[] = "fatal system error: ";
 fatal_stop out_of_memory_stop();
 
 // Memory ran out: throws out_of_memory_stop().

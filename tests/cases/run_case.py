@@ -7,6 +7,10 @@ A case is NAME.expect, usually with an input NAME.icm beside it:
     args: -v {input}
     stdin: {input}      (optional: the file standard input receives, or
                          "closed" to start the program without one)
+    stdout: full        (optional, for stdout and stderr: "full" writes to
+                         /dev/full, "closed" starts the program without the
+                         stream, "gone" gives it a pipe whose reader has
+                         already gone; the stream's section is then empty)
     cwd: .              (optional: working directory, relative to the case's folder)
     status: 1
     hide: scanner trace (optional: drop the scanner's DEBUG trace lines -- "lex ..."
@@ -72,8 +76,9 @@ def show_diff(what, expected, actual):
         sys.stdout.write(line if line.endswith("\n") else line + "\\ no newline\n")
 
 
-def main():
-    program, expect_path = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+def start(program, expect_path):
+    """Reads a case; returns its fields, the expected outputs and the keyword
+    arguments of subprocess.run for it (without a timeout)."""
     fields, want_out, want_err = parse_expectation(expect_path)
     case_dir = os.path.dirname(expect_path)
     cwd = os.path.normpath(os.path.join(case_dir, fields.get("cwd", ".")))
@@ -83,16 +88,38 @@ def main():
         return text.replace("{input}", input_path).replace("{space}", " ")
 
     args = [expand(a) for a in fields.get("args", "").split()]
-    stdin = subprocess.DEVNULL
-    before_exec = None
+    run = {"cwd": cwd, "stdin": subprocess.DEVNULL, "stdout": subprocess.PIPE,
+           "stderr": subprocess.PIPE}
+    closed = []
     if fields.get("stdin") == "closed":
-        before_exec = lambda: os.close(0)
+        closed.append(0)
     elif "stdin" in fields:
-        stdin = open(os.path.join(cwd, expand(fields["stdin"])), "rb")
-    run = subprocess.run([program] + args, cwd=cwd, stdin=stdin, capture_output=True, timeout=60,
-                         preexec_fn=before_exec)
+        run["stdin"] = open(os.path.join(cwd, expand(fields["stdin"])), "rb")
+    for stream, fd in (("stdout", 1), ("stderr", 2)):
+        how = fields.get(stream)
+        if how is None:
+            continue
+        if how == "full":
+            run[stream] = open("/dev/full", "wb")
+        elif how == "closed":
+            closed.append(fd)
+        elif how == "gone":
+            reader, writer = os.pipe()
+            os.close(reader)
+            run[stream] = writer
+        else:
+            raise SystemExit(f"{expect_path}: unknown '{stream}: {how}'")
+    if closed:
+        run["preexec_fn"] = lambda: [os.close(fd) for fd in closed]
+    return fields, want_out, want_err, [program] + args, run
+
+
+def main():
+    program, expect_path = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    fields, want_out, want_err, argv, how = start(program, expect_path)
+    run = subprocess.run(argv, timeout=60, **how)
     want_status = int(fields.get("status", "0"))
-    out, err = run.stdout, run.stderr
+    out, err = run.stdout or b"", run.stderr or b""
     if "hide" in fields:
         if fields["hide"] != "scanner trace":
             raise SystemExit(f"{expect_path}: unknown 'hide: {fields['hide']}'")

@@ -23,8 +23,8 @@ namespace tessary {
 
 struct finding {
   Severity severity;
-  int32_t line;
-  int32_t column;
+  int64_t line;
+  int64_t column;
   std::string text;
   friend bool operator==(const finding&, const finding&) = default;
 };

@@ -87,6 +87,32 @@ TEST(CommandLine, OutcomesAndWhereTheFileOpens) {
   EXPECT_EQ(failed.what, command_line::outcome::check);
 }
 
+TEST(CommandLine, APipedInputHasNoNameAndNoDirectory) {
+  // With -p the input is standard input, also when a file named before the
+  // -p is what it reads: no file name and an empty directory, wherever the
+  // -p stands after the file.
+  struct pipe_case {
+    std::vector<std::string> args;
+    std::optional<std::string> name;
+    std::string directory;
+  };
+  const pipe_case cases[] = {
+      {{"models/a.icm"}, "a.icm", "models/"},
+      {{"models/a.icm", "-p"}, std::nullopt, ""},
+      {{"-s", "x\\y\\z.icm", "-vp"}, std::nullopt, ""},
+      {{"x\\y\\z.icm", "-p", "-s"}, std::nullopt, ""},
+      {{"-p"}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    command_line cl = read(c.args);
+    ASSERT_EQ(cl.what, command_line::outcome::check) << c.args.back();
+    EXPECT_EQ(cl.input_file_name, c.name) << c.args.back();
+    EXPECT_EQ(cl.model_directory, c.directory) << c.args.back();
+  }
+  // The file is still opened where it stands and closed at the end.
+  EXPECT_TRUE(read({"models/a.icm", "-p"}).file_argument.has_value());
+}
+
 TEST(CommandLine, SplitsTheFileArgumentAtItsLastSeparator) {
   struct split_case {
     const char* argument;

@@ -39,6 +39,7 @@ struct host {
   location second_loc;
   enum class mode { none, discard, accept, abort } a_mode = mode::none;
   bool after_finish = false;
+  int read_symbol = 0;  // the $N that `S -> 'a' 'b'` reads
   // Nested parse.
   const grammar<host>* inner = nullptr;
   vector_token_source* tokens = nullptr;
@@ -273,6 +274,30 @@ TEST(EngineLookahead, EmptyRuleRunsBeforeTheNextRead) {
     tokens.trace = &trace;
     EXPECT_EQ(parse(c.g, tokens, h).outcome, parse_outcome::accepted);
     EXPECT_EQ(trace, c.trace);
+  }
+}
+
+// An action reads $0 (the entry below its first symbol) to $N of its own
+// rule; past either end is a fault of the grammar, thrown, not a stray read.
+//   1 S -> 'a' 'b'
+TEST(EngineActions, ReadsOnlyItsOwnSymbols) {
+  const grammar<host> g(
+      {"$end", "error", "$undefined", "'a'", "'b'"}, "S",
+      {{"S", {"'a'", "'b'"}, [](host& h, rule_context& r) { r.value(h.read_symbol); }}},
+      same_number);
+  struct read_case {
+    int symbol;
+    bool faults;
+  };
+  const read_case cases[] = {{0, false}, {1, false}, {2, false}, {3, true}, {-1, true}};
+  for (const auto& c : cases) {
+    host h;
+    h.read_symbol = c.symbol;
+    vector_token_source tokens({at(3, 1), at(4, 2)});
+    if (c.faults)
+      EXPECT_THROW(parse(g, tokens, h), internal_fault) << "$" << c.symbol;
+    else
+      EXPECT_EQ(parse(g, tokens, h).outcome, parse_outcome::accepted) << "$" << c.symbol;
   }
 }
 

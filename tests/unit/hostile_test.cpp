@@ -69,27 +69,39 @@ void expect_diagnostic(const check_diagnostic& d, Severity severity, int64_t lin
   EXPECT_EQ(d.text, text);
 }
 
-// A text block holds one run of text characters: the blank after the keyword
-// and the letters form a single match, which must fit the scanner's buffer
-// with the character after it.
+// A text string holds one run of text characters: the blank after the
+// keyword and the letters form a single match, however long.  The line gets
+// its length ERROR at its newline, and the check goes on: every diagnostic
+// after it is one that the same file with a short [Source] line gets.
 TEST(Hostile, LongestSingleMatch) {
-  struct row {
-    int letters;
-    int status;
+  auto model = [](std::size_t letters) {
+    return "[Begin Header]\n[Source] " + std::string(letters, 'a') + "\n[End]\n";
   };
-  for (row r : {row{16381, 1}, row{16382, 2}, row{40000, 2}}) {
-    std::string model = "[Begin Header]\n[Source] " + std::string(static_cast<std::size_t>(r.letters), 'a') + "\n[End]\n";
-    ends seen;
-    check_result result = run(model, options_for("long.icm"), seen);
-    ASSERT_EQ(result.exit_status, r.status) << r.letters;
-    if (r.status == 2) {
-      EXPECT_EQ(result.fatal_message, "input buffer overflow; the buffer cannot be enlarged");
-    } else {
-      EXPECT_EQ(result.fatal_message, "");
-      // 9 characters of "[Source] " and the letters; the newline follows.
-      expect_diagnostic(seen.first, Severity::Error, 2, 9 + r.letters + 1,
-                        "Line contains 16390 characters.  The maximum is 120.");
+  std::vector<check_diagnostic> short_line;
+  check_result short_result =
+      check_buffer(model(100), options_for("long.icm"),
+                   [&](const check_diagnostic& d) { short_line.push_back(d); });
+  ASSERT_FALSE(short_line.empty());
+  for (std::size_t letters : {std::size_t{16381}, std::size_t{16382}, std::size_t{40000},
+                              std::size_t{1} << 22}) {
+    SCOPED_TRACE(letters);
+    std::vector<check_diagnostic> seen;
+    check_result result = check_buffer(model(letters), options_for("long.icm"),
+                                       [&](const check_diagnostic& d) { seen.push_back(d); });
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.fatal_message, "");
+    ASSERT_EQ(seen.size(), short_line.size() + 1);
+    // 9 characters of "[Source] " and the letters; the newline follows.
+    const int64_t length = 9 + static_cast<int64_t>(letters);
+    expect_diagnostic(seen.front(), Severity::Error, 2, length + 1,
+                      "Line contains " + std::to_string(length) +
+                          " characters.  The maximum is 120.");
+    for (std::size_t i = 0; i < short_line.size(); ++i) {
+      EXPECT_EQ(seen[i + 1].text, short_line[i].text);
+      EXPECT_EQ(seen[i + 1].line(), short_line[i].line());
+      EXPECT_EQ(seen[i + 1].column(), short_line[i].column());
     }
+    EXPECT_EQ(result.errors, short_result.errors + 1);
   }
 }
 

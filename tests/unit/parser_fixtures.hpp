@@ -17,7 +17,7 @@ namespace tessary::fixtures {
 using rule_list = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 inline grammar_definition make_grammar(std::vector<std::string> terminals, std::string start,
-                                 const rule_list& rules) {
+                                       const rule_list& rules) {
   grammar_definition g;
   g.terminals = std::move(terminals);
   g.start = std::move(start);

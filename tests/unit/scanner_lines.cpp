@@ -3,7 +3,10 @@
 // and the text before [Begin Header].
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "scanner_harness.hpp"
 
@@ -34,6 +37,59 @@ TEST(ScannerLines, TheLineLengthLimit) {
     SCOPED_TRACE(c.input.size());
     EXPECT_EQ(scan_text(c.input).findings, c.findings);
   }
+}
+
+// A header line, then one line of `blanks` blanks and a word, made as they
+// are read: the input is never held whole.
+class long_blank_line final : public input_stream {
+ public:
+  explicit long_blank_line(uint64_t blanks) : blanks_(blanks) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = 0;
+    while (n < size && !head_.empty()) {
+      buffer[n++] = head_.front();
+      head_.remove_prefix(1);
+    }
+    const auto blanks = static_cast<std::size_t>(std::min<uint64_t>(blanks_, size - n));
+    std::fill_n(buffer + n, blanks, ' ');
+    n += blanks;
+    blanks_ -= blanks;
+    while (n < size && blanks_ == 0 && !tail_.empty()) {
+      buffer[n++] = tail_.front();
+      tail_.remove_prefix(1);
+    }
+    return n;
+  }
+  bool error() const override { return false; }
+
+ private:
+  std::string_view head_ = "[Begin Header]\n";
+  uint64_t blanks_;
+  std::string_view tail_ = "x\n";
+};
+
+// Columns and line lengths past 2^31 keep their true values.  The word
+// stands after 2^31 + 10 blanks, in column 2^31 + 11; its newline is checked
+// where it stands and again where the word gives it back.
+TEST(ScannerLines, ColumnsPastTwoToTheThirtyFirstAreCountedInFull) {
+  long_blank_line input((uint64_t{1} << 31) + 10);
+  parse_context ctx;
+  recording_sink sink;
+  Scanner scanner(ctx);
+  ctx.begin_parse(&input, {}, nullptr, nullptr, &sink);
+  scanner.scan_reset();
+  lines tokens;
+  for (int code = -1; code != 0 && tokens.size() < 10;) {
+    code = scanner.scan_next_token();
+    tokens.push_back(describe_token(code, scanner.token_value(), scanner.token_location()));
+  }
+  EXPECT_EQ(tokens, (lines{header_tokens[0], header_tokens[1],
+                           "WORD 'x' 2:2147483659-2:2147483659",
+                           "END_OF_LINE 2:2147483659-2:2147483659",
+                           "end 2:2147483659-2:2147483659"}));
+  EXPECT_EQ(sink.findings,
+            (lines{"ERROR 2:2147483660 Line contains 2147483659 characters.  The maximum is 120.",
+                   "ERROR 2:2147483659 Line contains 2147483658 characters.  The maximum is 120."}));
 }
 
 TEST(ScannerLines, TabsAreWarnedAboutOncePerRun) {
@@ -69,6 +125,50 @@ TEST(ScannerLines, InvalidCharactersAreReportedAndIgnored) {
     auto r = scan_text(c.input);
     EXPECT_EQ(r.tokens, c.tokens);
     EXPECT_EQ(r.findings, c.findings);
+  }
+}
+
+// A UTF-8 byte order mark as the first three bytes is dropped with one
+// warning, and what follows starts in column 1; anywhere else, or cut short,
+// its bytes are invalid characters.
+TEST(ScannerLines, AByteOrderMarkOpeningTheInputIsDropped) {
+  struct mark_case {
+    std::string input;
+    lines tokens;
+    lines findings;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  const char* const ignored = "WARNING 1:1 UTF-8 byte order mark ignored.";
+  const char* const ef = "Invalid character: <'ef'> ignored.";
+  const char* const bb = "Invalid character: <'bb'> ignored.";
+  const char* const bf = "Invalid character: <'bf'> ignored.";
+  const mark_case cases[] = {
+      {mark + header, {header_tokens[0], header_tokens[1], "end 1:15-1:15"}, {ignored}},
+      // The mark's warning stands at 1:1, and so does the end after it.
+      {mark, {"end 1:1-1:1"}, {ignored}},
+      // The second mark stands in columns 1 to 3, so [Begin Header] is not
+      // in column 1 and is skipped with the rest of the line.
+      {mark + mark + header,
+       {"end 1:18-1:18"},
+       {ignored, std::string("ERROR 1:1 ") + ef, std::string("ERROR 1:2 ") + bb,
+        std::string("ERROR 1:3 ") + bf}},
+      {"\xEF\xBB" + std::string(header),
+       {"end 1:17-1:17"},
+       {std::string("ERROR 1:1 ") + ef, std::string("ERROR 1:2 ") + bb}},
+      {header + mark + "ab\n",
+       {header_tokens[0], header_tokens[1], "WORD 'ab' 2:4-2:5", "END_OF_LINE 2:5-2:5",
+        "end 2:5-2:5"},
+       {std::string("ERROR 2:1 ") + ef, std::string("ERROR 2:2 ") + bb,
+        std::string("ERROR 2:3 ") + bf}},
+  };
+  for (const mark_case& c : cases) {
+    // Read whole, and one byte at a time so that the mark comes in pieces.
+    for (std::size_t read_size : {scan_buffer_block, std::size_t{1}}) {
+      SCOPED_TRACE(c.input + " read by " + std::to_string(read_size));
+      auto r = scan_text(c.input, {}, {}, read_size);
+      EXPECT_EQ(r.tokens, c.tokens);
+      EXPECT_EQ(r.findings, c.findings);
+    }
   }
 }
 

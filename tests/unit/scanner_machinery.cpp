@@ -1,9 +1,10 @@
 // The scanner's machinery: the end of the input, hints, the buffer and its
-// limit, the mode stack, the restart for a version and releasing the input.
+// growth, the mode stack, the restart for a version and releasing the input.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "scanner/scan_buffer.hpp"
 #include "scanner_harness.hpp"
 #include "support/fatal.hpp"
 
@@ -51,22 +52,79 @@ TEST(ScannerHints, WithoutAHintTheTraceNamesTheModeBelow) {
   EXPECT_EQ(states, expected_states);
 }
 
-TEST(ScannerBuffer, AMatchOf16383CharactersOverflowsTheBuffer) {
-  auto block_with_run = [](std::size_t n) {
-    return "[Begin Header]\n[Notes]\n" + std::string(n, 'a') + "\n[End]\n";
-  };
-  auto r = scan_text(block_with_run(16382), hints_after({{NOTES, 2}}));
-  ASSERT_EQ(r.tokens.size(), 8u);
-  EXPECT_EQ(r.tokens[3], "TEXT_BLOCK '\n" + std::string(16382, 'a') + "' 2:8-4:1");
-  EXPECT_EQ(r.tokens[5], "END '[End]' 4:1-4:5");
-
-  try {
-    scan_text(block_with_run(16383), hints_after({{NOTES, 2}}));
-    FAIL() << "no overflow";
-  } catch (const fatal_stop& stop) {
-    EXPECT_EQ(stop.status(), 2);
-    EXPECT_STREQ(stop.line(), "input buffer overflow; the buffer cannot be enlarged");
+// One run of letters in a block is one match, held whole while it is
+// matched: past the buffer's first 16384 characters the buffer grows, and
+// the line gets its length ERROR where its newline stands.
+TEST(ScannerBuffer, AMatchLongerThanTheBufferGrowsIt) {
+  for (std::size_t n : {std::size_t{16382}, std::size_t{16383}, std::size_t{100000}}) {
+    // Read whole blocks, and a few bytes at a time.
+    for (std::size_t largest_read : {scan_buffer_block, std::size_t{1000}}) {
+      SCOPED_TRACE(std::to_string(n) + " read by " + std::to_string(largest_read));
+      const std::string run(n, 'a');
+      auto r = scan_text("[Begin Header]\n[Notes]\n" + run + "\n[End]\n",
+                         hints_after({{NOTES, 2}}), {}, largest_read);
+      ASSERT_EQ(r.tokens.size(), 8u);
+      EXPECT_EQ(r.tokens[3], "TEXT_BLOCK '\n" + run + "' 2:8-4:1");
+      EXPECT_EQ(r.tokens[5], "END '[End]' 4:1-4:5");
+      const std::string length = std::to_string(n);
+      EXPECT_EQ(r.findings, (lines{"ERROR 3:" + std::to_string(n + 1) + " Line contains " +
+                                   length + " characters.  The maximum is 120."}));
+    }
   }
+}
+
+// An unknown keyword is one match however long: it is reported whole, its
+// line gets its length ERROR, and the skip to the next keyword goes on as
+// after a short one.
+TEST(ScannerBuffer, ALongUnknownKeywordIsOneMatch) {
+  const std::string keyword = "[" + std::string(40000, 'k') + "]";
+  auto r = scan_text("[Begin Header]\n" + keyword + "\n[End]\n");
+  EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15",
+                             "END '[End]' 3:1-3:5", "END_OF_LINE 3:6-3:6", "end 3:6-3:6"}));
+  EXPECT_EQ(r.findings, (lines{"ERROR 2:1 Unknown keyword '" + keyword + "'.",
+                               "ERROR 2:40003 Line contains 40002 characters.  The maximum is 120."}));
+}
+
+// Driven the way a pattern reads, the buffer doubles while one match
+// outgrows it, never holds much more than twice the match, and is back to
+// its first size at the first refill after the match is consumed.
+TEST(ScannerBuffer, TheBufferGrowsForALongMatchAndShrinksAfterIt) {
+  const std::string text = std::string(100000, 'a') + "b" + std::string(50000, 'c');
+  memory_input input(text);
+  scan_buffer in;
+  in.attach(&input);
+  std::size_t n = 0;
+  while (in.peek(n) == 'a') ++n;
+  EXPECT_EQ(n, 100000u);
+  EXPECT_EQ(in.peek(n), 'b');
+  EXPECT_GT(in.capacity(), n);
+  EXPECT_LE(in.capacity(), 2 * (n + scan_buffer::block_size));
+  in.advance(n + 1);
+  // Then short matches, one character each.
+  std::size_t c = 0;
+  for (; in.peek(0) == 'c'; in.advance(1)) ++c;
+  EXPECT_EQ(c, 50000u);
+  EXPECT_EQ(in.peek(0), scan_buffer::end_of_data);
+  EXPECT_EQ(in.capacity(), scan_buffer::initial_capacity);
+}
+
+// Characters read back in front of a full buffer make room for themselves;
+// read back from the last to the first, they are read next, in order.
+TEST(ScannerBuffer, ReadingBackMoreThanTheBufferHoldsGrowsIt) {
+  const std::string text(scan_buffer_block, 'x');
+  memory_input input(text);
+  scan_buffer in;
+  in.attach(&input);
+  ASSERT_EQ(in.peek(0), 'x');
+  std::string back;
+  for (int i = 0; i < 20000; ++i) back += static_cast<char>('a' + i % 26);
+  for (std::size_t i = back.size(); i-- > 0;) in.read_back(back[i]);
+  std::string read;
+  for (int ch = in.peek(0); ch != scan_buffer::end_of_data; ch = in.peek(0)) {
+    read += static_cast<char>(ch);
+    in.advance(1);
+  }
+  EXPECT_EQ(read, back + text);
 }
 
 TEST(ScannerBuffer, AssembledValuesAreNotBoundedByTheBuffer) {

@@ -113,6 +113,13 @@ TEST(ScannerValues, NodeNames) {
        {"NODE_NAME 'a_1' 1:16-1:18", "END_OF_LINE 1:20-1:20"},
        {"WARNING 1:19 One or more TAB characters were found. The use of TABs is discouraged."}},
       {5, "abc)", {"NODE_NAME 'abc' 1:16-1:18", "WORD ')' 1:19-1:19", "END_OF_LINE 1:19-1:19"}, {}},
+      // A carriage return ends the name as the newline after it would; in a
+      // word it would be skipped and the word would go on.
+      {5, "a_1\r", {"NODE_NAME 'a_1' 1:16-1:18", "END_OF_LINE 1:20-1:20"}, {}},
+      {5,
+       "ab\rcd",
+       {"NODE_NAME 'ab' 1:16-1:17", "WORD 'cd' 1:19-1:20", "END_OF_LINE 1:20-1:20"},
+       {}},
       {5, "a.b", {"WORD 'a.b' 1:16-1:18", "END_OF_LINE 1:18-1:18"}, {}},
       {5, "-x", {"WORD '-x' 1:16-1:17", "END_OF_LINE 1:17-1:17"}, {}},
       {5,

@@ -1,0 +1,73 @@
+#include "deep/matrix_checks.hpp"
+
+#include <Eigen/Eigenvalues>
+#include <algorithm>
+#include <cmath>
+
+namespace tessary::deep {
+
+eigen_result check_eigenvalues(const Eigen::MatrixXd& m) {
+  eigen_result r;
+  if (m.size() == 0) return r;
+  if (!m.allFinite()) {
+    r.status = definiteness::not_finite;
+    return r;
+  }
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(m, Eigen::EigenvaluesOnly);
+  const Eigen::VectorXd& values = solver.eigenvalues();  // ascending
+  r.smallest_eigenvalue = values(0);
+  r.largest_magnitude = values.cwiseAbs().maxCoeff();
+  const double tau = matrix_tolerance * r.largest_magnitude;
+  if (r.smallest_eigenvalue < -tau)
+    r.status = definiteness::not_semidefinite;
+  else if (r.smallest_eigenvalue <= tau)
+    r.status = definiteness::singular;
+  for (Eigen::Index i = 0; i < m.rows(); ++i)
+    for (Eigen::Index j = i + 1; j < m.cols(); ++j) {
+      const double product = m(i, i) * m(j, j);
+      if (!(product > 0)) continue;
+      const double k = std::abs(m(j, i)) / std::sqrt(product);
+      if (k > 1 && k > r.coupling) {
+        r.coupling = k;
+        r.coupled_row = static_cast<int>(i);
+        r.coupled_column = static_cast<int>(j);
+      }
+    }
+  return r;
+}
+
+maxwell_result check_maxwell_form(const Eigen::MatrixXd& c) {
+  for (Eigen::Index i = 0; i < c.rows(); ++i) {
+    const double diagonal = c(i, i);
+    const int row = static_cast<int>(i);
+    if (!(diagonal > 0)) return {maxwell_fault::diagonal_not_positive, row, row};
+    const double tau = matrix_tolerance * diagonal;
+    double others = 0;
+    for (Eigen::Index j = 0; j < c.cols(); ++j) {
+      if (j == i) continue;
+      if (c(i, j) > tau) return {maxwell_fault::positive_off_diagonal, row, static_cast<int>(j)};
+      others += std::abs(c(i, j));
+    }
+    if (others > diagonal + tau) return {maxwell_fault::not_dominant, row, row};
+  }
+  return {};
+}
+
+trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expected) {
+  for (std::size_t step = 1; step < matrices.size(); ++step) {
+    const Eigen::MatrixXd& a = matrices[step - 1];
+    const Eigen::MatrixXd& b = matrices[step];
+    const Eigen::Index n = std::min(a.rows(), b.rows());
+    for (Eigen::Index i = 0; i < n; ++i) {
+      const double before = a(i, i);
+      const double after = b(i, i);
+      const double allowed = trend_tolerance * std::abs(before);
+      const bool wrong =
+          expected == trend::not_falling ? after < before - allowed : after > before + allowed;
+      if (wrong) return {true, step, static_cast<int>(i), before, after};
+    }
+  }
+  return {};
+}
+
+}  // namespace tessary::deep
