@@ -2,7 +2,7 @@
 """The Tessary benchmark: generated workloads, checked at doubling sizes.
 
     bench/run_bench.py [--build build/release] [--sizes 10,20,40] [--workloads matrix,...]
-                       [--work /tmp/tessary-bench] [--repeat 1]
+                       [--work /tmp/tessary-bench] [--repeat 1] [--load]
 
 For each workload and size (in MB of input) it generates the file with
 tessary_gen, runs `tessary` on it (and `tessary -s` for the diagnostics
@@ -17,6 +17,10 @@ about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
 50 runs in milliseconds.  The `touchstone` workload, run only when named,
 reads a generated 4-port Touchstone file of each size with the Touchstone
 reader alone.
+
+With --load, each size is also loaded into the document model by
+tessary_load; its line ("<workload> load") ends with the ratios of its time
+and peak RSS to the check's.
 """
 import argparse
 import os
@@ -87,10 +91,13 @@ def main():
     ap.add_argument("--work", default="/tmp/tessary-bench")
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--keep", action="store_true", help="keep the generated files")
+    ap.add_argument("--load", action="store_true",
+                    help="also load each file into the document model with tessary_load")
     args = ap.parse_args()
 
     tessary = os.path.join(args.build, "tessary")
     gen = os.path.join(args.build, "tessary_gen")
+    loader = os.path.join(args.build, "tessary_load")
     os.makedirs(args.work, exist_ok=True)
     sizes = [float(s) for s in args.sizes.split(",")]
 
@@ -104,6 +111,9 @@ def main():
             touchstone(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
+        checked = {}
+        if args.load:
+            variants.append(("load", None))
         for label, options in variants:
             previous = None
             for mb in sizes:
@@ -112,14 +122,22 @@ def main():
                 if not os.path.exists(path):
                     subprocess.run([gen, workload, str(units), path], check=True)
                 size_mb = os.path.getsize(path) / 1e6
-                seconds, rss, status = best_of([tessary] + options + [path], args.repeat)
+                argv = [loader, path] if options is None else [tessary] + options + [path]
+                seconds, rss, status = best_of(argv, args.repeat)
                 wc_seconds, _, _ = best_of(["wc", "-w", path], args.repeat)
                 ratio_t = f"{seconds / previous[0]:.2f}" if previous else "-"
                 ratio_m = f"{rss / previous[1]:.2f}" if previous else "-"
                 name = workload + (" " + label if label else "")
                 print(f"{name:<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
                       f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
-                      f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}  {status}", flush=True)
+                      f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}  {status}", end="")
+                if options is None:
+                    check_seconds, check_rss = checked[mb]
+                    print(f"  load/check {seconds / check_seconds:.2f} time"
+                          f" {rss / check_rss:.2f} RSS", end="")
+                elif label == "":
+                    checked[mb] = (seconds, rss)
+                print(flush=True)
                 previous = (seconds, rss)
                 if not args.keep and label == variants[-1][0]:
                     os.remove(path)

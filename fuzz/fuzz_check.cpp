@@ -7,6 +7,9 @@
 #include "fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tessary::check_fuzz_input(data, size);
+  if (size > 0 && (data[0] & 0x40) != 0)
+    tessary::load_fuzz_input(data, size);
+  else
+    tessary::check_fuzz_input(data, size);
   return 0;
 }

@@ -30,9 +30,9 @@ struct check_options {
   // (equal reports merged in place), instead of as they are found.
   bool sorted = false;
   // Which rules read the file (see version_mode.hpp); for
-  // version_mode::force, forced_version names the version ("1.0").
+  // version_mode::force, forced_version_text names the version ("1.0").
   version_mode version = version_mode::default_rules;
-  std::string forced_version;
+  std::string forced_version_text;
   // The input's file name, without directory; none for standard input.  The
   // [File Name] keyword is compared with it.
   std::optional<std::string> input_file_name;

@@ -172,6 +172,7 @@ void driver_sink::report(const location* loc, Severity severity, const char* for
   diagnostic d;
   if (loc) d.loc = *loc;
   d.severity = severity;
+  d.format = format;
   d.text = format_message(format, args);
   if (sorted_diagnostics_) {
     diagnostic& entry = sorted_diagnostics_->insert(d, [](const diagnostic& key) {

@@ -67,6 +67,9 @@ struct diagnostic {
   location loc;       // all zeros for a report without a location
   int32_t count = 0;  // reports merged into this entry (sorted printing only)
   Severity severity = Severity::Unused;
+  // The printf format it was reported with (a string literal of the
+  // reporting site), which tells its kind; null when it was not reported.
+  const char* format = nullptr;
   std::string text;
 };
 

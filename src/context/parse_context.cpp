@@ -16,6 +16,7 @@ void parse_context::begin_parse(input_stream* in, version_request version, const
   input_file_name_ = file_name ? intern(file_name) : nullptr;
   sink = s;
   result = nullptr;
+  built = nullptr;
   error_count = 0;
 }
 

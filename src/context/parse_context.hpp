@@ -63,7 +63,14 @@ class parse_context {
   input_stream* input = nullptr;
   message_sink* sink = nullptr;
   icm_file* result = nullptr;
+  // The root as soon as the first top-level part is attached, also when
+  // ERRORs keep it from becoming the result.  It lives as long as the
+  // context's records.
+  icm_file* built = nullptr;
   int32_t error_count = 0;
+  // Keep what only a reader of the records needs, not the checks: the span
+  // of every [Row].  Set before the parse; a plain check leaves it off.
+  bool retain_records = false;
 
  private:
   name_table names_;

@@ -11,6 +11,7 @@
 // into the arena, in input order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,6 +61,7 @@ struct icm_nodal_element {
 };
 
 struct icm_swath_pin {
+  location loc;
   Name pin = nullptr;
   int32_t row = 0;
   int32_t column = 0;
@@ -74,6 +76,7 @@ struct icm_model {
   Name mating = nullptr;  // "Mated", "Unmated_side_A" or "Unmated_side_B"
   double slew = 0.0;
   Name image = nullptr;
+  location list_loc;  // the words of its list line, from the name to the slew or image
   Name model_type = nullptr;
   Name sgr = nullptr;          // only its presence is read
   double ref_impedance = 0.0;  // 0.0: not given
@@ -96,6 +99,7 @@ struct icm_model {
 };
 
 struct icm_pin_entry {
+  location loc;
   Name column1 = nullptr;
   Name column2 = nullptr;
 };
@@ -113,6 +117,7 @@ struct icm_pin_map {
 };
 
 struct icm_node_entry {
+  location loc;
   Name column1 = nullptr;
   Name node_name = nullptr;
   Name column3 = nullptr;
@@ -145,6 +150,16 @@ struct icm_matrix_entry {
   double value = 0.0;
 };
 
+// One [Row] of a matrix (for a diagonal matrix, one value line): its span
+// and its run of `entries`.  Kept only when the parse context is asked to
+// retain the records.
+struct icm_matrix_row {
+  location loc;
+  int32_t row = 0;
+  std::size_t first_entry = 0;
+  std::size_t entry_count = 0;
+};
+
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
 // through `next`, by ascending frequency, without duplicates.
 struct icm_matrix {
@@ -156,10 +171,14 @@ struct icm_matrix {
   int32_t rows = 0;     // highest row index, computed when attached
   int32_t columns = 0;  // highest column index, computed when attached
   double frequency = 0.0;
+  int32_t has_frequency = 0;  // set when [Frequency] was given
+  location frequency_loc;     // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
+  std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
 };
 
 struct icm_port_entry {
+  location loc;
   Name port = nullptr;
   Name node_name = nullptr;
 };

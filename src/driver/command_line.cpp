@@ -55,10 +55,15 @@ void split_file_argument(const std::string& argument, std::string& directory, st
   }
 }
 
-version_mode version_rules_of(const command_line& cl) {
-  if (!cl.forced_version) return version_mode::default_rules;
-  if (*cl.forced_version == bare_f_version()) return version_mode::honour_file;
+version_mode version_rules_of(const std::optional<std::string>& forced) {
+  if (!forced) return version_mode::default_rules;
+  if (*forced == bare_f_version()) return version_mode::honour_file;
   return version_mode::force;
+}
+
+void set_version_rules(check_options& options, const std::optional<std::string>& forced) {
+  options.version = version_rules_of(forced);
+  options.forced_version_text = options.version == version_mode::force ? *forced : std::string();
 }
 
 fatal_stop write_error_stop(int error_number) {
@@ -208,8 +213,7 @@ int run_command_line(int argc, char** argv) {
   check_options options;
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
-  options.version = version_rules_of(cl);
-  if (options.version == version_mode::force) options.forced_version = *cl.forced_version;
+  set_version_rules(options, cl.forced_version);
   options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "support/fatal.hpp"
-#include "tessary/version.hpp"
-#include "tessary/version_mode.hpp"
+#include "tessary/tessary.hpp"
 
 namespace tessary {
 
@@ -55,9 +54,13 @@ fatal_stop write_error_stop(int error_number);
 command_line read_command_line(const std::vector<std::string>& args,
                                const std::function<int(const std::string&)>& open_input);
 
-// The rules -f asks for: the default rules without it; the file's version
-// for a bare -f and for -f1.1, the same text; the named version otherwise.
-version_mode version_rules_of(const command_line& cl);
+// The rules -f asks for, given the text of -f (none without -f): the default
+// rules without it; the file's version for a bare -f and for -f1.1, the same
+// text; the named version otherwise.
+version_mode version_rules_of(const std::optional<std::string>& forced);
+
+// Sets the version rules of `options` as the text of -f asks.
+void set_version_rules(check_options& options, const std::optional<std::string>& forced);
 
 // Splits a file argument at its last '/' or backslash, whichever comes later;
 // the directory keeps that separator.

@@ -11,6 +11,8 @@
 #include "context/parse_context.hpp"
 #include "driver/command_line.hpp"
 #include "grammar/icm_parse.hpp"
+#include "model/build_document.hpp"
+#include "output/codes.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
@@ -22,12 +24,13 @@ std::string directory_with_separator(const std::filesystem::path& directory) {
 }
 
 check_result run_check(input_stream& input, const check_options& options,
-                       const diagnostic_callback& on_diagnostic) {
+                       const diagnostic_callback& on_diagnostic, model::document* document) {
   check_result result;
   auto deliver = [&](const diagnostic& d) {
     check_diagnostic out;
     out.severity = d.severity;
     out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
+    if (d.format) out.code = message_code(d.severity, d.format, d.text);
     out.text = d.text;
     if (on_diagnostic)
       on_diagnostic(out);
@@ -39,11 +42,21 @@ check_result run_check(input_stream& input, const check_options& options,
   const std::string directory = directory_with_separator(options.model_directory);
   {
     parse_context ctx;
+    ctx.retain_records = document != nullptr;
     icm_file* tree = nullptr;
-    icm_parse(ctx, &tree, &input, {options.version, options.forced_version.c_str()},
-              directory.c_str(),
-              options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink);
+    try {
+      icm_parse(ctx, &tree, &input, {options.version, options.forced_version_text.c_str()},
+                directory.c_str(),
+                options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      // A stop or a fault: what was built, before the exception goes on.
+      if (document) *document = build_document(ctx.built, false);
+      throw;
+    }
     sink.flush_sorted();
+    if (document) *document = build_document(tree ? tree : ctx.built, tree != nullptr);
   }
   result.errors = sink.count(Severity::Error);
   result.warnings = sink.count(Severity::Warning);
@@ -125,8 +138,11 @@ check_result check_buffer(std::string_view bytes, const check_options& options,
 
 namespace {
 
-check_result open_and_check(const std::string& path, const check_options& options,
-                            const diagnostic_callback& on_diagnostic) {
+// Opens `path` and runs `run(input, options)` on it, with input_file_name and
+// model_directory taken from the path when the options leave them unset and
+// empty; a file that cannot be opened gives status 1 and its reason.
+template <class Run>
+check_result open_and_run(const std::string& path, const check_options& options, Run&& run) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
   int open_errno = file ? unreadable_input_errno(file.get()) : errno;
   if (open_errno) {
@@ -144,7 +160,7 @@ check_result open_and_check(const std::string& path, const check_options& option
     resolved.model_directory = directory;
   }
   file_input input(file.get());
-  return run_check(input, resolved, on_diagnostic);
+  return run(input, resolved);
 }
 
 }  // namespace
@@ -152,8 +168,32 @@ check_result open_and_check(const std::string& path, const check_options& option
 check_result check_path(const std::filesystem::path& path, const check_options& options,
                         const diagnostic_callback& on_diagnostic) {
   return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
-    return open_and_check(path.native(), options, noted);
+    return open_and_run(path.native(), options, [&](input_stream& input, const check_options& resolved) {
+      return run_check(input, resolved, noted);
+    });
   });
+}
+
+load_result load_buffer(std::string_view bytes, const check_options& options,
+                        const diagnostic_callback& on_diagnostic) {
+  load_result loaded;
+  loaded.check = guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
+    memory_input input(bytes);
+    return run_check(input, options, noted, &loaded.document);
+  });
+  return loaded;
+}
+
+load_result load_path(const std::filesystem::path& path, const check_options& options,
+                      const diagnostic_callback& on_diagnostic) {
+  load_result loaded;
+  loaded.check = guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
+    return open_and_run(path.native(), options,
+                        [&](input_stream& input, const check_options& resolved) {
+                          return run_check(input, resolved, noted, &loaded.document);
+                        });
+  });
+  return loaded;
 }
 
 const char* severity_text(Severity severity) {

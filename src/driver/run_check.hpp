@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context/input_stream.hpp"
+#include "tessary/model.hpp"
 #include "tessary/tessary.hpp"
 
 namespace tessary {
@@ -18,10 +19,14 @@ std::string directory_with_separator(const std::filesystem::path& directory);
 
 // Checks `input`.  Each printed diagnostic goes to `on_diagnostic` when one
 // is given and into the result otherwise.  Leaves diagnostics, counts and the
-// exit status (0 or 1) in the result.
-// The fatal stops leave it as `fatal_stop` exceptions.
+// exit status (0 or 1) in the result.  The fatal stops leave it as
+// `fatal_stop` exceptions.  With a `document`, the records are retained and
+// built into it at the end, also when an exception other than exhausted
+// memory ends the run (the exception then goes on, the document holding
+// what was built).
 check_result run_check(input_stream& input, const check_options& options,
-                       const diagnostic_callback& on_diagnostic);
+                       const diagnostic_callback& on_diagnostic,
+                       model::document* document = nullptr);
 
 // `run_check` behind the library boundary: a fatal stop, exhausted memory
 // or an internal fault ends in the result's status and fatal_message

@@ -42,6 +42,11 @@ inline location line_after(const location& loc) {
   return {loc.last_line + 1, 1, loc.last_line + 1, 1};
 }
 
+// From the start of `first` to the end of `last`.
+inline location span_between(const location& first, const location& last) {
+  return {first.first_line, first.first_column, last.last_line, last.last_column};
+}
+
 // Interned constant, for comparisons by identity.
 inline bool same_name(icm_host& h, Name name, std::string_view constant) {
   return name == h.intern(constant);

@@ -80,6 +80,7 @@ void attach_model(icm_host& h, rule_context& r) {
   model->mating = placeholder.mating;
   model->slew = placeholder.slew;
   model->image = placeholder.image;
+  model->list_loc = placeholder.list_loc;
   model->loc = at;
   if (!model->model_type) {
     icm_report(h.ctx, Severity::Error, &at, "Model '%s' does not specify an ICM_model_type.",
@@ -172,6 +173,7 @@ void model_list_line(icm_host& h, rule_context& r) {
   }
   entry->slew = r.value(3).real();
   entry->image = text_at(r, 5);
+  entry->list_loc = span_between(r.loc(1), r.loc(entry->image ? 5 : 3));
   r.result().set_record(entry);
 }
 

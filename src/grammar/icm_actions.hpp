@@ -47,10 +47,12 @@ struct path_chain {
   icm_path_element* fork = nullptr;
 };
 
-// The values of a matrix in input order, with the row numbers taken so far.
+// The values of a matrix in input order, with the row numbers taken so far
+// and the spans of the rows.
 struct matrix_values {
   std::vector<icm_matrix_entry> entries;
   std::unordered_set<int32_t> rows;
+  std::vector<icm_matrix_row> row_lines;  // only when the records are retained
 };
 
 // A [Row] being read: its number (and, for full and banded rows, the column

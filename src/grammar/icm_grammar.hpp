@@ -31,7 +31,8 @@ struct frequency_index {
 // Everything the actions of one parse work on.  Made per parse; nothing of it
 // outlives the parse.
 struct icm_host {
-  icm_host(parse_context& c, scanner_tokens& t) : ctx(c), tokens(t) {}
+  icm_host(parse_context& c, scanner_tokens& t)
+      : ctx(c), tokens(t), retain_rows(c.retain_records) {}
 
   Scanner& scanner() { return tokens.scanner(); }
   Name intern(std::string_view text) { return ctx.intern(text); }
@@ -44,6 +45,11 @@ struct icm_host {
   first_of_name model_list_names;
   first_of_name family_model_names;
   frequency_index chain_frequencies;
+  // The context's retain_records, read once per value, hence kept here; and
+  // when it is set, the end of the last value of the [Row] being read, for
+  // the row's span.
+  bool retain_rows = false;
+  location row_end;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

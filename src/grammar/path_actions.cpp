@@ -514,6 +514,7 @@ void append_swath_pin(icm_host&, rule_context& r) {
 
 void swath_pin_line(icm_host& h, rule_context& r) {
   auto* pin = make<icm_swath_pin>(h);
+  pin->loc = span_between(r.loc(1), r.loc(3));
   pin->pin = text_at(r, 1);
   pin->row = r.value(2).integer();
   if (pin->row < 1) {
@@ -626,6 +627,7 @@ void pin_list_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_pin_entry>(h);
   entry->column1 = text_at(r, 1);
   entry->column2 = text_at(r, 2);
+  entry->loc = span_between(r.loc(1), r.loc(2));
   r.result().set_record(entry);
 }
 
@@ -642,6 +644,7 @@ void node_map_line(icm_host& h, rule_context& r) {
   entry->column1 = text_at(r, 2);
   entry->node_name = text_at(r, 3);
   entry->column3 = text_at(r, 4);
+  entry->loc = span_between(r.loc(2), r.loc(4));
   record_at<icm_node_map>(r, 1)->entries.push_back(entry);
 }
 

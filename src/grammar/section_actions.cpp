@@ -51,6 +51,8 @@ void store_entries(rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
     release_storage(v->entries);
+    m->row_lines = std::move(v->row_lines);
+    release_storage(v->row_lines);
     std::unordered_set<int32_t>().swap(v->rows);
   }
 }
@@ -327,6 +329,7 @@ void port_entry_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_port_entry>(h);
   entry->port = text_at(r, 1);
   entry->node_name = text_at(r, 2);
+  entry->loc = span_between(r.loc(1), r.loc(2));
   r.result().set_record(entry);
 }
 
@@ -353,6 +356,8 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form) {
   }
   if (form.frequency) {
     m->frequency = checked_frequency(h, r, form.frequency);
+    m->has_frequency = 1;
+    m->frequency_loc = r.loc(form.frequency - 1);
   } else if (form.frequency_info) {
     icm_report(h.ctx, Severity::Info, &r.loc(1),
                "[Frequency] unspecified.  Defaulting to '[Frequency] 0.0'");
@@ -368,6 +373,8 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->representation = head->representation;
   m->bandwidth = head->bandwidth;
   m->frequency = checked_frequency(h, r, frequency);
+  m->has_frequency = 1;
+  m->frequency_loc = r.loc(frequency - 1);
   store_entries(r, m, values);
   place_matrix(r, m, true);
   // The chain ascends by frequency; the new matrix goes before the first
@@ -414,6 +421,20 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
   r.result().set_record(row);
 }
 
+// The end of a row's span moves on to each value, the one at $at.
+void note_row_value(icm_host& h, rule_context& r, int at) {
+  if (h.retain_rows) h.row_end = r.loc(at);
+}
+
+// Notes where the row's values start among the matrix's entries; the span
+// runs from the start of `at`, its [Row], to its last value.
+void note_row_line(icm_host& h, matrix_values& values, const location& at, int32_t row,
+                   std::size_t count) {
+  if (h.retain_rows)
+    values.row_lines.push_back(
+        {span_between(at, h.row_end), row, values.entries.size() - count, count});
+}
+
 }  // namespace
 
 void first_row(icm_host& h, rule_context& r) {
@@ -427,6 +448,7 @@ void first_row(icm_host& h, rule_context& r) {
     values->entries = std::move(row->entries);
     release_storage(row->entries);
     values->rows.insert(row->row);
+    note_row_line(h, *values, r.loc(1), row->row, values->entries.size());
   }
   r.result().set_record(values);
 }
@@ -451,6 +473,7 @@ void merge_row(icm_host& h, rule_context& r) {
   }
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
+  note_row_line(h, *values, r.loc(2), row->row, row->entries.size());
   release_storage(row->entries);
 }
 
@@ -472,15 +495,18 @@ void sparse_row_value(icm_host& h, rule_context& r) {
   entry.column = column;
   entry.value = r.value(3).real();
   row->entries.push_back(entry);
+  note_row_value(h, r, 3);
 }
 
 void first_diagonal_value(icm_host& h, rule_context& r) {
   auto* values = make<matrix_values>(h);
   values->entries.push_back({1, 1, r.value(1).real()});
+  note_row_value(h, r, 1);
+  note_row_line(h, *values, r.loc(1), 1, 1);
   r.result().set_record(values);
 }
 
-void next_diagonal_value(icm_host&, rule_context& r) {
+void next_diagonal_value(icm_host& h, rule_context& r) {
   auto* values = record_at<matrix_values>(r, 1);
   int32_t n = 1;
   if (!values->entries.empty()) {
@@ -488,6 +514,8 @@ void next_diagonal_value(icm_host&, rule_context& r) {
     n = last == INT32_MAX ? last : last + 1;
   }
   values->entries.push_back({n, n, r.value(2).real()});
+  note_row_value(h, r, 2);
+  note_row_line(h, *values, r.loc(2), n, 1);
 }
 
 void begin_normal_row(icm_host& h, rule_context& r) {
@@ -496,7 +524,7 @@ void begin_normal_row(icm_host& h, rule_context& r) {
 
 // Full and banded rows list the upper triangle: row r starts at column r and
 // runs on in consecutive columns.
-void normal_row_value(icm_host&, rule_context& r) {
+void normal_row_value(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 1);
   icm_matrix_entry entry;
   if (row->entries.empty()) {
@@ -509,6 +537,7 @@ void normal_row_value(icm_host&, rule_context& r) {
   }
   entry.value = r.value(2).real();
   row->entries.push_back(entry);
+  note_row_value(h, r, 2);
 }
 
 }  // namespace tessary

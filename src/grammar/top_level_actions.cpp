@@ -54,6 +54,7 @@ void attach_top_part(icm_host& h, rule_context& r, top_part part) {
   if (!file) {
     file = make<icm_file>(h);
     r.result().set_record(file);
+    h.ctx.built = file;
   }
   bool first_part = !file->has_header && !file->has_family && !file->has_section;
   const location& at = r.loc(2);

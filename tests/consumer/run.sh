@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs Tessary from a build tree into a temporary prefix, builds the
 # consumer program against the installed package, and compares what the
-# library reports on each example with what the command line prints.  The
-# consumer is built once with the static library and, when the build made
-# one (BUILD_SHARED_LIBS=ON), once with the shared library; the shared one
-# must carry its SONAME and export the public API alone.
+# library reports on each example, and what its json writer writes, with
+# what the command line prints.  The consumer is built once with the static
+# library and, when the build made one (BUILD_SHARED_LIBS=ON), once with the
+# shared library; the shared one must carry its SONAME and export the public
+# API alone.
 #
 #   tests/consumer/run.sh <build dir>
 set -euo pipefail
@@ -63,6 +64,10 @@ for library in "${libraries[@]}"; do
   # All examples at once, one thread each: the consumer itself compares them
   # with its sequential results.
   (cd "$top/examples" && "$consumer" *.icm >/dev/null) || status=1
+  # The library's json writer writes what the program writes.
+  (cd "$top/examples" && cmp <("$work/prefix/bin/tessary" --format=json -v *.icm) \
+    <("$consumer" --json *.icm)) ||
+    { echo "consumer ($library): the json writer and the command line disagree"; status=1; }
   [ $status -eq 0 ] &&
     echo "consumer ($library): ${#examples[@]} examples agree, sequential and concurrent"
 done

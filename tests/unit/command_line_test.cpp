@@ -52,7 +52,7 @@ TEST(CommandLine, ForcedVersionForms) {
     EXPECT_EQ(cl.what, command_line::outcome::check);
     EXPECT_EQ(cl.forced_version, c.forced) << c.args[0];
     EXPECT_EQ(cl.verbosity, c.verbosity) << c.args[0];
-    EXPECT_EQ(version_rules_of(cl), c.rules) << c.args[0];
+    EXPECT_EQ(version_rules_of(cl.forced_version), c.rules) << c.args[0];
   }
 }
 

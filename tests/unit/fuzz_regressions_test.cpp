@@ -1,6 +1,7 @@
-// Replays every committed fuzzer regression input as one whole check.  Each
-// of them once crashed, hung or upset a sanitizer; each must now finish with
-// an ordinary exit status.
+// Replays every committed fuzzer regression input as one whole check, and
+// loads it into the document model.  Each of them once crashed, hung or upset
+// a sanitizer; each must now finish with an ordinary exit status, and the
+// load must report what the check reports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,11 @@ TEST(FuzzRegressions, EveryInputFinishes) {
     check_result r =
         check_fuzz_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     EXPECT_LE(r.exit_status, 2) << entry.path();
+    load_result loaded =
+        load_fuzz_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(loaded.check.exit_status, r.exit_status) << entry.path();
+    EXPECT_EQ(loaded.check.errors, r.errors) << entry.path();
+    EXPECT_EQ(loaded.document.complete, r.exit_status == 0) << entry.path();
   }
 }
 

@@ -116,7 +116,7 @@ TEST(LibraryApi, VersionRulesOnTheFilesVersion) {
     check_options options;
     options.verbosity = 2;
     options.version = c.mode;
-    options.forced_version = c.forced;
+    options.forced_version_text = c.forced;
     options.input_file_name = c.file;
     const std::string bytes = read_file(source_dir / "tests" / "cases" / "version" / c.file);
     ASSERT_FALSE(bytes.empty()) << c.file;
