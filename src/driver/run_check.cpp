@@ -24,7 +24,8 @@ std::string directory_with_separator(const std::filesystem::path& directory) {
 }
 
 check_result run_check(input_stream& input, const check_options& options,
-                       const diagnostic_callback& on_diagnostic, model::document* document) {
+                       const diagnostic_callback& on_diagnostic, model::document* document,
+                       scan_options shortcuts) {
   check_result result;
   auto deliver = [&](const diagnostic& d) {
     check_diagnostic out;
@@ -47,7 +48,8 @@ check_result run_check(input_stream& input, const check_options& options,
     try {
       icm_parse(ctx, &tree, &input, {options.version, options.forced_version_text.c_str()},
                 directory.c_str(),
-                options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink);
+                options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink,
+                shortcuts);
     } catch (const std::bad_alloc&) {
       throw;
     } catch (...) {
@@ -124,9 +126,9 @@ check_result guarded(const diagnostic_callback& on_diagnostic, Run&& run) {
 }  // namespace
 
 check_result check_input(input_stream& input, const check_options& options,
-                         const diagnostic_callback& on_diagnostic) {
+                         const diagnostic_callback& on_diagnostic, scan_options shortcuts) {
   return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
-    return run_check(input, options, noted);
+    return run_check(input, options, noted, nullptr, shortcuts);
   });
 }
 

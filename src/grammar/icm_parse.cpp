@@ -8,10 +8,11 @@
 namespace tessary {
 
 int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, version_request version,
-              const char* model_directory, const char* input_file_name, message_sink* sink) {
+              const char* model_directory, const char* input_file_name, message_sink* sink,
+              scan_options shortcuts) {
   ctx.begin_parse(input, version, model_directory, input_file_name, sink);
   {
-    Scanner scanner(ctx);
+    Scanner scanner(ctx, shortcuts);
     scanner.scan_reset();
     scanner_tokens tokens(scanner);
     icm_host host(ctx, tokens);
