@@ -26,8 +26,7 @@ inline constexpr std::size_t max_named_lines = 16;
 // Most pins a pin map grid or list shows.
 inline constexpr std::size_t max_pin_cells = 4096;
 
-void write_tree_path(std::ostream& out, const model::model_entry& model,
-                     const model::document& document);
+void write_tree_path(std::ostream& out, const model::model_entry& model);
 void write_nodal_path(std::ostream& out, const model::model_entry& model,
                       const model::document& document);
 // A pin map as a grid (Row_ordered, Column_ordered) or a list, with the

@@ -128,6 +128,24 @@ std::string diverging_colour(double t) {
   return colour;
 }
 
+std::string url_path(std::string_view name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string url;
+  url.reserve(name.size());
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += hex[byte >> 4];
+      url += hex[byte & 15];
+    }
+  }
+  return url;
+}
+
 void open_svg(std::ostream& out, std::string_view css_class, double width, double height) {
   out << "<svg class=\"" << css_class << "\" xmlns=\"http://www.w3.org/2000/svg\" width=\""
       << pixels(width) << "\" height=\"" << pixels(height) << "\" viewBox=\"0 0 " << pixels(width)

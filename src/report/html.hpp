@@ -38,6 +38,10 @@ std::string diverging_colour(double t);
 // kept, every other byte as "_xx" in hex.
 std::string id_part(std::string_view text);
 
+// A file name as a relative URL: bytes other than letters, digits and
+// "-._~" percent-encoded, so that "a b#1.html" links to that very file.
+std::string url_path(std::string_view name);
+
 // Opens an inline SVG drawing: `<svg class=... width height viewBox role`,
 // left open for the caller's own attributes and its closing '>'.
 void open_svg(std::ostream& out, std::string_view css_class, double width, double height);

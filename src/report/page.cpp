@@ -319,7 +319,7 @@ void write_models(std::ostream& out, const model::document& document, drawing_si
     if (model.description)
       part << "<dt>Description</dt><dd>" << escaped{*model.description} << "</dd>";
     part << "</dl>";
-    write_tree_path(part, model, document);
+    write_tree_path(part, model);
     write_nodal_path(part, model, document);
     std::set<std::size_t> drawn_maps;
     for (const auto& reference : model.pin_maps) {
@@ -430,9 +430,10 @@ void write_report_index(std::ostream& out, std::span<const report_index_entry> e
       << "<table class=\"index\" id=\"index-table\"><thead><tr><th>File</th><th>Errors</th>"
          "<th>Warnings</th><th>Infos</th><th>Exit status</th></tr></thead><tbody>\n";
   for (const auto& entry : entries) {
-    out << "<tr><td><a href=\"" << escaped{entry.page} << "\">" << escaped{entry.file_label}
-        << "</a></td><td>" << entry.errors << "</td><td>" << entry.warnings << "</td><td>"
-        << entry.infos << "</td><td>" << entry.exit_status << "</td></tr>\n";
+    out << "<tr><td><a href=\"" << escaped{url_path(entry.page)} << "\">"
+        << escaped{entry.file_label} << "</a></td><td>" << entry.errors << "</td><td>"
+        << entry.warnings << "</td><td>" << entry.infos << "</td><td>" << entry.exit_status
+        << "</td></tr>\n";
   }
   out << "</tbody></table>\n</main>\n</body>\n</html>\n";
 }

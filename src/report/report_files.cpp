@@ -25,23 +25,7 @@ bool write_one(const std::string& input, const std::filesystem::path& page,
   check_options page_check = options;
   page_check.verbosity = std::max(page_check.verbosity, 2);
   const load_result result = load_path(input, page_check);
-  const std::filesystem::path path(input);
-  report_options page_options;
-  page_options.file_label = input;
-  if (result.check.input_read) page_options.source_path = path;
-  page_options.model_directory = path.parent_path();
-  page_options.version_rules = version_rules_text(options);
-  std::ofstream out(page, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    errors << page.string() << ": cannot be written\n";
-    return false;
-  }
-  write_report(out, result, page_options);
-  out.flush();
-  if (!out) {
-    errors << page.string() << ": cannot be written\n";
-    return false;
-  }
+  if (!write_page(input, result, options, page, errors)) return false;
   entry.file_label = input;
   entry.errors = result.check.errors;
   entry.warnings = result.check.warnings;
@@ -51,6 +35,24 @@ bool write_one(const std::string& input, const std::filesystem::path& page,
 }
 
 }  // namespace
+
+bool write_page(const std::string& input, const load_result& result, const check_options& options,
+                const std::filesystem::path& page, std::ostream& errors) {
+  const std::filesystem::path path(input);
+  report_options page_options;
+  page_options.file_label = input;
+  if (result.check.input_read) page_options.source_path = path;
+  page_options.model_directory = path.parent_path();
+  page_options.version_rules = version_rules_text(options);
+  std::ofstream out(page, std::ios::binary | std::ios::trunc);
+  if (out) write_report(out, result, page_options);
+  out.flush();
+  if (!out) {
+    errors << page.string() << ": cannot be written\n";
+    return false;
+  }
+  return true;
+}
 
 std::string version_rules_text(const check_options& options) {
   if (!options.forced_version) return "ICM 1.1";

@@ -7,12 +7,13 @@
 // repeated name gains "-2", "-3"), and an index.html listing them all.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "tessary/tessary.hpp"
+#include "tessary/model.hpp"
 
 namespace tessary::report {
 
@@ -29,6 +30,13 @@ struct written_reports {
 // with the target go to `errors`, one line each.
 written_reports write_reports(std::string_view target, std::span<const std::string> inputs,
                               const check_options& options, std::ostream& errors);
+
+// Writes the page of one input that the caller has loaded already (the
+// command line loads once, printing its diagnostics as it goes and keeping
+// them for the page); false, saying why in `errors`, when it cannot be
+// written.
+bool write_page(const std::string& input, const load_result& result, const check_options& options,
+                const std::filesystem::path& page, std::ostream& errors);
 
 // How the summary names the version rules that `options` choose.
 std::string version_rules_text(const check_options& options);

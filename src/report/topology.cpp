@@ -52,8 +52,6 @@ void write_line(std::ostream& svg, double x1, double y1, double x2, double y2,
 // and along the Fork's own length, so that branches never overlap.
 class tree_drawing {
  public:
-  explicit tree_drawing(const model::document& document) : document_(document) {}
-
   void draw(const std::vector<model::tree_element>& path) {
     lanes_.emplace_back();
     walk(path, 0, margin, 0);
@@ -156,7 +154,6 @@ class tree_drawing {
     return x;
   }
 
-  const model::document& document_;
   std::ostringstream svg_;
   std::vector<std::vector<range>> lanes_;
   std::size_t drawn_ = 0;
@@ -167,10 +164,9 @@ class tree_drawing {
 
 }  // namespace
 
-void write_tree_path(std::ostream& out, const model::model_entry& model,
-                     const model::document& document) {
+void write_tree_path(std::ostream& out, const model::model_entry& model) {
   if (model.tree_path.empty()) return;
-  tree_drawing drawing(document);
+  tree_drawing drawing;
   drawing.draw(model.tree_path);
   out << "<figure class=\"drawing\"><figcaption>Tree path</figcaption>"
       << "<div class=\"scroll\">";

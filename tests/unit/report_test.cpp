@@ -283,9 +283,10 @@ TEST(ReportFiles, OnePagePerInputAndAnIndex) {
   for (const char* dir : {"a", "b"}) {
     std::ofstream(folder / dir / "same.icm") << "[Begin Header]\n";
   }
-  const std::vector<std::string> inputs = {(folder / "a" / "same.icm").string(),
-                                           (folder / "b" / "same.icm").string(),
-                                           (folder / "missing.icm").string()};
+  std::ofstream(folder / "a b#1.icm") << "[Begin Header]\n";
+  const std::vector<std::string> inputs = {
+      (folder / "a" / "same.icm").string(), (folder / "b" / "same.icm").string(),
+      (folder / "a b#1.icm").string(), (folder / "missing.icm").string()};
   std::ostringstream errors;
   const auto outcome =
       report::write_reports((folder / "out").string(), inputs, check_options{}, errors);
@@ -296,7 +297,10 @@ TEST(ReportFiles, OnePagePerInputAndAnIndex) {
   EXPECT_TRUE(std::filesystem::exists(folder / "out" / "missing.icm.html"));
   std::ifstream index(folder / "out" / "index.html");
   const std::string text((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(count_of(text, "<tr><td><a href="), 3u);
+  EXPECT_EQ(count_of(text, "<tr><td><a href="), 4u);
+  // The link of a name with a blank and a '#' reaches its page.
+  EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a b#1.icm.html"));
+  EXPECT_NE(text.find("<a href=\"a%20b%231.icm.html\">"), std::string::npos);
   EXPECT_LT(text.find("same.icm.html"), text.find("same.icm-2.html"));
   // A page names one input only.
   std::ostringstream refused;
@@ -304,6 +308,11 @@ TEST(ReportFiles, OnePagePerInputAndAnIndex) {
       report::write_reports((folder / "one.html").string(), inputs, check_options{}, refused)
           .written);
   EXPECT_NE(refused.str().find("a page holds one input"), std::string::npos);
+  // A page that cannot be created is said, and nothing claims success.
+  std::ostringstream unwritable;
+  const auto page = folder / "no such folder" / "one.html";
+  EXPECT_FALSE(report::write_reports(page.string(), {inputs.data(), 1}, check_options{}, unwritable).written);
+  EXPECT_EQ(unwritable.str(), page.string() + ": cannot be written\n");
   std::filesystem::remove_all(folder);
 }
 
