@@ -38,6 +38,26 @@ std::size_t utf8_length(std::string_view text) {
   return length;
 }
 
+// `text` with ASCII letters, digits and the bytes of `kept` as they are and
+// every other byte as `mark` and two hex digits.
+std::string hex_escaped(std::string_view text, std::string_view kept, char mark, bool upper) {
+  const char* hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || kept.find(c) != std::string_view::npos) {
+      escaped += c;
+    } else {
+      escaped += mark;
+      escaped += hex[byte >> 4];
+      escaped += hex[byte & 15];
+    }
+  }
+  return escaped;
+}
+
 }  // namespace
 
 void write_escaped(std::ostream& out, std::string_view text) {
@@ -129,21 +149,7 @@ std::string diverging_colour(double t) {
 }
 
 std::string url_path(std::string_view name) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string url;
-  url.reserve(name.size());
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-      url += c;
-    } else {
-      url += '%';
-      url += hex[byte >> 4];
-      url += hex[byte & 15];
-    }
-  }
-  return url;
+  return hex_escaped(name, "-._~", '%', true);
 }
 
 void open_svg(std::ostream& out, std::string_view css_class, double width, double height) {
@@ -153,21 +159,7 @@ void open_svg(std::ostream& out, std::string_view css_class, double width, doubl
 }
 
 std::string id_part(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string id;
-  id.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= '0' && byte <= '9') || byte == '-') {
-      id += c;
-    } else {
-      id += '_';
-      id += hex[byte >> 4];
-      id += hex[byte & 15];
-    }
-  }
-  return id;
+  return hex_escaped(text, "-", '_', false);
 }
 
 std::string_view shortened(std::string_view text, std::size_t width, std::string& storage) {
