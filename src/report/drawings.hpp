@@ -20,7 +20,7 @@ inline constexpr std::size_t max_path_elements = 300;
 inline constexpr std::size_t max_heat_cells = 64;
 // Most points a plot over frequency has per line, and in all its lines.
 inline constexpr std::size_t max_points_per_line = 600;
-inline constexpr std::size_t max_points_per_plot = 24000;
+inline constexpr std::size_t max_points_per_plot = 16000;
 // Lines of a plot that are named in its legend; the rest are drawn thin.
 inline constexpr std::size_t max_named_lines = 16;
 // Most pins a pin map grid or list shows.

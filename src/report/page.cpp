@@ -19,15 +19,16 @@ namespace {
 
 // Findings listed in the table (and shown in the source view); the rest
 // are counted.
-constexpr std::size_t max_findings_listed = 2000;
+constexpr std::size_t max_findings_listed = 1000;
 // The source lines always shown, and the lines shown around each finding.
 constexpr int64_t leading_lines = 2000;
 constexpr int64_t context_lines = 3;
 // The bytes of a source line that are shown.
-constexpr std::size_t max_line_bytes = 400;
-// What the drawings of models and sections may add up to; a drawing that
-// would go past it is left out, saying so.
-constexpr std::size_t drawing_budget = 3'500'000;
+constexpr std::size_t max_line_bytes = 240;
+// What the drawings of the models, and those of the sections, may add up
+// to; a drawing that would go past it is left out, saying so.
+constexpr std::size_t model_budget = 1'250'000;
+constexpr std::size_t section_budget = 2'000'000;
 
 const char* severity_word(Severity severity) {
   return severity_text(severity);
@@ -283,31 +284,52 @@ void write_source(std::ostream& out, const check_result& check, std::size_t list
   out << "</section>\n";
 }
 
-// Writes `part` unless it would take the drawings past their budget.
+// Writes the drawings until they reach their budget.  The first that does
+// not fit is named in a note; the ones after it are not even drawn, only
+// counted, and each list ends with their number.
 class drawing_sink {
  public:
-  explicit drawing_sink(std::ostream& out) : out_(out) {}
+  drawing_sink(std::ostream& out, std::size_t budget) : out_(out), budget_(budget) {}
+  bool full() const { return full_; }
   void put(const std::string& part, std::string_view what) {
-    if (used_ + part.size() > drawing_budget) {
+    if (full_) {
+      ++skipped_;
+    } else if (used_ + part.size() > budget_) {
+      full_ = true;
       out_ << "<p class=\"note left-out\">" << escaped{what}
            << " is not drawn: the page has reached its size limit.</p>\n";
-      return;
+    } else {
+      used_ += part.size();
+      out_ << part;
     }
-    used_ += part.size();
-    out_ << part;
+  }
+  void skip() { ++skipped_; }
+  void end_list(std::string_view what) {
+    if (skipped_ > 0)
+      out_ << "<p class=\"note left-out\">" << skipped_ << " more " << what
+           << " are not drawn either.</p>\n";
+    skipped_ = 0;
   }
 
  private:
   std::ostream& out_;
+  std::size_t budget_;
   std::size_t used_ = 0;
+  std::size_t skipped_ = 0;
+  bool full_ = false;
 };
 
-void write_models(std::ostream& out, const model::document& document, drawing_sink& sink) {
+void write_models(std::ostream& out, const model::document& document) {
   if (!document.family || document.family->models.empty()) return;
   const auto& family = *document.family;
   out << "<section id=\"models\"><h2>Models</h2>\n";
+  drawing_sink sink(out, model_budget);
   for (std::size_t m = 0; m < family.models.size(); ++m) {
     const auto& model = family.models[m];
+    if (sink.full()) {
+      sink.skip();
+      continue;
+    }
     std::ostringstream part;
     part << "<div class=\"model\" id=\"model-" << id_part(model.name) << "\" data-name=\""
          << escaped{model.name} << "\"><h3>Model " << escaped{model.name}
@@ -331,6 +353,7 @@ void write_models(std::ostream& out, const model::document& document, drawing_si
     part << "</div>\n";
     sink.put(part.str(), std::string("Model ").append(model.name));
   }
+  sink.end_list("models");
   // Pin maps no model names are still shown.
   std::set<std::size_t> named;
   for (const auto& model : family.models)
@@ -338,18 +361,28 @@ void write_models(std::ostream& out, const model::document& document, drawing_si
       if (reference.target) named.insert(*reference.target);
   for (std::size_t p = 0; p < family.pin_maps.size(); ++p) {
     if (named.count(p)) continue;
+    if (sink.full()) {
+      sink.skip();
+      continue;
+    }
     std::ostringstream part;
     write_pin_map(part, family.pin_maps[p], nullptr);
     sink.put(part.str(), std::string("Pin map ").append(family.pin_maps[p].name));
   }
+  sink.end_list("pin maps");
   out << "</section>\n";
 }
 
 void write_sections(std::ostream& out, const model::document& document,
-                    const report_options& options, drawing_sink& sink) {
+                    const report_options& options) {
   if (document.sections.empty()) return;
   out << "<section id=\"sections\"><h2>Sections</h2>\n";
+  drawing_sink sink(out, section_budget);
   for (const auto& section : document.sections) {
+    if (sink.full()) {
+      sink.skip();
+      continue;
+    }
     std::ostringstream part;
     part << "<div class=\"section-block\" id=\"section-" << id_part(section.name)
          << "\" data-name=\"" << escaped{section.name} << "\"><h3>Section " << escaped{section.name}
@@ -396,6 +429,7 @@ void write_sections(std::ostream& out, const model::document& document,
     part << "</div>\n";
     sink.put(part.str(), std::string("Section ").append(section.name));
   }
+  sink.end_list("sections");
   out << "</section>\n";
 }
 
@@ -416,9 +450,8 @@ void write_report(std::ostream& out, const load_result& result, const report_opt
   out << "</nav></header>\n<main>\n";
   write_summary(out, result, options, listed);
   write_findings(out, result.check, listed, has_source);
-  drawing_sink sink(out);
-  write_models(out, result.document, sink);
-  write_sections(out, result.document, options, sink);
+  write_models(out, result.document);
+  write_sections(out, result.document, options);
   if (has_source) write_source(out, result.check, listed, options);
   out << "</main>\n<script>" << page_script << "</script>\n</body>\n</html>\n";
 }

@@ -179,7 +179,7 @@ TEST(ReportSource, ReadsTheFileInBlocksAsItReadsBytes) {
   const std::string page = page_of(result, text);
   EXPECT_TRUE(out.str() == page) << "the page from the file differs from the page from the bytes";
   EXPECT_NE(
-      page.find(std::string("(").append(std::to_string((3u << 20) - 400)).append(" more bytes)")),
+      page.find(std::string("(").append(std::to_string((3u << 20) - 240)).append(" more bytes)")),
       std::string::npos);
   EXPECT_NE(page.find("last line without newline"), std::string::npos);
   EXPECT_NE(page.find("2005 of the file's 2102 lines are shown; 97 are left out."),
@@ -229,7 +229,7 @@ TEST(ReportMatrices, LongFrequencyListsAreSampled) {
     int frequencies;
     std::size_t points;  // per line
   } cases[] = {{2, 3, 3},       {2, 600, 600},    {2, 601, 600},
-               {40, 8000, 600}, {100, 8000, 240}, {16, 100000, 600}};
+               {40, 8000, 400}, {100, 8000, 160}, {16, 100000, 600}};
   for (const auto& c : cases) {
     std::vector<model::matrix> matrices;
     for (int f = 0; f < c.frequencies; ++f) {
@@ -256,7 +256,7 @@ TEST(ReportMatrices, LongFrequencyListsAreSampled) {
 
 TEST(ReportPage, ManySectionsStayWithinTheSizeLimit) {
   // 60 sections of four 64 x 64 matrices would draw about 60 MB; the page
-  // draws until its limit and names the sections it leaves out.
+  // draws until its limit and says what it leaves out.
   load_result result;
   for (int s = 0; s < 60; ++s) {
     model::section section;
@@ -270,9 +270,20 @@ TEST(ReportPage, ManySectionsStayWithinTheSizeLimit) {
   }
   const std::string page = page_of(result, "");
   EXPECT_LT(page.size(), 5'000'000u);
-  EXPECT_NE(page.find("Section s59 is not drawn: the page has reached its size limit."),
+  EXPECT_NE(page.find("id=\"section-s0\""), std::string::npos);
+  // The first section that does not fit is named; the rest are counted.
+  const std::string note = " is not drawn: the page has reached its size limit.";
+  const auto at = page.find(note);
+  ASSERT_NE(at, std::string::npos);
+  const auto name_at = page.rfind("Section s", at) + 9;
+  const int first_left_out = std::stoi(page.substr(name_at, at - name_at));
+  EXPECT_GT(first_left_out, 0);
+  EXPECT_EQ(page.find("id=\"section-s" + std::to_string(first_left_out) + "\""), std::string::npos);
+  EXPECT_NE(page.find("id=\"section-s" + std::to_string(first_left_out - 1) + "\""),
             std::string::npos);
-  EXPECT_EQ(page.find("Section s0 is not drawn"), std::string::npos);
+  EXPECT_NE(
+      page.find(std::to_string(59 - first_left_out).append(" more sections are not drawn either.")),
+      std::string::npos);
 }
 
 TEST(ReportFiles, OnePagePerInputAndAnIndex) {
@@ -311,7 +322,8 @@ TEST(ReportFiles, OnePagePerInputAndAnIndex) {
   // A page that cannot be created is said, and nothing claims success.
   std::ostringstream unwritable;
   const auto page = folder / "no such folder" / "one.html";
-  EXPECT_FALSE(report::write_reports(page.string(), {inputs.data(), 1}, check_options{}, unwritable).written);
+  EXPECT_FALSE(report::write_reports(page.string(), {inputs.data(), 1}, check_options{}, unwritable)
+                   .written);
   EXPECT_EQ(unwritable.str(), page.string() + ": cannot be written\n");
   std::filesystem::remove_all(folder);
 }
