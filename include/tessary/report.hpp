@@ -1,6 +1,6 @@
 // Tessary's HTML report: one self-contained page that draws a checked file.
 //
-// `write_report` turns one load_result into a static HTML page: the summary
+// `write_html_report` turns one load_result into a static HTML page: the summary
 // and the findings (filterable by severity, sortable by line, linked to the
 // source view), the source with each finding beside its line, each model's
 // tree path, nodal path and pin maps, and each section's matrices as heat
@@ -10,7 +10,7 @@
 // with the script off.  The same input gives the same bytes, and the size is
 // bounded whatever the input (large matrices are drawn in blocks, long
 // frequency lists are sampled, long sources and lists are cut, each time
-// saying so).  `write_report_index` writes the page that lists several.
+// saying so).  `write_html_index` writes the page that lists several.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,7 @@
 
 namespace tessary {
 
-struct report_options {
+struct html_report_options {
   // The file as the page names it (the path given on the command line).
   std::string file_label;
   // Where the file's source is read from for the source view; none leaves
@@ -41,10 +41,10 @@ struct report_options {
 };
 
 // Writes the page for one checked file.
-void write_report(std::ostream& out, const load_result& result, const report_options& options);
+void write_html_report(std::ostream& out, const load_result& result, const html_report_options& options);
 
 // One line of the index: a written page and what its check counted.
-struct report_index_entry {
+struct html_index_entry {
   std::string page;  // the page's file name, relative to the index
   std::string file_label;
   int32_t errors = 0;
@@ -54,6 +54,6 @@ struct report_index_entry {
 };
 
 // Writes index.html's page: one row per entry, in the order given.
-void write_report_index(std::ostream& out, std::span<const report_index_entry> entries);
+void write_html_index(std::ostream& out, std::span<const html_index_entry> entries);
 
 }  // namespace tessary

@@ -143,7 +143,7 @@ struct finding_ref {
   std::size_t index;  // in the diagnostics
 };
 
-void write_summary(std::ostream& out, const load_result& result, const report_options& options,
+void write_summary(std::ostream& out, const load_result& result, const html_report_options& options,
                    std::size_t listed) {
   const auto& check = result.check;
   const auto& document = result.document;
@@ -223,7 +223,7 @@ void write_findings(std::ostream& out, const check_result& check, std::size_t li
 
 // Writes the source view; false when the source could not be read.
 void write_source(std::ostream& out, const check_result& check, std::size_t listed,
-                  const report_options& options) {
+                  const html_report_options& options) {
   std::vector<finding_ref> refs;
   for (std::size_t i = 0; i < listed; ++i)
     if (check.diagnostics[i].line() > 0) refs.push_back({check.diagnostics[i].line(), i});
@@ -374,7 +374,7 @@ void write_models(std::ostream& out, const model::document& document) {
 }
 
 void write_sections(std::ostream& out, const model::document& document,
-                    const report_options& options) {
+                    const html_report_options& options) {
   if (document.sections.empty()) return;
   out << "<section id=\"sections\"><h2>Sections</h2>\n";
   drawing_sink sink(out, section_budget);
@@ -436,7 +436,7 @@ void write_sections(std::ostream& out, const model::document& document,
 }  // namespace
 }  // namespace report
 
-void write_report(std::ostream& out, const load_result& result, const report_options& options) {
+void write_html_report(std::ostream& out, const load_result& result, const html_report_options& options) {
   using namespace report;
   const std::size_t listed = std::min(result.check.diagnostics.size(), max_findings_listed);
   const bool has_source = options.source_bytes || !options.source_path.empty();
@@ -456,7 +456,7 @@ void write_report(std::ostream& out, const load_result& result, const report_opt
   out << "</main>\n<script>" << page_script << "</script>\n</body>\n</html>\n";
 }
 
-void write_report_index(std::ostream& out, std::span<const report_index_entry> entries) {
+void write_html_index(std::ostream& out, std::span<const html_index_entry> entries) {
   using namespace report;
   write_page_head(out, "Tessary reports");
   out << "<header class=\"top\"><h1>Tessary reports</h1></header>\n<main>\n"

@@ -344,6 +344,29 @@ test('the index lists every page with its counts', async () => {
   await close(opened);
 });
 
+test('tessary --report writes the same pages and prints what it prints without', () => {
+  const folder = path.join(work, 'cli');
+  const withReport = spawnSync(tessary, ['-v', '--report=' + folder, ...inputs], { encoding: 'latin1' });
+  const without = spawnSync(tessary, ['-v', '--format=text', ...inputs], { encoding: 'latin1' });
+  assert.equal(withReport.stdout, without.stdout);
+  assert.equal(withReport.stderr, without.stderr);
+  assert.equal(withReport.status, without.status);
+  for (const name of [...inputs.map((i) => path.basename(i) + '.html'), 'index.html']) {
+    const expected = fs.readFileSync(path.join(work, 'pages', name), 'latin1');
+    const got = fs.readFileSync(path.join(folder, name), 'latin1');
+    if (name === 'index.html') {
+      // The writer's index also lists large_matrix.icm.
+      assert.equal(got.split('<tr><td>').length, expected.split('<tr><td>').length - 1);
+    } else {
+      assert.ok(got === expected, name);
+    }
+  }
+  // A page holds one input.
+  const refused = spawnSync(tessary, ['--report=' + path.join(work, 'one.html'), ...inputs], { encoding: 'latin1' });
+  assert.equal(refused.status, 1);
+  assert.match(refused.stderr, /a page holds one input; name a directory for 5 inputs/);
+});
+
 test('the same input gives the same bytes', () => {
   const again = path.join(work, 'again');
   writePages(again, inputs);

@@ -94,11 +94,11 @@ check_diagnostic finding(Severity severity, int64_t line, std::string text) {
 }
 
 std::string page_of(const load_result& result, std::string_view source) {
-  report_options options;
+  html_report_options options;
   options.file_label = "test.icm";
   options.source_bytes = source;
   std::ostringstream out;
-  write_report(out, result, options);
+  write_html_report(out, result, options);
   return out.str();
 }
 
@@ -170,11 +170,11 @@ TEST(ReportSource, ReadsTheFileInBlocksAsItReadsBytes) {
   load_result result;
   result.check.diagnostics.push_back(finding(Severity::Error, 2101, "long"));
   result.check.diagnostics.push_back(finding(Severity::Error, 2102, "end"));
-  report_options from_file;
+  html_report_options from_file;
   from_file.file_label = "test.icm";
   from_file.source_path = path;
   std::ostringstream out;
-  write_report(out, result, from_file);
+  write_html_report(out, result, from_file);
   std::filesystem::remove(path);
   const std::string page = page_of(result, text);
   EXPECT_TRUE(out.str() == page) << "the page from the file differs from the page from the bytes";
