@@ -143,8 +143,8 @@ struct finding_ref {
   std::size_t index;  // in the diagnostics
 };
 
-void write_summary(std::ostream& out, const load_result& result, const html_report_options& options,
-                   std::size_t listed) {
+void write_summary(std::ostream& out, const load_result& result,
+                   const html_report_options& options) {
   const auto& check = result.check;
   const auto& document = result.document;
   out << "<section id=\"summary\"><h2>Summary</h2><dl class=\"facts\">"
@@ -178,7 +178,6 @@ void write_summary(std::ostream& out, const load_result& result, const html_repo
   if (!document.complete)
     out << "<p class=\"banner\">The check found ERRORs or stopped: what it built is drawn below, "
            "and blocks it could not read are missing.</p>";
-  (void)listed;
   out << "</section>\n";
 }
 
@@ -436,7 +435,8 @@ void write_sections(std::ostream& out, const model::document& document,
 }  // namespace
 }  // namespace report
 
-void write_html_report(std::ostream& out, const load_result& result, const html_report_options& options) {
+void write_html_report(std::ostream& out, const load_result& result,
+                       const html_report_options& options) {
   using namespace report;
   const std::size_t listed = std::min(result.check.diagnostics.size(), max_findings_listed);
   const bool has_source = options.source_bytes || !options.source_path.empty();
@@ -448,7 +448,7 @@ void write_html_report(std::ostream& out, const load_result& result, const html_
   if (!result.document.sections.empty()) out << "<a href=\"#sections\">Sections</a>";
   if (has_source) out << "<a href=\"#source\">Source</a>";
   out << "</nav></header>\n<main>\n";
-  write_summary(out, result, options, listed);
+  write_summary(out, result, options);
   write_findings(out, result.check, listed, has_source);
   write_models(out, result.document);
   write_sections(out, result.document, options);

@@ -1,4 +1,8 @@
 // The style sheet and the script every report page carries inline.
+//
+// The page reads the same without the script: the script only shows the
+// severity filter and the sort button (hidden until it runs), hides and
+// shows the findings' rows and reorders them by line.
 #pragma once
 
 namespace tessary::report {

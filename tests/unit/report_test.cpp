@@ -254,6 +254,46 @@ TEST(ReportMatrices, LongFrequencyListsAreSampled) {
   }
 }
 
+TEST(ReportMatrices, SParameterPlotsFromTheTouchstoneFile) {
+  const auto folder = scratch("report_touchstone_test");
+  std::filesystem::create_directories(folder);
+  // Two ports, three frequencies; |S21| = |S12| = 0.9: 0.9 is the largest,
+  // 0.1 (-20 dB) the smallest value.
+  std::ofstream(folder / "pair.s2p") << "# GHZ S MA R 50\n"
+                                        "1 0.1 0 0.9 -10 0.9 -10 0.2 0\n"
+                                        "2 0.2 0 0.9 -20 0.9 -20 0.3 0\n"
+                                        "4 0.3 0 0.9 -40 0.9 -40 0.4 0\n";
+  std::ofstream(folder / "admittance.s1p") << "# GHZ Y MA R 50\n1 0.5 0\n";
+  const auto plot = [&](const char* file) {
+    model::s_parameter data;
+    data.file_name = file;
+    std::ostringstream out;
+    report::write_s_parameter_plot(out, data, folder);
+    return out.str();
+  };
+  const std::string pair = plot("pair.s2p");
+  std::vector<std::string> names = attribute_values(pair, "data-name");
+  EXPECT_EQ(names, (std::vector<std::string>{"S11", "S22", "S12", "S21"}));
+  for (const auto& points : attribute_values(pair, "points")) EXPECT_EQ(count_of(points, ","), 3u);
+  // 1, 2 and 4 GHz on a log axis: the second step is as long as the first.
+  const std::string first = attribute_values(pair, "points").front();
+  std::vector<double> xs;
+  for (std::size_t at = 0; at < first.size();) {
+    xs.push_back(std::stod(first.substr(at)));
+    at = first.find(' ', at);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_NEAR(xs[2] - xs[1], xs[1] - xs[0], 0.2);
+  EXPECT_NE(pair.find(">-20<"), std::string::npos) << "the lowest tick is 20 log10(0.1)";
+  EXPECT_NE(plot("admittance.s1p").find("holds Y-parameters; only S-parameters are plotted"),
+            std::string::npos);
+  EXPECT_NE(plot("missing.s4p").find("The S-parameter file missing.s4p could not be read"),
+            std::string::npos);
+  std::filesystem::remove_all(folder);
+}
+
 TEST(ReportPage, ManySectionsStayWithinTheSizeLimit) {
   // 60 sections of four 64 x 64 matrices would draw about 60 MB; the page
   // draws until its limit and says what it leaves out.
