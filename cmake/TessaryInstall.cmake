@@ -46,7 +46,7 @@ install(TARGETS tessary RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ru
 install(FILES ${TESSARY_PACKAGING}/tessary.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
   COMPONENT runtime)
 
-install(TARGETS tessary_core tessary_output EXPORT TessaryTargets
+install(TARGETS tessary_core tessary_output tessary_deep tessary_report EXPORT TessaryTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 if(BUILD_SHARED_LIBS)
   install(TARGETS tessary_shared EXPORT TessaryTargets

@@ -71,4 +71,10 @@ for library in "${libraries[@]}"; do
   [ $status -eq 0 ] &&
     echo "consumer ($library): ${#examples[@]} examples agree, sequential and concurrent"
 done
+# The installed report library writes the page the program writes.
+report_consumer="$work/consumer-core_static/report_consumer"
+(cd "$top/examples" && "$work/prefix/bin/tessary" -v --report="$work/riser.html" legacy_riser.icm >/dev/null 2>&1;
+  "$report_consumer" legacy_riser.icm "$work/riser-library.html" &&
+  cmp "$work/riser.html" "$work/riser-library.html") ||
+  { echo "consumer: the report library and the command line disagree"; status=1; }
 exit $status
