@@ -23,7 +23,7 @@
 
 namespace tessary::lsp {
 
-// The installed page of diagnostics, where the build says where it goes.
+// The page that explains the codes, as the build names it.
 #ifdef TESSARY_CODE_PAGE
 inline constexpr const char* default_code_page = TESSARY_CODE_PAGE;
 #else
