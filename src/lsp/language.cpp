@@ -278,10 +278,12 @@ check_options options_for(const settings& chosen, std::string_view path) {
   options.sorted = true;
   // "file" honours the file's [ICM Ver], as the command line's bare -f does;
   // "1.1" is the command line's default; any other version forces its rules.
-  if (chosen.version == "file")
-    options.forced_version = "1.1";
-  else if (chosen.version != "1.1")
-    options.forced_version = chosen.version;
+  if (chosen.version == "file") {
+    options.version = version_mode::honour_file;
+  } else if (chosen.version != "1.1") {
+    options.version = version_mode::force;
+    options.forced_version_text = chosen.version;
+  }
   // `deep`: the checker's data checks of named files are not in the library
   // yet; when they are, this is where the setting turns them on.
   if (!path.empty()) {
@@ -297,7 +299,7 @@ analysis::analysis(std::shared_ptr<const std::string> text, int64_t version, con
                    const settings& chosen)
     : source_(std::move(text)),
       version_(version),
-      model_directory_(options.model_directory),
+      model_directory_(options.model_directory.string()),
       code_page_(chosen.code_page),
       result_(load(source_.text(), options)) {
   name_indexer{source_, names_}.document(result_.document);

@@ -3,6 +3,7 @@
 // text, and the answers an analysis gives over a shipped example.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -167,18 +168,20 @@ TEST(LspCompletion, KeywordsAfterABracketReplaceWhatIsTyped) {
 TEST(LspSettings, ChooseTheCheckersOptions) {
   settings chosen;
   check_options o = options_for(chosen, "/models/a b/cable.icm");
-  EXPECT_EQ(o.forced_version, std::optional<std::string>("1.1"));  // the file's [ICM Ver]
+  EXPECT_EQ(o.version, version_mode::honour_file);  // the file's [ICM Ver]
   EXPECT_EQ(o.verbosity, 1);
   EXPECT_EQ(o.input_file_name, std::optional<std::string>("cable.icm"));
-  EXPECT_EQ(o.model_directory, "/models/a b/");
+  EXPECT_EQ(o.model_directory, std::filesystem::path("/models/a b/"));
   chosen.version = "1.1";
   chosen.show_info = true;
   o = options_for(chosen, "");
-  EXPECT_EQ(o.forced_version, std::nullopt);
+  EXPECT_EQ(o.version, version_mode::default_rules);
   EXPECT_EQ(o.verbosity, 2);
   EXPECT_EQ(o.input_file_name, std::nullopt);
   chosen.version = "1.0";
-  EXPECT_EQ(options_for(chosen, "").forced_version, std::optional<std::string>("1.0"));
+  o = options_for(chosen, "");
+  EXPECT_EQ(o.version, version_mode::force);
+  EXPECT_EQ(o.forced_version_text, "1.0");
   EXPECT_EQ(code_link("file:///doc/diagnostics.md", "ICM3104"), "file:///doc/diagnostics.md#icm3104");
 }
 
