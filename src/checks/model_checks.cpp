@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <utility>
 
 #include "checks/check_common.hpp"
 
@@ -185,10 +184,14 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
 
   // Every node of every N_section with its N_section, ordered by name and,
   // for one name, in path order: one list, not one per node.
-  using holder = std::pair<Name, const icm_nodal_element*>;
+  struct holder {
+    Name node;
+    std::size_t order;  // its place in the path, which orders one node's holders
+    const icm_nodal_element* section;
+  };
   std::vector<holder> holders;
   bool holders_built = false;
-  auto by_name = [](const holder& a, const holder& b) { return std::less<Name>{}(a.first, b.first); };
+  auto by_name = [](const holder& a, const holder& b) { return std::less<Name>{}(a.node, b.node); };
 
   for (std::size_t k = 0; k < node_map_elements.size(); ++k) {
     const icm_nodal_element* e = node_map_elements[k];
@@ -202,13 +205,15 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
     if (!holders_built) {
       for (const icm_nodal_element* g : model->nodal_path)
         if (g->kind == w.n_section)
-          for (Name node : g->nodes) holders.emplace_back(node, g);
-      std::stable_sort(holders.begin(), holders.end(), by_name);
+          for (Name node : g->nodes) holders.push_back({node, holders.size(), g});
+      std::sort(holders.begin(), holders.end(), [&](const holder& a, const holder& b) {
+        return by_name(a, b) || (!by_name(b, a) && a.order < b.order);
+      });
       holders_built = true;
     }
     for (const icm_node_entry* entry : map->entries) {
       auto [first, last] = std::equal_range(holders.begin(), holders.end(),
-                                            holder{entry->node_name, nullptr}, by_name);
+                                            holder{entry->node_name, 0, nullptr}, by_name);
       if (first == last) {
         icm_report(ctx, Severity::Warning, &e->loc,
                    "Node Map '%s' node '%s' is not connected to any N_section in Model '%s'.",
@@ -216,9 +221,9 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
         continue;
       }
       for (auto held = first; held != last; ++held)
-        icm_report(ctx, Severity::Debug, &held->second->loc,
+        icm_report(ctx, Severity::Debug, &held->section->loc,
                    "Node Map '%s' node '%s' is connected to N_section '%s' in Model '%s'.", e->name,
-                   entry->node_name, held->second->name, model->name);
+                   entry->node_name, held->section->name, model->name);
     }
   }
 }
