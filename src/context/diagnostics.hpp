@@ -12,12 +12,12 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "context/location.hpp"
-#include "support/btree.hpp"
 
 namespace tessary {
 
@@ -80,6 +80,9 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 // The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n", the line and
 // column in full.
 std::string diagnostic_line(Severity severity, int64_t line, int64_t column, const char* text);
+// The same line appended to `out`, for a caller that reuses one buffer.
+void append_diagnostic_line(std::string& out, Severity severity, int64_t line, int64_t column,
+                            const char* text);
 inline std::string diagnostic_line(const diagnostic& d) {
   return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str());
 }
@@ -107,15 +110,13 @@ class driver_sink final : public message_sink {
   int32_t count(Severity s) const { return severity_counts_[static_cast<int>(s)]; }
 
  private:
-  struct compare {
-    int operator()(const diagnostic& stored, const diagnostic& key) const {
-      return compare_diagnostics(stored, key);
-    }
-  };
 
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};
-  std::optional<btree<diagnostic, compare>> sorted_diagnostics_;
+  bool sorted_;
+  // The reports kept for sorted printing, in the order they came; stored
+  // reports never move.
+  std::deque<diagnostic> kept_;
   emitter emit_;
 };
 
