@@ -112,7 +112,8 @@ enum class rlgc { resistance, inductance, conductance, capacitance };
 // The eigenvalue tests of one matrix.  For L and C a singular matrix is a
 // WARNING, and the pair with the largest coupling above 1 is named.
 void check_definiteness(parse_context& ctx, const icm_section& s, const icm_matrix& m, rlgc kind,
-                        const Eigen::MatrixXd& dense) {
+                        const Eigen::MatrixXd& dense, Eigen::LLT<Eigen::MatrixXd>& work) {
+  if (deep::clearly_positive_definite(dense, work)) return;
   const deep::eigen_result e = deep::check_eigenvalues(dense);
   const bool storage = kind == rlgc::inductance || kind == rlgc::capacitance;
   if (e.status == definiteness::not_semidefinite) {
@@ -166,6 +167,7 @@ void check_maxwell(parse_context& ctx, const icm_section& s, const icm_matrix& m
 void check_chain(parse_context& ctx, const icm_section& s, const icm_matrix* chain, rlgc kind) {
   std::vector<Eigen::MatrixXd> judged;
   std::vector<const icm_matrix*> judged_matrices;
+  Eigen::LLT<Eigen::MatrixXd> work;
   bool whole = true;
   for (const icm_matrix* m = chain; m; m = m->next) {
     const int n = side_of(*m);
@@ -176,7 +178,7 @@ void check_chain(parse_context& ctx, const icm_section& s, const icm_matrix* cha
     Eigen::MatrixXd& dense = judged.emplace_back();
     judged_matrices.push_back(m);
     fill_symmetric(*m, n, dense);
-    check_definiteness(ctx, s, *m, kind, dense);
+    check_definiteness(ctx, s, *m, kind, dense, work);
     if (kind == rlgc::capacitance) check_maxwell(ctx, s, *m, dense);
   }
   if (kind == rlgc::capacitance || !whole || judged.size() < 2) return;

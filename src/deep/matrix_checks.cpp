@@ -36,6 +36,18 @@ eigen_result check_eigenvalues(const Eigen::MatrixXd& m) {
   return r;
 }
 
+bool clearly_positive_definite(const Eigen::MatrixXd& m, Eigen::LLT<Eigen::MatrixXd>& work) {
+  if (m.size() == 0 || !m.allFinite()) return false;
+  // Gershgorin: no |eigenvalue| exceeds the largest row sum of magnitudes,
+  // so a shift by tau of that bound is a shift by at least tau.
+  const double bound = m.cwiseAbs().rowwise().sum().maxCoeff();
+  const double shift = matrix_tolerance * bound;
+  // The factorisation fails at a pivot that is not positive: where M minus
+  // the shift has an eigenvalue at or below zero.
+  work.compute(m - shift * Eigen::MatrixXd::Identity(m.rows(), m.cols()));
+  return work.info() == Eigen::Success;
+}
+
 maxwell_result check_maxwell_form(const Eigen::MatrixXd& c) {
   for (Eigen::Index i = 0; i < c.rows(); ++i) {
     const double diagonal = c(i, i);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <span>
 
+#include <Eigen/Cholesky>
 #include <Eigen/Core>
 
 namespace tessary::deep {
@@ -38,6 +39,14 @@ struct eigen_result {
 
 // The eigenvalues of a symmetric matrix (only its lower triangle is read).
 eigen_result check_eigenvalues(const Eigen::MatrixXd& m);
+
+// A quick answer for the common case, at a quarter of the cost of the
+// eigenvalues: true when a Cholesky factorisation shows every eigenvalue of
+// the symmetric matrix above tau, measured against a bound of the largest
+// |eigenvalue| (the largest row sum of magnitudes), so that
+// check_eigenvalues would find it `positive`.  False says nothing: ask
+// check_eigenvalues.  `work` is kept between calls to spare allocations.
+bool clearly_positive_definite(const Eigen::MatrixXd& m, Eigen::LLT<Eigen::MatrixXd>& work);
 
 enum class maxwell_fault { none, diagonal_not_positive, positive_off_diagonal, not_dominant };
 
