@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,10 @@ void check_maxwell(parse_context& ctx, const icm_section& s, const icm_matrix& m
 // One keyword's matrices, by ascending frequency: each on its own, then
 // (for R, G and L) the diagonal over frequency.
 void check_chain(parse_context& ctx, const icm_section& s, const icm_matrix* chain, rlgc kind) {
-  std::vector<Eigen::MatrixXd> judged;
+  // The diagonals for the trend; one matrix at a time is kept in full.
+  std::vector<Eigen::VectorXd> judged;
   std::vector<const icm_matrix*> judged_matrices;
+  Eigen::MatrixXd dense;
   Eigen::LLT<Eigen::MatrixXd> work;
   bool whole = true;
   for (const icm_matrix* m = chain; m; m = m->next) {
@@ -175,16 +178,17 @@ void check_chain(parse_context& ctx, const icm_section& s, const icm_matrix* cha
       whole = false;
       continue;
     }
-    Eigen::MatrixXd& dense = judged.emplace_back();
-    judged_matrices.push_back(m);
     fill_symmetric(*m, n, dense);
+    judged.push_back(dense.diagonal());
+    judged_matrices.push_back(m);
     check_definiteness(ctx, s, *m, kind, dense, work);
     if (kind == rlgc::capacitance) check_maxwell(ctx, s, *m, dense);
   }
   if (kind == rlgc::capacitance || !whole || judged.size() < 2) return;
   const deep::trend expected =
       kind == rlgc::inductance ? deep::trend::not_rising : deep::trend::not_falling;
-  const deep::trend_result t = deep::check_trend(judged, expected);
+  const deep::trend_result t =
+      deep::check_trend(std::span<const Eigen::VectorXd>(judged), expected);
   if (!t.found) return;
   const icm_matrix& before = *judged_matrices[t.step - 1];
   const icm_matrix& after = *judged_matrices[t.step];

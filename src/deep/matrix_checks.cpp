@@ -65,14 +65,18 @@ maxwell_result check_maxwell_form(const Eigen::MatrixXd& c) {
   return {};
 }
 
-trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expected) {
-  for (std::size_t step = 1; step < matrices.size(); ++step) {
-    const Eigen::MatrixXd& a = matrices[step - 1];
-    const Eigen::MatrixXd& b = matrices[step];
-    const Eigen::Index n = std::min(a.rows(), b.rows());
+namespace {
+
+// The search of check_trend over anything that gives step k's diagonal.
+template <class Diagonal>
+trend_result first_wrong_move(std::size_t steps, Diagonal diagonal, trend expected) {
+  for (std::size_t step = 1; step < steps; ++step) {
+    const auto a = diagonal(step - 1);
+    const auto b = diagonal(step);
+    const Eigen::Index n = std::min(a.size(), b.size());
     for (Eigen::Index i = 0; i < n; ++i) {
-      const double before = a(i, i);
-      const double after = b(i, i);
+      const double before = a(i);
+      const double after = b(i);
       const double allowed = trend_tolerance * std::abs(before);
       const bool wrong =
           expected == trend::not_falling ? after < before - allowed : after > before + allowed;
@@ -80,6 +84,19 @@ trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expect
     }
   }
   return {};
+}
+
+}  // namespace
+
+trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expected) {
+  return first_wrong_move(
+      matrices.size(), [&](std::size_t k) { return matrices[k].diagonal(); }, expected);
+}
+
+trend_result check_trend(std::span<const Eigen::VectorXd> diagonals, trend expected) {
+  return first_wrong_move(
+      diagonals.size(), [&](std::size_t k) -> const Eigen::VectorXd& { return diagonals[k]; },
+      expected);
 }
 
 }  // namespace tessary::deep

@@ -79,5 +79,7 @@ struct trend_result {
 // the wrong way by more than trend_tolerance of its earlier magnitude:
 // falls, for R and G (not_falling); rises, for L (not_rising).
 trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expected);
+// The same over the diagonals alone, for a caller that keeps no more.
+trend_result check_trend(std::span<const Eigen::VectorXd> diagonals, trend expected);
 
 }  // namespace tessary::deep
