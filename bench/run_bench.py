@@ -18,6 +18,10 @@ about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
 reads a generated 4-port Touchstone file of each size with the Touchstone
 reader alone.
 
+The matrix workload is also checked with --deep (the data checks); its line
+("matrix --deep") ends with the ratios of its time and peak RSS to the plain
+check's, which must stay within 1.3 in time.
+
 With --load, each size is also loaded into the document model by
 tessary_load; its line ("<workload> load") ends with the ratios of its time
 and peak RSS to the check's.
@@ -111,6 +115,8 @@ def main():
             touchstone(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
+        if workload == "matrix":
+            variants.append(("--deep", ["--deep"]))
         checked = {}
         if args.load:
             variants.append(("load", None))
@@ -131,9 +137,10 @@ def main():
                 print(f"{name:<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
                       f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
                       f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}  {status}", end="")
-                if options is None:
+                if options is None or label == "--deep":
                     check_seconds, check_rss = checked[mb]
-                    print(f"  load/check {seconds / check_seconds:.2f} time"
+                    what = "load" if options is None else "deep"
+                    print(f"  {what}/check {seconds / check_seconds:.2f} time"
                           f" {rss / check_rss:.2f} RSS", end="")
                 elif label == "":
                     checked[mb] = (seconds, rss)
