@@ -58,6 +58,27 @@ void fill_symmetric(const icm_matrix& m, int n, Eigen::MatrixXd& out) {
   }
 }
 
+bool diagonal_only(const icm_matrix& m) {
+  for (const icm_matrix_entry& e : m.entries)
+    if (e.row != e.column) return false;
+  return true;
+}
+
+// The diagonal of a matrix given by its diagonal alone.
+void fill_diagonal(const icm_matrix& m, int n, Eigen::VectorXd& out) {
+  out.setZero(n);
+  for (const icm_matrix_entry& e : m.entries)
+    if (e.row >= 1 && e.row <= n) out(e.row - 1) = e.value;
+}
+
+// Whether a matrix of side n given by `entries` values is worth its full
+// decomposition: the work grows as n^3, the text only with the entries, so
+// a few entries far apart must not buy a large matrix.
+bool dense_work_allowed(int n, std::size_t entries) {
+  const double work = static_cast<double>(n) * n * n;
+  return work <= dense_work_floor || work <= dense_work_per_entry * static_cast<double>(entries);
+}
+
 // ---- Values ---------------------------------------------------------------------
 
 // Reports every entry and [Frequency] of the matrix that is not finite;
@@ -110,12 +131,10 @@ void check_path_lengths(parse_context& ctx, const icm_file& file) {
 
 enum class rlgc { resistance, inductance, conductance, capacitance };
 
-// The eigenvalue tests of one matrix.  For L and C a singular matrix is a
-// WARNING, and the pair with the largest coupling above 1 is named.
-void check_definiteness(parse_context& ctx, const icm_section& s, const icm_matrix& m, rlgc kind,
-                        const Eigen::MatrixXd& dense, Eigen::LLT<Eigen::MatrixXd>& work) {
-  if (deep::clearly_positive_definite(dense, work)) return;
-  const deep::eigen_result e = deep::check_eigenvalues(dense);
+// What the eigenvalues of one matrix say.  For L and C a singular matrix is
+// a WARNING, and the pair with the largest coupling above 1 is named.
+void report_definiteness(parse_context& ctx, const icm_section& s, const icm_matrix& m,
+                         rlgc kind, const deep::eigen_result& e) {
   const bool storage = kind == rlgc::inductance || kind == rlgc::capacitance;
   if (e.status == definiteness::not_semidefinite) {
     std::string coupling;
@@ -139,9 +158,8 @@ void check_definiteness(parse_context& ctx, const icm_section& s, const icm_matr
   }
 }
 
-void check_maxwell(parse_context& ctx, const icm_section& s, const icm_matrix& m,
-                   const Eigen::MatrixXd& dense) {
-  const deep::maxwell_result r = deep::check_maxwell_form(dense);
+void report_maxwell(parse_context& ctx, const icm_section& s, const icm_matrix& m,
+                    const deep::maxwell_result& r) {
   char fault[96];
   switch (r.fault) {
     case deep::maxwell_fault::none:
@@ -172,17 +190,32 @@ void check_chain(parse_context& ctx, const icm_section& s, const icm_matrix* cha
   Eigen::MatrixXd dense;
   Eigen::LLT<Eigen::MatrixXd> work;
   bool whole = true;
+  Eigen::VectorXd diagonal;
   for (const icm_matrix* m = chain; m; m = m->next) {
     const int n = side_of(*m);
     if (!values_finite(ctx, s, *m) || n < 1 || n > max_judged_matrix_side) {
       whole = false;
       continue;
     }
+    if (diagonal_only(*m)) {
+      fill_diagonal(*m, n, diagonal);
+      judged.push_back(diagonal);
+      judged_matrices.push_back(m);
+      report_definiteness(ctx, s, *m, kind, deep::check_diagonal_eigenvalues(diagonal));
+      if (kind == rlgc::capacitance)
+        report_maxwell(ctx, s, *m, deep::check_diagonal_maxwell_form(diagonal));
+      continue;
+    }
+    if (!dense_work_allowed(n, m->entries.size())) {
+      whole = false;
+      continue;
+    }
     fill_symmetric(*m, n, dense);
     judged.push_back(dense.diagonal());
     judged_matrices.push_back(m);
-    check_definiteness(ctx, s, *m, kind, dense, work);
-    if (kind == rlgc::capacitance) check_maxwell(ctx, s, *m, dense);
+    if (!deep::clearly_positive_definite(dense, work))
+      report_definiteness(ctx, s, *m, kind, deep::check_eigenvalues(dense));
+    if (kind == rlgc::capacitance) report_maxwell(ctx, s, *m, deep::check_maxwell_form(dense));
   }
   if (kind == rlgc::capacitance || !whole || judged.size() < 2) return;
   const deep::trend expected =

@@ -17,9 +17,17 @@
 
 namespace tessary {
 
-// Beyond this side a matrix is not judged: its indices come from the file,
-// and a hostile file could ask for a matrix of any size.
+// Which matrices are judged.  A matrix's side comes from the indices the file
+// gives, and its decomposition costs the cube of the side, so a hostile file
+// could buy much work with little text.  A matrix given by its diagonal
+// alone is judged from its diagonal, at any side up to max_judged_matrix_side;
+// any other up to that side when its side cubed is within dense_work_floor,
+// or within dense_work_per_entry times its entries (a full matrix always is;
+// a banded one of bandwidth 1 up to a side of about 180).  The rest are
+// passed over, and their keyword's trend with them.
 inline constexpr int max_judged_matrix_side = 1024;
+inline constexpr double dense_work_floor = 64.0 * 64.0 * 64.0;
+inline constexpr double dense_work_per_entry = 16384;
 
 void check_data(parse_context& ctx, const icm_file& file);
 

@@ -6,22 +6,42 @@
 
 namespace tessary::deep {
 
-eigen_result check_eigenvalues(const Eigen::MatrixXd& m) {
-  eigen_result r;
-  if (m.size() == 0) return r;
-  if (!m.allFinite()) {
-    r.status = definiteness::not_finite;
-    return r;
-  }
-  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(m, Eigen::EigenvaluesOnly);
-  const Eigen::VectorXd& values = solver.eigenvalues();  // ascending
-  r.smallest_eigenvalue = values(0);
+namespace {
+
+// The status by the smallest eigenvalue against tau of the largest |one|.
+void classify(const Eigen::VectorXd& values, eigen_result& r) {
+  r.smallest_eigenvalue = values.minCoeff();
   r.largest_magnitude = values.cwiseAbs().maxCoeff();
   const double tau = matrix_tolerance * r.largest_magnitude;
   if (r.smallest_eigenvalue < -tau)
     r.status = definiteness::not_semidefinite;
   else if (r.smallest_eigenvalue <= tau)
     r.status = definiteness::singular;
+}
+
+// Whether the values can be judged at all: not when there are none (then
+// positive, as nothing offends) or one is not finite.
+template <class Values>
+bool judgeable(const Values& values, eigen_result& r) {
+  if (values.size() == 0) return false;
+  if (values.allFinite()) return true;
+  r.status = definiteness::not_finite;
+  return false;
+}
+
+}  // namespace
+
+eigen_result check_diagonal_eigenvalues(const Eigen::VectorXd& diagonal) {
+  eigen_result r;
+  if (judgeable(diagonal, r)) classify(diagonal, r);
+  return r;
+}
+
+eigen_result check_eigenvalues(const Eigen::MatrixXd& m) {
+  eigen_result r;
+  if (!judgeable(m, r)) return r;
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(m, Eigen::EigenvaluesOnly);
+  classify(solver.eigenvalues(), r);
   for (Eigen::Index i = 0; i < m.rows(); ++i)
     for (Eigen::Index j = i + 1; j < m.cols(); ++j) {
       const double product = m(i, i) * m(j, j);
@@ -46,6 +66,13 @@ bool clearly_positive_definite(const Eigen::MatrixXd& m, Eigen::LLT<Eigen::Matri
   // the shift has an eigenvalue at or below zero.
   work.compute(m - shift * Eigen::MatrixXd::Identity(m.rows(), m.cols()));
   return work.info() == Eigen::Success;
+}
+
+maxwell_result check_diagonal_maxwell_form(const Eigen::VectorXd& diagonal) {
+  for (Eigen::Index i = 0; i < diagonal.size(); ++i)
+    if (!(diagonal(i) > 0))
+      return {maxwell_fault::diagonal_not_positive, static_cast<int>(i), static_cast<int>(i)};
+  return {};
 }
 
 maxwell_result check_maxwell_form(const Eigen::MatrixXd& c) {

@@ -40,6 +40,10 @@ struct eigen_result {
 // The eigenvalues of a symmetric matrix (only its lower triangle is read).
 eigen_result check_eigenvalues(const Eigen::MatrixXd& m);
 
+// The same for a diagonal matrix, given by its diagonal: its eigenvalues
+// are its entries, so nothing is decomposed and no coupling is named.
+eigen_result check_diagonal_eigenvalues(const Eigen::VectorXd& diagonal);
+
 // A quick answer for the common case, at a quarter of the cost of the
 // eigenvalues: true when a Cholesky factorisation shows every eigenvalue of
 // the symmetric matrix above tau, measured against a bound of the largest
@@ -62,6 +66,8 @@ struct maxwell_result {
 // itself.  The first offence in row order (within a row: its diagonal, its
 // entries left to right, then the row sum).
 maxwell_result check_maxwell_form(const Eigen::MatrixXd& c);
+// The same for a diagonal matrix: only its diagonal can offend.
+maxwell_result check_diagonal_maxwell_form(const Eigen::VectorXd& diagonal);
 
 // Which way a diagonal entry may move as frequency rises.
 enum class trend { not_falling, not_rising };

@@ -149,6 +149,23 @@ TEST(DataChecks, RlgcSectionsOneFindingEach) {
        {{E, 30, "ICM5011",
          "Section 'demo_body' [Resistance Matrix] is not positive semidefinite: its smallest "
          "eigenvalue is -1."}}},
+      // A matrix given by its diagonal is judged by its entries: R with -1,
+      // and C with a zero, which is singular and not in Maxwell form.
+      {"diagonal resistance with a negative entry", 2,
+       "[Resistance Matrix] Diagonal_matrix\n-1\n1\n"
+       "[Inductance Matrix] Diagonal_matrix\n1n\n1n\n" + std::string(diagonal_c),
+       {{E, 30, "ICM5011",
+         "Section 'demo_body' [Resistance Matrix] is not positive semidefinite: its smallest "
+         "eigenvalue is -1."}}},
+      {"diagonal capacitance with a zero", 2,
+       "[Inductance Matrix] Diagonal_matrix\n1n\n1n\n"
+       "[Capacitance Matrix] Diagonal_matrix\n1p\n0\n",
+       {{W, 33, "ICM5012",
+         "Section 'demo_body' [Capacitance Matrix] is singular: its smallest eigenvalue is 0, "
+         "its largest 1e-12."},
+        {W, 33, "ICM5013",
+         "Section 'demo_body' [Capacitance Matrix] is not in Maxwell form: the diagonal entry "
+         "of row 2 is not positive."}}},
       // A positive coupling capacitance: still positive definite (2.1p,
       // 1.9p), but not in Maxwell form.  Its negative twin is clean.
       {"capacitance with a positive off-diagonal entry", 2,
