@@ -35,5 +35,10 @@ done
 (cd "$top/examples" && cmp <("$work/prefix/bin/tessary" --format=json -v *.icm) \
   <("$work/consumer/consumer" --json *.icm)) ||
   { echo "consumer: the json writer and the command line disagree"; status=1; }
+# The installed report library writes the page the program writes.
+(cd "$top/examples" && "$work/prefix/bin/tessary" -v --report="$work/riser.html" legacy_riser.icm >/dev/null 2>&1;
+  "$work/consumer/report_consumer" legacy_riser.icm "$work/riser-library.html" &&
+  cmp "$work/riser.html" "$work/riser-library.html") ||
+  { echo "consumer: the report library and the command line disagree"; status=1; }
 [ $status -eq 0 ] && echo "consumer: ${#examples[@]} examples agree, sequential and concurrent"
 exit $status

@@ -38,6 +38,9 @@ struct extended_command_line {
   bool quiet = false;
   bool strict = false;
   bool deep = false;  // the data checks (check_options::deep)
+  // --report: the HTML page of the one input ("*.html", "*.htm") or the
+  // directory that receives a page per input and an index.html.
+  std::optional<std::string> report;
 
   // The inputs in argument order: file and directory names, and standard
   // input (-p, taken once) as an empty entry.
