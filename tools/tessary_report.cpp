@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (argument.starts_with("--report=")) {
       target = argument.substr(9);
     } else if (argument == "-f") {
-      options.forced_version = "1.1";
+      options.version = tessary::version_mode::honour_file;
     } else {
       inputs.emplace_back(argument);
     }

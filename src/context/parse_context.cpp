@@ -5,10 +5,12 @@
 
 namespace tessary {
 
-void parse_context::begin_parse(input_stream* in, const char* forced, const char* directory,
+void parse_context::begin_parse(input_stream* in, version_request version, const char* directory,
                                 const char* file_name, message_sink* s) {
   input = in;
-  forced_version_ = forced ? intern(forced) : nullptr;
+  version_mode_ = version.mode;
+  forced_version_ =
+      version.mode == version_mode::force ? intern(version.forced ? version.forced : "") : nullptr;
   if (directory) model_directory_ = directory;
   model_directory_name_ = intern(model_directory_);
   input_file_name_ = file_name ? intern(file_name) : nullptr;
@@ -18,8 +20,7 @@ void parse_context::begin_parse(input_stream* in, const char* forced, const char
   error_count = 0;
 }
 
-file_presence parse_context::check_file_exists(const char* name) const {
-  if (!name || !*name) return file_presence::exists;
+std::string parse_context::named_file_path(const char* name) const {
   std::string path;
   if (!model_directory_.empty()) {
     path = model_directory_;
@@ -27,7 +28,12 @@ file_presence parse_context::check_file_exists(const char* name) const {
     // at a backslash gets a second backslash, read as one separator.
     if (path.back() != '/') path += '\\';
   }
-  path += name;
+  return path += name;
+}
+
+file_presence parse_context::check_file_exists(const char* name) const {
+  if (!name || !*name) return file_presence::exists;
+  const std::string path = named_file_path(name);
   // Opened for reading and closed again, without waiting: a name that a
   // model gives may be a FIFO or a device, whose plain opening would block
   // the check or take a terminal.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "context/diagnostics.hpp"
 #include "deep/matrix_checks.hpp"
 #include "deep/network_checks.hpp"
@@ -334,9 +336,17 @@ void check_network(parse_context& ctx, const icm_section& s, const std::string& 
                        static_cast<long>(r.frequencies_differing), static_cast<long>(frequencies));
 }
 
+// Only a regular file is read: a name may also give a FIFO or a device,
+// whose reading would wait or never end.
+bool regular_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void check_touchstone(parse_context& ctx, const icm_section& s) {
   if (!s.file_name || ctx.check_file_exists(s.file_name) != file_presence::exists) return;
-  const std::string path = ctx.model_directory_text() + s.file_name;
+  const std::string path = ctx.named_file_path(s.file_name);
+  if (!regular_file(path)) return;
   deep::network_check_handler checks;
   const deep::touchstone_summary summary = deep::read_touchstone_file(path.c_str(), checks);
   bool errors = false;

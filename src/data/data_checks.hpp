@@ -6,7 +6,8 @@
 // of every S-parameter section: its own findings, its port count against the
 // section's Port_assignment, its passivity and its reciprocity.  A
 // Touchstone file is read once, streamed, in constant memory; a missing one
-// was reported by the ordinary checks and is passed over.  Every finding
+// was reported by the ordinary checks and is passed over, and only a regular
+// file is read (a FIFO or a device is passed over too).  Every finding
 // goes through `icm_report` (a Touchstone finding through
 // `icm_report_related`, naming its place in the Touchstone file), so it is
 // counted, filtered and printed like any other.

@@ -91,10 +91,16 @@ bool write_index(const std::filesystem::path& index, std::span<const html_index_
 }
 
 std::string version_rules_text(const check_options& options) {
-  if (!options.forced_version) return "ICM 1.1";
-  if (options.forced_version->empty() || *options.forced_version == "1.1")
-    return "the version the file names in [ICM Ver]";
-  return std::string("ICM ").append(*options.forced_version);
+  switch (options.version) {
+    case version_mode::default_rules:
+      break;
+    case version_mode::honour_file:
+    case version_mode::honour_file_announced:
+      return "the version the file names in [ICM Ver]";
+    case version_mode::force:
+      return std::string("ICM ").append(options.forced_version_text);
+  }
+  return "ICM 1.1";
 }
 
 written_reports write_reports(std::string_view target, std::span<const std::string> inputs,

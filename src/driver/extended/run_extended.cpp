@@ -155,7 +155,7 @@ int run_extended_command_line(const std::string& program_name,
   check_options options;
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
-  options.forced_version = cl.forced_version;
+  set_version_rules(options, cl.forced_version);
   options.deep = cl.deep;
 
   report_options report;
