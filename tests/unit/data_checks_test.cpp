@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tessary/tessary.hpp"
@@ -421,6 +422,13 @@ TEST_F(TouchstoneData, UnknownFormAndOtherParameters) {
             (std::vector<seen>{{W, 28, "ICM5104",
                                 "z.s2p: the file holds Z parameters, not S parameters; its "
                                 "passivity and reciprocity are not judged."}}));
+}
+
+// A name that gives a FIFO passes the ordinary check (it opens) but is not
+// read: reading it would wait for a writer that never comes.
+TEST_F(TouchstoneData, AFifoIsNotRead) {
+  ASSERT_EQ(::mkfifo(path("pipe.s2p").c_str(), 0600), 0);
+  EXPECT_EQ(check("pipe.s2p", {"1", "2"}), std::vector<seen>{});
 }
 
 TEST_F(TouchstoneData, AMissingFileIsReportedOnceByTheOrdinaryChecks) {
