@@ -25,6 +25,16 @@ void icm_report(parse_context& ctx, Severity severity, const location* loc, cons
   va_end(args);
 }
 
+void icm_report_related(parse_context& ctx, Severity severity, const location* loc,
+                        const related_place& related, const char* format, ...) {
+  if (icm_counted_only(ctx, severity)) return;
+  std::va_list args;
+  va_start(args, format);
+  if (severity == Severity::Error) ++ctx.error_count;
+  if (ctx.sink) ctx.sink->report_related(loc, related, severity, format, args);
+  va_end(args);
+}
+
 namespace {
 
 constexpr std::string_view directive_flags = "%-+# 0123456789.hlL";
@@ -199,6 +209,16 @@ void driver_sink::count_only(Severity severity) {
 
 void driver_sink::report(const location* loc, Severity severity, const char* format,
                          std::va_list args) {
+  store(loc, nullptr, severity, format, args);
+}
+
+void driver_sink::report_related(const location* loc, const related_place& related,
+                                 Severity severity, const char* format, std::va_list args) {
+  store(loc, &related, severity, format, args);
+}
+
+void driver_sink::store(const location* loc, const related_place* related, Severity severity,
+                        const char* format, std::va_list args) {
   int s = static_cast<int>(severity);
   if (s >= 0 && s < severity_count) ++severity_counts_[s];
   if (!print_filter(verbosity_, severity)) return;
@@ -207,6 +227,7 @@ void driver_sink::report(const location* loc, Severity severity, const char* for
   d.severity = severity;
   d.format = format;
   d.text = format_message(format, args);
+  if (related) d.related = *related;
   if (sorted_)
     kept_.push_back(std::move(d));
   else

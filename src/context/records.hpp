@@ -198,6 +198,7 @@ struct icm_section {
   icm_matrix* conductance = nullptr;
   int32_t has_s_parameter = 0;
   Name file_name = nullptr;
+  location file_name_loc;  // the name after File_name
   std::vector<icm_port_entry*> ports;
   // Set when a Port_assignment list is stored, also an empty one.
   int32_t has_ports = 0;

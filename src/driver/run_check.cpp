@@ -11,6 +11,7 @@
 
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
+#include "data/data_checks.hpp"
 #include "driver/command_line.hpp"
 #include "grammar/icm_parse.hpp"
 #include "model/build_document.hpp"
@@ -52,6 +53,11 @@ check_result run_check(input_stream& input, const check_options& options,
     out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
     if (d.format) out.code = code_of(d);
     out.text = d.text;
+    if (d.related) {
+      const location& r = d.related->loc;
+      out.related = related_location{
+          d.related->path, {r.first_line, r.first_column, r.last_line, r.last_column}};
+    }
     if (on_diagnostic)
       on_diagnostic(out);
     else
@@ -76,6 +82,8 @@ check_result run_check(input_stream& input, const check_options& options,
       if (document) *document = build_document(ctx.built, false);
       throw;
     }
+    if (options.deep)
+      if (const icm_file* checked = tree ? tree : ctx.built) check_data(ctx, *checked);
     sink.flush_sorted();
     if (document) *document = build_document(tree ? tree : ctx.built, tree != nullptr);
   }
