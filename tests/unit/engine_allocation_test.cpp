@@ -20,18 +20,45 @@ std::size_t allocations = 0;
 bool fail_allocations = false;
 }  // namespace
 
-// None of the three is inlined, so that the compiler does not pair the
-// malloc and free inside them with the new and delete around them.
+// The whole set of ordinary forms is replaced, so that every block, whichever
+// form made it (std::stable_sort asks for its buffer through the nothrow one),
+// is freed by the same pair. None is inlined, so that the compiler does not
+// pair the malloc and free inside them with the new and delete around them.
 [[gnu::noinline]] void* operator new(std::size_t size) {
   ++allocations;
   if (fail_allocations) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
 [[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept {
   std::free(p);
 }
 
