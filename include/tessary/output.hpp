@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tessary/tessary.hpp"
+#include "tessary/version.hpp"
 
 namespace tessary {
 
@@ -65,7 +66,7 @@ int run_status(const std::vector<checked_input>& inputs, bool strict);
 
 // The name of the program and its version, as the documents give them.
 inline constexpr const char* tool_name = "tessary";
-inline constexpr const char* tool_version = "1.1.1";
+inline constexpr const char* tool_version = TESSARY_VERSION_STRING;
 
 class report_writer {
  public:
