@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "printed_lines.hpp"
 #include "tessary/tessary.hpp"
 
 namespace tessary {
@@ -18,14 +19,6 @@ namespace {
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> printed(const check_result& r) {
-  std::vector<std::string> lines;
-  for (const auto& d : r.diagnostics)
-    lines.push_back(std::string(severity_text(d.severity)) + " (Line " + std::to_string(d.line()) +
-                    "/Col " + std::to_string(d.column()) + ") " + d.text);
-  return lines;
 }
 
 const std::filesystem::path source_dir = TESSARY_SOURCE_DIR;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "printed_lines.hpp"
 #include "tessary/tessary.hpp"
 
 namespace tessary {
@@ -17,15 +18,6 @@ std::string version_case(const std::string& name) {
   std::ifstream in(std::string(TESSARY_SOURCE_DIR) + "/tests/cases/version/" + name,
                    std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A printed line "SEVERITY (Line l/Col c) text" without its newline.
-std::vector<std::string> printed(const check_result& r) {
-  std::vector<std::string> lines;
-  for (const auto& d : r.diagnostics)
-    lines.push_back(std::string(severity_text(d.severity)) + " (Line " + std::to_string(d.line()) +
-                    "/Col " + std::to_string(d.column()) + ") " + d.text);
-  return lines;
 }
 
 const std::string begin_header =
