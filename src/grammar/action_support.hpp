@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "checks/checks.hpp"
 #include "context/diagnostics.hpp"
 #include "grammar/icm_actions.hpp"
 #include "support/fatal.hpp"
@@ -69,6 +70,17 @@ inline void default_model_type(icm_host& h, icm_model* model, const location& at
   model->model_type = h.intern("SLM_general");
   icm_report(h.ctx, Severity::Warning, &at, "Model '%s' defaulting to 'ICM_model_type %s'.",
              model->name, model->model_type);
+}
+
+// The value of a word from the fixed list `values` at $`at`: the word as
+// matched (the match reports a wrongly cased one), or none, with the ERROR
+// `not_one_of`, whose one %s is the word.
+inline void enumerated_word(icm_host& h, rule_context& r, int at, const char* values,
+                            const char* not_one_of) {
+  Name word = text_at(r, at);
+  Name match = match_enumerated_value(h.ctx, values, r.loc(at), word);
+  if (!match) icm_report(h.ctx, Severity::Error, &r.loc(at), not_one_of, word);
+  r.result().set_text(match);
 }
 
 // Reports what check_file_exists found for a file named in the model, with

@@ -178,12 +178,8 @@ void model_list_line(icm_host& h, rule_context& r) {
 }
 
 void mating_word(icm_host& h, rule_context& r) {
-  Name word = text_at(r, 1);
-  Name match = match_enumerated_value(h.ctx, "Mated Unmated_side_A Unmated_side_B", r.loc(1), word);
-  if (!match)
-    icm_report(h.ctx, Severity::Error, &r.loc(1),
-               "'%s' is not one of: 'Mated', 'Unmated_side_A', or 'Unmated_side_B'.", word);
-  r.result().set_text(match);
+  enumerated_word(h, r, 1, "Mated Unmated_side_A Unmated_side_B",
+                  "'%s' is not one of: 'Mated', 'Unmated_side_A', or 'Unmated_side_B'.");
 }
 
 void slew_value(icm_host& h, rule_context& r) {
@@ -252,16 +248,9 @@ void store_model_subparameter(icm_host& h, rule_context& r, model_field field) {
 }
 
 void model_type_word(icm_host& h, rule_context& r) {
-  Name word = text_at(r, 1);
-  Name match = match_enumerated_value(
-      h.ctx, "SLM_general SLM_quiescent SLM_even_mode SLM_odd_mode MLM S-parameter", r.loc(1),
-      word);
-  if (!match)
-    icm_report(
-        h.ctx, Severity::Error, &r.loc(1),
-        "'%s' is not one of: 'SLM_general', 'SLM_quiescent', 'SLM_even_mode', 'SLM_odd_mode', 'MLM', or 'S-parameter'.",
-        word);
-  r.result().set_text(match);
+  enumerated_word(
+      h, r, 1, "SLM_general SLM_quiescent SLM_even_mode SLM_odd_mode MLM S-parameter",
+      "'%s' is not one of: 'SLM_general', 'SLM_quiescent', 'SLM_even_mode', 'SLM_odd_mode', 'MLM', or 'S-parameter'.");
 }
 
 }  // namespace tessary

@@ -80,12 +80,7 @@ void store_header_keyword(icm_host& h, rule_context& r, Name icm_header::*field,
 }
 
 void redistribution_word(icm_host& h, rule_context& r) {
-  Name word = text_at(r, 1);
-  Name match = match_enumerated_value(h.ctx, "Yes No Specific", r.loc(1), word);
-  if (!match)
-    icm_report(h.ctx, Severity::Error, &r.loc(1), "'%s' is not one of 'Yes', 'No', or 'Specific'.",
-               word);
-  r.result().set_text(match);
+  enumerated_word(h, r, 1, "Yes No Specific", "'%s' is not one of 'Yes', 'No', or 'Specific'.");
 }
 
 }  // namespace tessary

@@ -603,13 +603,8 @@ void attach_pin_list(icm_host& h, rule_context& r) {
 }
 
 void pin_order_word(icm_host& h, rule_context& r) {
-  Name word = text_at(r, 2);
-  Name match =
-      match_enumerated_value(h.ctx, "Row_ordered Column_ordered Unordered", r.loc(2), word);
-  if (!match)
-    icm_report(h.ctx, Severity::Error, &r.loc(2),
-               "'%s' is not one of: 'Row_ordered', 'Column_ordered', or 'Unordered'.", word);
-  r.result().set_text(match);
+  enumerated_word(h, r, 2, "Row_ordered Column_ordered Unordered",
+                  "'%s' is not one of: 'Row_ordered', 'Column_ordered', or 'Unordered'.");
 }
 
 void start_pin_list(icm_host& h, rule_context& r) {

@@ -301,12 +301,7 @@ void attach_port_assignment(icm_host& h, rule_context& r) {
 }
 
 void derivation_word(icm_host& h, rule_context& r) {
-  Name word = text_at(r, 2);
-  Name match = match_enumerated_value(h.ctx, "Lumped Distributed", r.loc(2), word);
-  if (!match)
-    icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not one of: 'Lumped', or 'Distributed'.",
-               word);
-  r.result().set_text(match);
+  enumerated_word(h, r, 2, "Lumped Distributed", "'%s' is not one of: 'Lumped', or 'Distributed'.");
 }
 
 void start_port_list(icm_host& h, rule_context& r) {

@@ -58,6 +58,7 @@ const message_kind* entry_for_text(const std::string& severity, const std::strin
 std::vector<std::string> texts_of(const std::vector<test::source_file>& files,
                                   const test::report_site& site, const std::string& e) {
   if (e == "continuing") return test::texts_passed_to(files, "report_unsupported_version", 4);
+  if (e == "not_one_of") return test::texts_passed_to(files, "enumerated_word", 4);
   if (e == "text") {
     // The engine's messages, and the syntax error its message function
     // composes from a fixed beginning.
