@@ -27,6 +27,15 @@ bool is(Name name, std::string_view constant) {
   return name && std::string_view(name) == constant;
 }
 
+// Each line record of a list in its model form, in input order.
+template <class Line, class List, class Convert>
+std::vector<Line> lines_of(const List& records, Convert convert) {
+  std::vector<Line> lines;
+  lines.reserve(records.size());
+  for (const auto& record : records) lines.push_back(convert(record));
+  return lines;
+}
+
 // The first record of each name, as the checks' lookups find it.
 template <class Record>
 name_index index_by_name(const std::vector<Record*>& records) {
@@ -142,10 +151,9 @@ model::model_entry model_of(const icm_model& m, const targets& t) {
     out.swath = model::swath_parameters{given(m.left_edge), given(m.right_edge),
                                         given(m.top_edge), given(m.bottom_edge)};
   if (m.has_swath_pins) {
-    auto& pins = out.swath_pins.emplace();
-    pins.reserve(m.swath_pins.size());
-    for (const icm_swath_pin* p : m.swath_pins)
-      pins.push_back({span_of(p->loc), text(p->pin), p->row, p->column});
+    out.swath_pins = lines_of<model::swath_pin>(m.swath_pins, [](const icm_swath_pin* p) {
+      return model::swath_pin{span_of(p->loc), text(p->pin), p->row, p->column};
+    });
   }
   return out;
 }
@@ -157,9 +165,9 @@ model::pin_map pin_map_of(const icm_pin_map& map) {
   out.pin_order = optional_text(map.pin_order);
   out.num_of_rows = given(map.num_of_rows);
   out.num_of_columns = given(map.num_of_columns);
-  out.pins.reserve(map.pins.size());
-  for (const icm_pin_entry* p : map.pins)
-    out.pins.push_back({span_of(p->loc), text(p->column1), text(p->column2)});
+  out.pins = lines_of<model::pin_entry>(map.pins, [](const icm_pin_entry* p) {
+    return model::pin_entry{span_of(p->loc), text(p->column1), text(p->column2)};
+  });
   return out;
 }
 
@@ -167,10 +175,10 @@ model::node_map node_map_of(const icm_node_map& map) {
   model::node_map out;
   out.span = span_of(map.loc);
   out.name = text(map.name);
-  out.entries.reserve(map.entries.size());
-  for (const icm_node_entry* e : map.entries)
-    out.entries.push_back(
-        {span_of(e->loc), text(e->column1), text(e->node_name), text(e->column3)});
+  out.entries = lines_of<model::node_entry>(map.entries, [](const icm_node_entry* e) {
+    return model::node_entry{span_of(e->loc), text(e->column1), text(e->node_name),
+                             text(e->column3)};
+  });
   return out;
 }
 
@@ -234,9 +242,9 @@ std::vector<model::matrix> matrices_of(icm_matrix* head) {
       out.entries[i] = {e.row, e.column, e.value};
     }
     std::vector<icm_matrix_entry>().swap(m->entries);
-    out.row_lines.reserve(m->row_lines.size());
-    for (const icm_matrix_row& row : m->row_lines)
-      out.row_lines.push_back({span_of(row.loc), row.row, row.first_entry, row.entry_count});
+    out.row_lines = lines_of<model::matrix_row>(m->row_lines, [](const icm_matrix_row& row) {
+      return model::matrix_row{span_of(row.loc), row.row, row.first_entry, row.entry_count};
+    });
     std::vector<icm_matrix_row>().swap(m->row_lines);
     chain.push_back(std::move(out));
   }
@@ -258,12 +266,10 @@ model::section section_of(icm_section& s) {
     auto& sp = out.s_parameter.emplace();
     sp.file_name = optional_text(s.file_name);
     if (s.file_name) sp.file_name_span = span_of(s.file_name_loc);
-    if (s.has_ports) {
-      auto& ports = sp.ports.emplace();
-      ports.reserve(s.ports.size());
-      for (const icm_port_entry* p : s.ports)
-        ports.push_back({span_of(p->loc), text(p->port), text(p->node_name)});
-    }
+    if (s.has_ports)
+      sp.ports = lines_of<model::port_entry>(s.ports, [](const icm_port_entry* p) {
+        return model::port_entry{span_of(p->loc), text(p->port), text(p->node_name)};
+      });
   }
   return out;
 }
