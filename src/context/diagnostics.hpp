@@ -94,7 +94,7 @@ struct diagnostic {
   std::optional<related_place> related;  // not compared in sorted printing
 };
 
-// The order of sorted printing, as a btree comparison: line, column,
+// The order of sorted printing, as a three-way comparison: line, column,
 // severity, then text compared case-blind over signed bytes.
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 
