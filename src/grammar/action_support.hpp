@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "checks/checks.hpp"
 #include "context/diagnostics.hpp"
@@ -25,6 +26,20 @@ T* record_at(rule_context& r, int n) {
 template <class T>
 T* make(icm_host& h) {
   return h.ctx.records().make<T>();
+}
+
+// The list of line records begun by the record at $1 (none when that line
+// was in error), and a list at $1 continued by the record at $2.
+template <class Record>
+void start_record_list(icm_host& h, rule_context& r) {
+  auto* list = make<std::vector<Record*>>(h);
+  if (auto* record = record_at<Record>(r, 1)) list->push_back(record);
+  r.result().set_record(list);
+}
+template <class Record>
+void append_to_record_list(rule_context& r) {
+  if (auto* record = record_at<Record>(r, 2))
+    record_at<std::vector<Record*>>(r, 1)->push_back(record);
 }
 
 inline bool is_empty_text(Name t) {

@@ -435,13 +435,11 @@ void close_fork_without_endfork(icm_host& h, rule_context& r) {
 // ---- Nodal path elements --------------------------------------------------------
 
 void start_nodal_list(icm_host& h, rule_context& r) {
-  auto* list = make<nodal_list_value>(h);
-  if (auto* e = record_at<icm_nodal_element>(r, 1)) list->push_back(e);
-  r.result().set_record(list);
+  start_record_list<icm_nodal_element>(h, r);
 }
 
 void append_nodal_element(icm_host&, rule_context& r) {
-  if (auto* e = record_at<icm_nodal_element>(r, 2)) record_at<nodal_list_value>(r, 1)->push_back(e);
+  append_to_record_list<icm_nodal_element>(r);
 }
 
 void nodemap_element(icm_host& h, rule_context& r) {
@@ -503,13 +501,11 @@ void next_node_name(icm_host& h, rule_context& r) {
 // ---- Swath pin list --------------------------------------------------------------
 
 void start_swath_list(icm_host& h, rule_context& r) {
-  auto* list = make<swath_list_value>(h);
-  if (auto* pin = record_at<icm_swath_pin>(r, 1)) list->push_back(pin);
-  r.result().set_record(list);
+  start_record_list<icm_swath_pin>(h, r);
 }
 
 void append_swath_pin(icm_host&, rule_context& r) {
-  if (auto* pin = record_at<icm_swath_pin>(r, 2)) record_at<swath_list_value>(r, 1)->push_back(pin);
+  append_to_record_list<icm_swath_pin>(r);
 }
 
 void swath_pin_line(icm_host& h, rule_context& r) {
@@ -608,14 +604,11 @@ void pin_order_word(icm_host& h, rule_context& r) {
 }
 
 void start_pin_list(icm_host& h, rule_context& r) {
-  auto* list = make<pin_list_value>(h);
-  if (auto* entry = record_at<icm_pin_entry>(r, 1)) list->push_back(entry);
-  r.result().set_record(list);
+  start_record_list<icm_pin_entry>(h, r);
 }
 
 void append_pin_entry(icm_host&, rule_context& r) {
-  if (auto* entry = record_at<icm_pin_entry>(r, 2))
-    record_at<pin_list_value>(r, 1)->push_back(entry);
+  append_to_record_list<icm_pin_entry>(r);
 }
 
 void pin_list_line(icm_host& h, rule_context& r) {
