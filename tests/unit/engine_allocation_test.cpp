@@ -3,6 +3,7 @@
 // syntax error message, without which it reports a fixed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,33 @@ class fixed_sink final : public message_sink {
   char text[128] = {};
   int count = 0;
 };
+
+// The counting operators serve every form a program or the library uses:
+// the nothrow and array forms are counted once each, and a block from any of
+// them goes back through its own delete (a stable sort's buffer comes from
+// the nothrow form).
+TEST(EngineAllocation, EveryFormOfNewIsCounted) {
+  // Kept opaque, so that the compiler cannot drop an allocation it sees freed.
+  auto keep = [](void* p) { asm volatile("" : : "g"(p) : "memory"); };
+  std::size_t before = allocations;
+  int* one = new (std::nothrow) int(1);
+  int* four = new (std::nothrow) int[4];
+  int* eight = new int[8];
+  keep(one);
+  keep(four);
+  keep(eight);
+  delete one;
+  delete[] four;
+  delete[] eight;
+  EXPECT_EQ(allocations - before, 3u);
+
+  std::vector<int> values(64);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(values.size() - i);
+  before = allocations;
+  std::stable_sort(values.begin(), values.end());
+  EXPECT_GE(allocations - before, 1u);  // its buffer
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
 
 TEST(EngineAllocation, MessageWithoutMemory) {
   //   1 L -> (empty)  2 L -> L S  3 S -> 'n' ';'  4 S -> error ';'
