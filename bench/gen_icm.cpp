@@ -12,6 +12,8 @@
 //               defined and whose sections nobody uses: one finding per line
 //   tiny        a complete file of about 1 KB (the size is ignored), for the
 //               start-to-exit time of a short run
+//   models      the structure workload with <size> models (about 1 KB each),
+//               for libraries of files of many sizes
 //   long_word   one line holding a single pin name of <size> MB, in a pin
 //               map of one pin
 //   long_notes  one [Notes] line of <size> MB of words and blanks, a single
@@ -154,8 +156,7 @@ void matrix_workload(writer& w, const std::string& name, long size) {
 }
 
 // Models alternate between a tree path through forks and a nodal path.
-void structure_workload(writer& w, const std::string& name, long size) {
-  const long models = size * 40;
+void structure_workload(writer& w, const std::string& name, long models) {
   const int chain = 12;  // sections on one tree path
   header(w, name);
   family_start(w);
@@ -299,7 +300,9 @@ void diagnostics_workload(writer& w, const std::string& name, long size) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s matrix|structure|text|diagnostics|tiny|long_word|long_notes <size> <output file>\n",
+    std::fprintf(stderr,
+                 "usage: %s matrix|structure|text|diagnostics|tiny|long_word|long_notes|models <size> "
+                 "<output file>\n",
                  argv[0]);
     return 2;
   }
@@ -318,6 +321,8 @@ int main(int argc, char** argv) {
     if (workload == "matrix")
       matrix_workload(w, name, size);
     else if (workload == "structure")
+      structure_workload(w, name, size * 40);
+    else if (workload == "models")
       structure_workload(w, name, size);
     else if (workload == "text")
       text_workload(w, name, size);

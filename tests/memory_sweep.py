@@ -10,8 +10,9 @@ error, after a beginning of what the case prints and without the summary.
 Nothing else is allowed: no abort, no crash, no other line.
 
 Below some limit the system's loader cannot map the program at all; such runs
-(status 127 with the loader's message, before the program could start) are
-skipped, but only below the first limit at which the program started.  The
+(status 127 with the loader's message, or, lower still, the kernel's SIGSEGV
+with no output at all when exec itself cannot map the program) are skipped,
+but only below the first limit at which the program started.  The
 sweep must see both ends: at least one run stopped for memory and one that
 finished, and the highest limit must let every case finish.
 """
@@ -52,6 +53,8 @@ def judge(run, want_status, want_out, want_err, started):
             return f"status 3, but standard output is {out!r}"
         return "stopped"
     if not started and run.returncode == 127 and not out and any(m in err for m in LOADER):
+        return "not started"
+    if not started and run.returncode == -11 and not out and not err:
         return "not started"
     return f"status {run.returncode}, standard output {out[-200:]!r}, standard error {err[-300:]!r}"
 

@@ -12,7 +12,12 @@
 #include <exception>
 #include <new>
 
+#include <string>
+#include <vector>
+
 #include "driver/command_line.hpp"
+#include "driver/extended/run_extended.hpp"
+#include "driver/extended/long_options.hpp"
 #include "support/fatal.hpp"
 
 namespace {
@@ -57,6 +62,14 @@ int main(int argc, char** argv) {
   if (!reserve) stop_for_memory();
   std::set_new_handler(give_up_reserve);
   try {
+    // Long options select the extended command line; every other argument
+    // list is read as the usage text describes.
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (tessary::uses_long_options(args)) {
+      std::string directory, name;
+      tessary::split_file_argument(argc > 0 ? argv[0] : "", directory, name);
+      return tessary::run_extended_command_line(name, args);
+    }
     return tessary::run_command_line(argc, argv);
   } catch (const tessary::fatal_stop& stop) {
     stop_with(stop);

@@ -2,12 +2,17 @@
 // imports ICM models would.
 //
 //   consumer <file>...
+//   consumer --json <file>...
 //
 // For each file it prints what `tessary -v <file>` prints after its start
 // line: the diagnostics, then the count line.  It also checks all files at
 // once on one thread each and fails when any result differs from the one of
-// the sequential run.
+// the sequential run.  With --json it writes the files' results with the
+// library's json writer instead, as `tessary --format=json -v` does.
+#include <tessary/output.hpp>
 #include <tessary/tessary.hpp>
+
+#include <iostream>
 
 #include <cstdio>
 #include <string>
@@ -40,6 +45,18 @@ tessary::check_result check(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> files(argv + 1, argv + argc);
+  if (!files.empty() && files[0] == "--json") {
+    std::vector<tessary::checked_input> inputs;
+    for (std::size_t i = 1; i < files.size(); ++i) {
+      tessary::checked_input input;
+      input.path = files[i];
+      input.result = check(files[i]);
+      inputs.push_back(std::move(input));
+    }
+    tessary::report_options options;
+    options.verbosity = 2;
+    return tessary::write_json(inputs, options, std::cout);
+  }
   std::vector<std::string> sequential;
   for (const auto& f : files) sequential.push_back(render(check(f)));
 

@@ -31,5 +31,9 @@ done
 # All examples at once, one thread each: the consumer itself compares them
 # with its sequential results.
 (cd "$top/examples" && "$work/consumer/consumer" *.icm >/dev/null) || status=1
+# The library's json writer writes what the program writes.
+(cd "$top/examples" && cmp <("$work/prefix/bin/tessary" --format=json -v *.icm) \
+  <("$work/consumer/consumer" --json *.icm)) ||
+  { echo "consumer: the json writer and the command line disagree"; status=1; }
 [ $status -eq 0 ] && echo "consumer: ${#examples[@]} examples agree, sequential and concurrent"
 exit $status

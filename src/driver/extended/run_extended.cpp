@@ -1,0 +1,162 @@
+#include "driver/extended/run_extended.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "context/input_stream.hpp"
+#include "driver/command_line.hpp"
+#include "driver/extended/check_in_order.hpp"
+#include "driver/extended/long_options.hpp"
+#include "driver/run_check.hpp"
+#include "support/fatal.hpp"
+
+namespace tessary {
+
+namespace {
+
+// An output stream onto a C stream: the writers' text goes through the
+// same buffers as the rest of the program's output, and a write that fails
+// stops the run as the plain command line's does.
+class stdio_buffer final : public std::streambuf {
+ public:
+  explicit stdio_buffer(std::FILE* file) : file_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (std::fputc(c, file_) == EOF) fail();
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (std::fwrite(s, 1, static_cast<std::size_t>(n), file_) != static_cast<std::size_t>(n))
+      fail();
+    return n;
+  }
+  int sync() override {
+    if (std::fflush(file_) != 0) fail();
+    return 0;
+  }
+
+ private:
+  [[noreturn]] static void fail() { throw write_error_stop(errno ? errno : EIO); }
+
+  std::FILE* file_;
+};
+
+// A stream over `buffer` that lets the buffer's stop through.
+class stdio_stream final : public std::ostream {
+ public:
+  explicit stdio_stream(std::FILE* file) : std::ostream(nullptr), buffer_(file) {
+    rdbuf(&buffer_);
+    exceptions(std::ios::badbit);
+  }
+
+ private:
+  stdio_buffer buffer_;
+};
+
+void count_delivered(check_result& result) {
+  result.errors = result.warnings = result.infos = result.debugs = 0;
+  for (const check_diagnostic& d : result.diagnostics) {
+    if (d.severity == Severity::Error) ++result.errors;
+    if (d.severity == Severity::Warning) ++result.warnings;
+    if (d.severity == Severity::Info) ++result.infos;
+    if (d.severity == Severity::Debug) ++result.debugs;
+  }
+}
+
+bool colour_wanted(color_mode mode) {
+  if (mode != color_mode::automatic) return mode == color_mode::always;
+  const char* no_color = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  if (no_color && *no_color) return false;
+  if (term && std::string(term) == "dumb") return false;
+  return isatty(fileno(stderr)) != 0;
+}
+
+}  // namespace
+
+checked_input check_input_entry(const input_entry& entry, const check_options& options) {
+  checked_input checked;
+  checked.path = entry.path;
+  checked.from_stdin = entry.from_stdin;
+  if (!entry.failure.empty()) {
+    checked.result.exit_status = 1;
+    checked.result.input_read = false;
+    checked.result.fatal_message = entry.failure;
+    return checked;
+  }
+  std::vector<check_diagnostic> delivered;
+  auto collect = [&](const check_diagnostic& d) { delivered.push_back(d); };
+  if (entry.from_stdin) {
+    file_input input(stdin);
+    checked.result = check_input(input, options, collect);
+  } else {
+    checked.result = check_path(entry.path, options, collect);
+  }
+  checked.result.diagnostics = std::move(delivered);
+  if (checked.result.input_read && checked.result.exit_status >= 2) count_delivered(checked.result);
+  return checked;
+}
+
+int run_extended_command_line(const std::string& program_name,
+                              const std::vector<std::string>& args) {
+  extended_command_line cl = read_extended_command_line(args);
+  // The diagnostics go out in blocks; each writer flushes after each input.
+  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  stdio_stream out(stdout), err(stderr);
+  switch (cl.what) {
+    case extended_command_line::outcome::help:
+      out << extended_usage_text(program_name) << std::flush;
+      return 0;
+    case extended_command_line::outcome::version:
+      out << tool_name << ' ' << tool_version << '\n' << std::flush;
+      return 0;
+    case extended_command_line::outcome::banner:
+      out << banner_text() << std::flush;
+      return 0;
+    case extended_command_line::outcome::error:
+      err << cl.error << '\n' << std::flush;
+      return 1;
+    case extended_command_line::outcome::check:
+      break;
+  }
+
+  const std::vector<input_entry> inputs = list_inputs(cl.inputs);
+  check_options options;
+  options.verbosity = cl.verbosity;
+  options.sorted = cl.sorted;
+  options.forced_version = cl.forced_version;
+
+  report_options report;
+  report.verbosity = cl.verbosity;
+  report.quiet = cl.quiet;
+  report.strict = cl.strict;
+  report.color = cl.format == output_format::gnu && colour_wanted(cl.color);
+
+  std::unique_ptr<report_writer> writer = make_report_writer(cl.format, report, out, err);
+
+  unsigned jobs = cl.jobs ? cl.jobs : std::max(1u, std::thread::hardware_concurrency());
+  int status = 0;
+  writer->start(inputs.size());
+  check_in_order(
+      inputs.size(), jobs, [&](std::size_t i) { return check_input_entry(inputs[i], options); },
+      [&](checked_input&& input) {
+        status = std::max(status, input_status(input.result, cl.strict));
+        writer->add(input);
+      });
+  writer->finish(status);
+  out.flush();
+  err.flush();
+  return status;
+}
+
+}  // namespace tessary

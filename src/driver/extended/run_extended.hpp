@@ -1,0 +1,24 @@
+// The extended command line's run: lists the inputs, checks them (in
+// parallel with --jobs) and writes each in the chosen form as soon as it and
+// the inputs before it are done.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/extended/input_list.hpp"
+#include "tessary/output.hpp"
+
+namespace tessary {
+
+// Checks one input exactly as a check of it alone would: a file with its own
+// directory as the model directory, standard input with none.  The
+// diagnostics printed before a stop are kept, and counted.
+checked_input check_input_entry(const input_entry& entry, const check_options& options);
+
+// The whole program for an argument list that uses long options.  Returns
+// the exit status.
+int run_extended_command_line(const std::string& program_name,
+                              const std::vector<std::string>& args);
+
+}  // namespace tessary

@@ -1,0 +1,144 @@
+// The sarif form: one SARIF 2.1.0 log with one run.  The driver lists a rule
+// for every code that occurs, sorted by code, with its message format and,
+// for an ERROR or WARNING, what it means; each diagnostic but the DEBUG
+// traces is one result whose location is the input's path relative to the
+// working directory and whose region gives the first line and column and
+// the last line and column plus one (the end is exclusive in SARIF).
+// Columns count bytes, which for the ASCII text of a model file are its
+// code points.  Inputs that could not be read and checks that stopped are
+// notifications of the invocation.
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+
+#include "output/code_rules.hpp"
+#include "output/json_text.hpp"
+#include "output/writers.hpp"
+
+namespace tessary::output {
+
+namespace {
+
+// A relative URI reference for `path`: relative to the working directory
+// when absolute, with '/' separators, every byte but the unreserved ones and
+// '/' percent-encoded (so that a ':' never reads as a scheme).
+std::string artifact_uri(const std::string& path) {
+  std::filesystem::path p(path);
+  if (p.is_absolute()) {
+    std::error_code ec;
+    std::filesystem::path here = std::filesystem::current_path(ec);
+    if (!ec) {
+      std::filesystem::path relative = p.lexically_relative(here);
+      if (!relative.empty()) p = relative;
+    }
+  }
+  std::string text = p.lexically_normal().generic_string();
+  std::string uri;
+  static constexpr char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri;
+}
+
+json artifact_location(const checked_input& input) {
+  if (input.from_stdin) return {{"description", {{"text", "standard input"}}}};
+  return {{"uri", artifact_uri(input.path)}};
+}
+
+const char* sarif_level(Severity severity) {
+  return severity == Severity::Info ? "note" : severity_word(severity);
+}
+
+class sarif_writer final : public report_writer {
+ public:
+  sarif_writer(const report_options&, std::ostream& out) : out_(out) {}
+
+  void start(std::size_t) override {}
+
+  void add(const checked_input& input) override {
+    const check_result& r = input.result;
+    if (!r.input_read || check_stopped(r)) {
+      successful_ = false;
+      notifications_.push_back(
+          {{"level", "error"},
+           {"message", {{"text", r.fatal_message}}},
+           {"locations", json::array({{{"physicalLocation",
+                                        {{"artifactLocation", artifact_location(input)}}}}})}});
+    }
+    for (const check_diagnostic& d : r.diagnostics) {
+      if (d.severity == Severity::Debug) continue;
+      json physical = {{"artifactLocation", artifact_location(input)}};
+      if (d.span.first_line > 0)
+        physical["region"] = {{"startLine", d.span.first_line},
+                              {"startColumn", d.span.first_column},
+                              {"endLine", d.span.last_line},
+                              {"endColumn", d.span.last_column + 1}};
+      json result;
+      if (!d.code.empty()) {
+        result["ruleId"] = d.code;
+        rules_.try_emplace(d.code, d.severity);
+      }
+      result["level"] = sarif_level(d.severity);
+      result["message"] = {{"text", d.text}};
+      result["locations"] = json::array({{{"physicalLocation", std::move(physical)}}});
+      results_.push_back(std::move(result));
+    }
+  }
+
+  void finish(int status) override {
+    json rules = json::array();
+    std::map<std::string, int> rule_index;
+    for (const auto& [code, seen] : rules_) {
+      std::optional<code_rule> rule = rule_of_code(code);
+      json entry = {{"id", code}};
+      if (rule) entry["shortDescription"] = {{"text", rule->message_format}};
+      if (rule && !rule->explanation.empty())
+        entry["fullDescription"] = {{"text", rule->explanation}};
+      entry["defaultConfiguration"] = {{"level", sarif_level(rule ? rule->severity : seen)}};
+      rule_index[code] = static_cast<int>(rules.size());
+      rules.push_back(std::move(entry));
+    }
+    for (json& result : results_)
+      if (result.contains("ruleId"))
+        result["ruleIndex"] = rule_index[result["ruleId"].get<std::string>()];
+
+    json invocation = {{"executionSuccessful", successful_}, {"exitCode", status}};
+    if (!notifications_.empty()) invocation["toolExecutionNotifications"] = std::move(notifications_);
+    json run = {
+        {"tool",
+         {{"driver",
+           {{"name", tool_name}, {"version", tool_version}, {"rules", std::move(rules)}}}}},
+        {"invocations", json::array({std::move(invocation)})},
+        {"columnKind", "unicodeCodePoints"},
+        {"results", std::move(results_)}};
+    json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+                {"version", "2.1.0"},
+                {"runs", json::array({std::move(run)})}};
+    write_json_document(log, out_);
+  }
+
+ private:
+  std::ostream& out_;
+  bool successful_ = true;
+  std::map<std::string, Severity> rules_;  // each code with the severity first seen
+  json results_ = json::array();
+  json notifications_ = json::array();
+};
+
+}  // namespace
+
+std::unique_ptr<report_writer> make_sarif_writer(const report_options& options,
+                                                 std::ostream& out) {
+  return std::make_unique<sarif_writer>(options, out);
+}
+
+}  // namespace tessary::output

@@ -1,0 +1,282 @@
+// The output forms over hand-made results: three inputs (a file with two
+// findings, a file that could not be read, standard input with a finding
+// that names no place), written in each form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tessary/output.hpp"
+
+namespace tessary {
+namespace {
+
+using nlohmann::json;
+
+check_diagnostic finding(Severity severity, source_span span, std::string code, std::string text) {
+  check_diagnostic d;
+  d.severity = severity;
+  d.span = span;
+  d.code = std::move(code);
+  d.text = std::move(text);
+  return d;
+}
+
+std::vector<checked_input> three_inputs() {
+  checked_input a;
+  a.path = "lib/a.icm";
+  a.result.errors = 1;
+  a.result.warnings = 1;
+  a.result.exit_status = 1;
+  a.result.diagnostics = {finding(Severity::Error, {3, 1, 3, 9}, "XX0001", "Bad thing."),
+                          finding(Severity::Warning, {5, 7, 6, 2}, "", "Odd thing.")};
+  checked_input b;
+  b.path = "b.icm";
+  b.result.exit_status = 1;
+  b.result.input_read = false;
+  b.result.fatal_message = "b.icm: No such file or directory";
+  checked_input c;
+  c.path = "<stdin>";
+  c.from_stdin = true;
+  c.result.warnings = 1;
+  c.result.infos = 2;  // counted, not shown at verbosity 1
+  c.result.diagnostics = {finding(Severity::Warning, {0, 0, 0, 0}, "XX0002", "Whole file.")};
+  return {a, b, c};
+}
+
+TEST(OutputForms, TextNamesEachFileWhenThereAreSeveral) {
+  std::ostringstream out, err;
+  EXPECT_EQ(write_text(three_inputs(), {}, out, err), 1);
+  EXPECT_EQ(out.str(),
+            "Tessary, version 1.1.1\n"
+            "lib/a.icm: Finished. ERRORS: 1 WARNINGS: 1\n"
+            "<stdin>: Finished. ERRORS: 0 WARNINGS: 1\n"
+            "Finished 3 files. ERRORS: 1 WARNINGS: 2\n");
+  EXPECT_EQ(err.str(),
+            "lib/a.icm: ERROR (Line 3/Col 1) Bad thing.\n"
+            "lib/a.icm: WARNING (Line 5/Col 7) Odd thing.\n"
+            "b.icm: No such file or directory\n"
+            "<stdin>: WARNING (Line 0/Col 0) Whole file.\n");
+}
+
+TEST(OutputForms, TextOfOneInputIsTheLoneCheckAndQuietDropsTheCountLines) {
+  std::vector<checked_input> one = {three_inputs()[2]};
+  report_options verbose;
+  verbose.verbosity = 2;
+  std::ostringstream out, err;
+  write_text(one, verbose, out, err);
+  EXPECT_EQ(out.str(), "Tessary, version 1.1.1\nFinished. ERRORS: 0 WARNINGS: 1 INFORMATIONAL: 2\n");
+  EXPECT_EQ(err.str(), "WARNING (Line 0/Col 0) Whole file.\n");
+
+  // An unreadable lone input prints its reason and nothing else.
+  std::ostringstream out2, err2;
+  EXPECT_EQ(write_text({three_inputs()[1]}, {}, out2, err2), 1);
+  EXPECT_EQ(out2.str(), "");
+  EXPECT_EQ(err2.str(), "b.icm: No such file or directory\n");
+
+  report_options quiet;
+  quiet.quiet = true;
+  std::ostringstream out3, err3;
+  write_text(three_inputs(), quiet, out3, err3);
+  EXPECT_EQ(out3.str(), "");
+  EXPECT_EQ(err3.str(),
+            "lib/a.icm: ERROR (Line 3/Col 1) Bad thing.\n"
+            "lib/a.icm: WARNING (Line 5/Col 7) Odd thing.\n"
+            "b.icm: No such file or directory\n"
+            "<stdin>: WARNING (Line 0/Col 0) Whole file.\n");
+}
+
+TEST(OutputForms, TextShowsAStoppedCheckWithoutItsCountLine) {
+  checked_input stopped;
+  stopped.path = "big.icm";
+  stopped.result.exit_status = 2;
+  stopped.result.fatal_message = "Token too long.";
+  stopped.result.errors = 1;
+  stopped.result.diagnostics = {finding(Severity::Error, {1, 1, 1, 1}, "", "First.")};
+  std::vector<checked_input> inputs = {stopped, three_inputs()[2]};
+  std::ostringstream out, err;
+  EXPECT_EQ(write_text(inputs, {}, out, err), 2);
+  EXPECT_EQ(out.str(),
+            "Tessary, version 1.1.1\n"
+            "<stdin>: Finished. ERRORS: 0 WARNINGS: 1\n"
+            "Finished 2 files. ERRORS: 0 WARNINGS: 1\n");
+  EXPECT_EQ(err.str(),
+            "big.icm: ERROR (Line 1/Col 1) First.\n"
+            "big.icm: Token too long.\n"
+            "<stdin>: WARNING (Line 0/Col 0) Whole file.\n");
+}
+
+TEST(OutputForms, GnuLinesPlainAndColoured) {
+  std::ostringstream err;
+  EXPECT_EQ(write_gnu(three_inputs(), {}, err), 1);
+  EXPECT_EQ(err.str(),
+            "lib/a.icm:3:1: error: Bad thing. [XX0001]\n"
+            "lib/a.icm:5:7: warning: Odd thing.\n"
+            "tessary: error: b.icm: No such file or directory\n"
+            "<stdin>: warning: Whole file. [XX0002]\n");
+
+  std::vector<checked_input> notes = {three_inputs()[0]};
+  notes[0].result.diagnostics.push_back(finding(Severity::Info, {8, 2, 8, 2}, "XX0003", "Note."));
+  notes[0].result.diagnostics.push_back(finding(Severity::Debug, {9, 1, 9, 1}, "", "Trace."));
+  report_options colour;
+  colour.color = true;
+  std::ostringstream coloured;
+  write_gnu(notes, colour, coloured);
+  EXPECT_EQ(coloured.str(),
+            "\33[01m\33[Klib/a.icm:3:1:\33[m\33[K \33[01;31m\33[Kerror: \33[m\33[KBad thing. "
+            "[\33[01;31m\33[KXX0001\33[m\33[K]\n"
+            "\33[01m\33[Klib/a.icm:5:7:\33[m\33[K \33[01;35m\33[Kwarning: \33[m\33[KOdd thing.\n"
+            "\33[01m\33[Klib/a.icm:8:2:\33[m\33[K \33[01;36m\33[Knote: \33[m\33[KNote. "
+            "[\33[01;36m\33[KXX0003\33[m\33[K]\n"
+            "\33[01m\33[Klib/a.icm:9:1:\33[m\33[K \33[01;32m\33[Kdebug: \33[m\33[KTrace.\n");
+}
+
+TEST(OutputForms, StrictRaisesAWarningToStatusOne) {
+  std::vector<checked_input> warned = {three_inputs()[2]};
+  report_options strict;
+  strict.strict = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(write_text(warned, {}, out, err), 0);
+  EXPECT_EQ(write_text(warned, strict, out, err), 1);
+  EXPECT_EQ(input_status(warned[0].result, true), 1);
+  check_result stopped;
+  stopped.exit_status = 3;
+  stopped.warnings = 1;
+  EXPECT_EQ(input_status(stopped, true), 3);
+  EXPECT_EQ(run_status({}, true), 0);
+}
+
+TEST(OutputForms, JsonDocument) {
+  std::ostringstream out;
+  report_options strict;
+  strict.strict = true;
+  EXPECT_EQ(write_json(three_inputs(), strict, out), 1);
+  const json expected = R"({
+    "tool": {"name": "tessary", "version": "1.1.1"},
+    "exit_status": 1,
+    "inputs": [
+      {"path": "lib/a.icm", "stdin": false, "read": true, "exit_status": 1, "failure": null,
+       "counts": {"errors": 1, "warnings": 1, "infos": 0, "debugs": 0},
+       "diagnostics": [
+         {"code": "XX0001", "severity": "error", "message": "Bad thing.",
+          "first_line": 3, "first_column": 1, "last_line": 3, "last_column": 9},
+         {"code": null, "severity": "warning", "message": "Odd thing.",
+          "first_line": 5, "first_column": 7, "last_line": 6, "last_column": 2}]},
+      {"path": "b.icm", "stdin": false, "read": false, "exit_status": 1,
+       "failure": "b.icm: No such file or directory",
+       "counts": {"errors": 0, "warnings": 0, "infos": 0, "debugs": 0}, "diagnostics": []},
+      {"path": "<stdin>", "stdin": true, "read": true, "exit_status": 1, "failure": null,
+       "counts": {"errors": 0, "warnings": 1, "infos": 2, "debugs": 0},
+       "diagnostics": [
+         {"code": "XX0002", "severity": "warning", "message": "Whole file.",
+          "first_line": 0, "first_column": 0, "last_line": 0, "last_column": 0}]}]})"_json;
+  EXPECT_EQ(json::parse(out.str()), expected);
+  EXPECT_EQ(out.str().back(), '\n');
+}
+
+TEST(OutputForms, SarifLog) {
+  std::vector<checked_input> inputs = three_inputs();
+  inputs[0].result.diagnostics.push_back(finding(Severity::Info, {8, 2, 8, 4}, "XX0003", "Note."));
+  inputs[0].result.diagnostics.push_back(finding(Severity::Debug, {9, 1, 9, 1}, "XX0004", "Trace."));
+  inputs[0].result.diagnostics.push_back(finding(Severity::Error, {10, 1, 10, 1}, "XX0001", "Again."));
+  std::ostringstream out;
+  EXPECT_EQ(write_sarif(inputs, {}, out), 1);
+  // Rules sorted by code, only for codes that occur outside DEBUG; the end
+  // column is one past the last; the unreadable input is a notification.
+  const json expected = R"({
+    "$schema": "https://json.schemastore.org/sarif-2.1.0.json",
+    "version": "2.1.0",
+    "runs": [{
+      "tool": {"driver": {"name": "tessary", "version": "1.1.1", "rules": [
+        {"id": "XX0001", "defaultConfiguration": {"level": "error"}},
+        {"id": "XX0002", "defaultConfiguration": {"level": "warning"}},
+        {"id": "XX0003", "defaultConfiguration": {"level": "note"}}]}},
+      "invocations": [{"executionSuccessful": false, "exitCode": 1,
+        "toolExecutionNotifications": [{"level": "error",
+          "message": {"text": "b.icm: No such file or directory"},
+          "locations": [{"physicalLocation": {"artifactLocation": {"uri": "b.icm"}}}]}]}],
+      "columnKind": "unicodeCodePoints",
+      "results": [
+        {"ruleId": "XX0001", "level": "error", "message": {"text": "Bad thing."},
+         "locations": [{"physicalLocation": {"artifactLocation": {"uri": "lib/a.icm"},
+           "region": {"startLine": 3, "startColumn": 1, "endLine": 3, "endColumn": 10}}}],
+         "ruleIndex": 0},
+        {"level": "warning", "message": {"text": "Odd thing."},
+         "locations": [{"physicalLocation": {"artifactLocation": {"uri": "lib/a.icm"},
+           "region": {"startLine": 5, "startColumn": 7, "endLine": 6, "endColumn": 3}}}]},
+        {"ruleId": "XX0003", "level": "note", "message": {"text": "Note."},
+         "locations": [{"physicalLocation": {"artifactLocation": {"uri": "lib/a.icm"},
+           "region": {"startLine": 8, "startColumn": 2, "endLine": 8, "endColumn": 5}}}],
+         "ruleIndex": 2},
+        {"ruleId": "XX0001", "level": "error", "message": {"text": "Again."},
+         "locations": [{"physicalLocation": {"artifactLocation": {"uri": "lib/a.icm"},
+           "region": {"startLine": 10, "startColumn": 1, "endLine": 10, "endColumn": 2}}}],
+         "ruleIndex": 0},
+        {"ruleId": "XX0002", "level": "warning", "message": {"text": "Whole file."},
+         "locations": [{"physicalLocation": {"artifactLocation":
+           {"description": {"text": "standard input"}}}}],
+         "ruleIndex": 1}]}]})"_json;
+  EXPECT_EQ(json::parse(out.str()), expected);
+}
+
+TEST(OutputForms, SarifUrisAreRelativeAndEscaped) {
+  struct uri_case {
+    std::string path;
+    std::string uri;
+  };
+  const std::string here = std::filesystem::current_path().string();
+  const uri_case cases[] = {
+      {"./lib//a.icm", "lib/a.icm"},
+      {"c:odd name#1.icm", "c%3Aodd%20name%231.icm"},
+      {here + "/sub/x.icm", "sub/x.icm"},
+      {"../up.icm", "../up.icm"},
+  };
+  for (const auto& c : cases) {
+    checked_input input;
+    input.path = c.path;
+    input.result.diagnostics = {finding(Severity::Error, {1, 1, 1, 1}, "", "E.")};
+    std::ostringstream out;
+    write_sarif({input}, {}, out);
+    json log = json::parse(out.str());
+    EXPECT_EQ(log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]
+                 ["uri"],
+              c.uri)
+        << c.path;
+  }
+}
+
+TEST(OutputForms, DocumentsStayValidUtf8WhateverTheMessageHolds) {
+  std::vector<checked_input> inputs = {three_inputs()[0]};
+  inputs[0].path = "bad\xff.icm";
+  // A lone continuation byte, a NUL, a cut two-byte sequence, a valid "é".
+  inputs[0].result.diagnostics[0].text = std::string("a\x80" "b\0c\xc3" "d\xc3\xa9", 10);
+  for (output_format format : {output_format::json, output_format::sarif}) {
+    std::ostringstream out;
+    write_report(format, inputs, {}, out, out);
+    json document = json::parse(out.str());  // throws on invalid UTF-8
+    const json& message = format == output_format::json
+                              ? document["inputs"][0]["diagnostics"][0]["message"]
+                              : document["runs"][0]["results"][0]["message"]["text"];
+    EXPECT_EQ(message.get<std::string>(),
+              std::string("a\xef\xbf\xbd" "b\0c\xef\xbf\xbd" "d\xc3\xa9", 14))
+        << output_format_name(format);
+  }
+  std::ostringstream out;
+  write_json(inputs, {}, out);
+  EXPECT_EQ(json::parse(out.str())["inputs"][0]["path"], "bad\xef\xbf\xbd.icm");
+}
+
+TEST(OutputForms, FormatNames) {
+  for (output_format f :
+       {output_format::text, output_format::gnu, output_format::json, output_format::sarif})
+    EXPECT_EQ(output_format_named(output_format_name(f)), f);
+  EXPECT_EQ(output_format_named("Text"), std::nullopt);
+  EXPECT_EQ(output_format_named(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessary
