@@ -90,12 +90,6 @@ class VersionMode(enum.IntEnum):
     FORCE = 3
 
 
-_TEXT_NAMES = {
-    Severity.INFO: "INFO", Severity.WARNING: "WARNING", Severity.ERROR: "ERROR",
-    Severity.DEBUG: "DEBUG", Severity.UNUSED: "UNUSED",
-}
-
-
 @dataclass(frozen=True)
 class Diagnostic:
     """One printed diagnostic.
@@ -122,8 +116,8 @@ class Diagnostic:
         return self.span.first_column
 
     def __str__(self) -> str:
-        return (f"{_TEXT_NAMES[self.severity]} (Line {self.line}/Col {self.column}): "
-                f"{self.message}")
+        """The line the program prints for it on standard error."""
+        return f"{self.severity.name} (Line {self.line}/Col {self.column}) {self.message}"
 
 
 class Result:
