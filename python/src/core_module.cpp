@@ -328,7 +328,7 @@ void bind_model(py::module_& m) {
   auto chain_doc = [](const char* keyword) {
     return std::string("The ") + keyword +
            " matrices as (frequency or None, n x n float64 array) pairs by ascending frequency, "
-           "made when first asked for.";
+           "with the full symmetric values; made when first asked for.";
   };
   py::class_<section>(m, "Section", py::dynamic_attr(), "One [Begin ICM Section] block.")
       .def_readonly("span", &section::span)

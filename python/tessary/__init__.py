@@ -196,7 +196,8 @@ class Result:
         return self._diagnostics
 
     def _write(self, form: str, quiet: bool = False, strict: bool = False) -> str:
-        data = self._raw.write(form, self._path, self._from_stdin, self._verbosity, quiet, strict)
+        data = self._raw.write(form, os.fsencode(self._path), self._from_stdin, self._verbosity,
+                               quiet, strict)
         return data.decode("utf-8", "surrogateescape")
 
     def to_text(self, *, quiet: bool = False) -> str:
@@ -272,7 +273,8 @@ def _buffer_arguments(name: Optional[str], directory: Optional[PathLike]):
     if name is not None and not isinstance(name, str):
         raise TypeError(f"name must be a str or None, not {type(name).__name__}")
     folder = "" if directory is None else _path_text(directory)
-    return name, folder
+    # Names are handed on as the bytes they stand for, as paths are.
+    return (None if name is None else os.fsencode(name)), os.fsencode(folder)
 
 
 def check(path: PathLike, *, verbosity: int = 1, sort: bool = False,
@@ -290,7 +292,7 @@ def check(path: PathLike, *, verbosity: int = 1, sort: bool = False,
     """
     text = _path_text(path)
     args = _common_arguments(verbosity, sort, version)
-    raw = _core.check_path(text, *args)
+    raw = _core.check_path(os.fsencode(text), *args)
     if not raw.input_read:
         _raise_unreadable(text, raw)
     return Result(raw, text, False, verbosity)
@@ -307,14 +309,14 @@ def check_text(text: Union[str, bytes], *, name: Optional[str] = None,
     arguments are those of ``check``.
     """
     data = _bytes_of(text)
-    name, folder = _buffer_arguments(name, directory)
+    encoded, folder = _buffer_arguments(name, directory)
     args = _common_arguments(verbosity, sort, version)
-    raw = _core.check_buffer(data, *args, name, folder)
+    raw = _core.check_buffer(data, *args, encoded, folder)
     return Result(raw, name if name is not None else "<stdin>", name is None, verbosity)
 
 
 def _check_one(path: str, args) -> Result:
-    return Result(_core.check_path(path, *args), path, False, args[0])
+    return Result(_core.check_path(os.fsencode(path), *args), path, False, args[0])
 
 
 def check_many(paths: Iterable[PathLike], *, jobs: Optional[int] = None, verbosity: int = 1,
@@ -363,7 +365,7 @@ def load(path: PathLike, *, verbosity: int = 1, sort: bool = False,
     """
     text = _path_text(path)
     args = _common_arguments(verbosity, sort, version)
-    pair = _core.load_path(text, *args)
+    pair = _core.load_path(os.fsencode(text), *args)
     if not pair[0].input_read:
         _raise_unreadable(text, pair[0])
     return _attach(pair, text, False, verbosity)
@@ -374,7 +376,7 @@ def load_text(text: Union[str, bytes], *, name: Optional[str] = None,
               version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES) -> Document:
     """Checks `text` as ``check_text`` does and returns its document model (see ``load``)."""
     data = _bytes_of(text)
-    name, folder = _buffer_arguments(name, directory)
+    encoded, folder = _buffer_arguments(name, directory)
     args = _common_arguments(verbosity, sort, version)
-    pair = _core.load_buffer(data, *args, name, folder)
+    pair = _core.load_buffer(data, *args, encoded, folder)
     return _attach(pair, name if name is not None else "<stdin>", name is None, verbosity)
