@@ -4,7 +4,10 @@
 //
 // Workloads, each growing linearly with <size>:
 //   matrix      one section family: Full_matrix R, L, G and C for 40 pins at
-//               <size> x 8 frequencies
+//               <size> x 8 frequencies, physical data: L and C positive
+//               definite, C in Maxwell form, couplings falling as the
+//               square of the distance, R and G rising with frequency and
+//               L falling
 //   structure   <size> x 40 models, each with its pin maps or node maps, its
 //               sections and a long tree or nodal path
 //   text        long [Notes] and [Source] blocks: <size> x 20000 lines
@@ -22,6 +25,7 @@
 // The [File Name] keyword names the output file, so that the checker finds
 // nothing to report but what the workload is about.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -95,20 +99,48 @@ void pin_map(writer& w, const std::string& name, int pins, const std::string& pr
   }
 }
 
+// How a matrix's entries move with frequency (f in Hz), as one factor for the
+// whole matrix, so that every frequency keeps the shape of the first.
+enum class over_frequency {
+  constant,     // capacitance
+  skin_effect,  // resistance: 1 + sqrt(f / 1 GHz), rising
+  dielectric,   // conductance: 1 + f / 1 GHz, rising
+  internal      // inductance: the internal part, a tenth, fades as R grows
+};
+
+double frequency_factor(over_frequency trend, double f) {
+  const double ghz = f / 1e9;
+  switch (trend) {
+    case over_frequency::constant: return 1.0;
+    case over_frequency::skin_effect: return 1.0 + std::sqrt(ghz);
+    case over_frequency::dielectric: return 1.0 + ghz;
+    case over_frequency::internal: return 0.9 + 0.1 / (1.0 + std::sqrt(ghz));
+  }
+  return 1.0;
+}
+
 // One matrix keyword in Full_matrix form at the given frequencies: the
-// upper triangle, row by row, eight values to a line.
+// upper triangle, row by row, eight values to a line.  Entry (r, c) is
+// `diagonal` on the diagonal and `coupling` / (c - r)^2 off it, times the
+// frequency factor.  The couplings of one row sum to less than
+// 2 x |coupling| x pi^2 / 6, so with |coupling| below diagonal / 3.3 every
+// row is strictly diagonally dominant and the matrix (symmetric, positive
+// diagonal) is positive definite; a negative coupling gives the Maxwell form
+// of a capacitance matrix.
 void full_matrix(writer& w, std::string_view keyword, int pins, int frequencies, double diagonal,
-                 double coupling) {
+                 double coupling, over_frequency trend) {
   w << keyword << " Full_matrix\n";
   char number[32];
   for (int f = 0; f < frequencies; ++f) {
-    w << "[Frequency] " << long{f} * 10000000L << "\n";
-    double scale = 1.0 + f * 1e-4;
+    const long hertz = long{f} * 10000000L;
+    w << "[Frequency] " << hertz << "\n";
+    const double scale = frequency_factor(trend, static_cast<double>(hertz));
     for (int r = 1; r <= pins; ++r) {
       w << "[Row] " << r << "\n";
       int on_line = 0;
       for (int c = r; c <= pins; ++c) {
-        double v = (c == r ? diagonal : coupling / (c - r)) * scale;
+        const double apart = c - r;
+        double v = (c == r ? diagonal : coupling / (apart * apart)) * scale;
         std::snprintf(number, sizeof number, "%.6e", v);
         w << number;
         if (++on_line == 8 || c == pins) {
@@ -148,10 +180,14 @@ void matrix_workload(writer& w, const std::string& name, long size) {
   const int frequencies = static_cast<int>(size * 8);
   header(w, name);
   one_model_family(w, pins);
-  full_matrix(w, "[Resistance Matrix]", pins, frequencies, 0.05, 0.001);
-  full_matrix(w, "[Inductance Matrix]", pins, frequencies, 8.0e-9, 1.5e-9);
-  full_matrix(w, "[Capacitance Matrix]", pins, frequencies, 2.0e-12, -0.3e-12);
-  full_matrix(w, "[Conductance Matrix]", pins, frequencies, 1.0e-6, -1.0e-8);
+  full_matrix(w, "[Resistance Matrix]", pins, frequencies, 0.05, 0.001,
+              over_frequency::skin_effect);
+  full_matrix(w, "[Inductance Matrix]", pins, frequencies, 8.0e-9, 1.5e-9,
+              over_frequency::internal);
+  full_matrix(w, "[Capacitance Matrix]", pins, frequencies, 2.0e-12, -0.3e-12,
+              over_frequency::constant);
+  full_matrix(w, "[Conductance Matrix]", pins, frequencies, 1.0e-6, -1.0e-8,
+              over_frequency::dielectric);
   w << "[End ICM Section]\n[End]\n";
 }
 
@@ -275,8 +311,8 @@ void long_word_workload(writer& w, const std::string& name, long size) {
 void tiny_workload(writer& w, const std::string& name) {
   header(w, name);
   one_model_family(w, 2);
-  full_matrix(w, "[Resistance Matrix]", 2, 1, 0.05, 0.001);
-  full_matrix(w, "[Inductance Matrix]", 2, 1, 8.0e-9, 1.5e-9);
+  full_matrix(w, "[Resistance Matrix]", 2, 1, 0.05, 0.001, over_frequency::skin_effect);
+  full_matrix(w, "[Inductance Matrix]", 2, 1, 8.0e-9, 1.5e-9, over_frequency::internal);
   w << "[End ICM Section]\n[End]\n";
 }
 

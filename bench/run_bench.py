@@ -6,15 +6,19 @@
 
 For each workload and size (in MB of input) it generates the file with
 tessary_gen, runs `tessary` on it (and `tessary -s` for the diagnostics
-workload) and `wc -w` on the same file, and prints input MB, wall seconds,
-MB/s, peak RSS, the time and memory ratios against the previous (half) size,
-the time ratio against `wc -w`, the floor of reading and splitting the
-text, and the peak RSS over the input size.  The `long_word` and
+workload) and, side by side, the floor program `tessary_floor` (reading the
+file in 1 MiB blocks, splitting it at whitespace and converting every
+number-looking token with std::from_chars) and `wc -w` on the same file.  It
+prints input MB, wall seconds, MB/s, peak RSS, the time and memory ratios
+against the previous (half) size, the floor's seconds and MB/s, the
+checker's speed as a fraction of the floor's ("x floor": 0.5 is half as fast),
+the time ratio against `wc -w`, and the peak RSS over the input size and over
+the floor's peak RSS.  The `long_word` and
 `long_notes` workloads are one line of the given size (a single name, a
 single run of [Notes] text): their time must double with the size and their
 RSS stay within three times the input.  The `tiny` workload is one file of
 about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
-50 runs in milliseconds.  The `touchstone` workload, run only when named,
+50 runs in milliseconds, beside the floor's and `/bin/true`'s.  The `touchstone` workload, run only when named,
 reads a generated 4-port Touchstone file of each size with the Touchstone
 reader alone.
 
@@ -47,15 +51,18 @@ def best_of(argv, repeat):
     return min(runs, key=lambda r: r[0])
 
 
-def tiny(gen, tessary, work):
+def tiny(gen, tessary, floor, work):
     """The start-to-exit time of a run over a file of about 1 KB."""
     path = os.path.join(work, "tiny.icm")
     subprocess.run([gen, "tiny", "1", path], check=True)
     seconds, rss, status = best_of([tessary, path], 50)
+    floor_seconds, floor_rss, _ = best_of([floor, path], 50)
+    true_seconds, _, _ = best_of(["/bin/true"], 50)
     wc_seconds, _, _ = best_of(["wc", "-w", path], 50)
     print(f"{'tiny (ms)':<14}{os.path.getsize(path) / 1e6:>8.3f}{seconds * 1e3:>10.2f}{'-':>9}"
-          f"{rss:>9.1f}{'-':>8}{'-':>7}{wc_seconds * 1e3:>9.2f}{seconds / wc_seconds:>7.2f}"
-          f"{'-':>8}  {status}", flush=True)
+          f"{rss:>9.1f}{'-':>8}{'-':>7}{floor_seconds * 1e3:>9.2f}{'-':>9}"
+          f"{floor_seconds / seconds:>8.2f}{seconds / wc_seconds:>7.2f}{'-':>8}"
+          f"{rss / floor_rss:>8.2f}  {status}  (/bin/true {true_seconds * 1e3:.2f} ms)", flush=True)
     os.remove(path)
 
 
@@ -96,16 +103,18 @@ def main():
     args = ap.parse_args()
 
     tessary = os.path.join(args.build, "tessary")
+    floor = os.path.join(args.build, "tessary_floor")
     gen = os.path.join(args.build, "tessary_gen")
     loader = os.path.join(args.build, "tessary_load")
     os.makedirs(args.work, exist_ok=True)
     sizes = [float(s) for s in args.sizes.split(",")]
 
     print(f"{'workload':<14}{'MB':>8}{'seconds':>10}{'MB/s':>9}{'RSS MB':>9}"
-          f"{'x time':>8}{'x RSS':>7}{'wc -w s':>9}{'/ wc':>7}{'RSS/MB':>8}  status")
+          f"{'x time':>8}{'x RSS':>7}{'floor s':>9}{'flr MB/s':>9}{'x floor':>8}{'/ wc':>7}"
+          f"{'RSS/MB':>8}{'RSS/flr':>8}  status")
     for workload in args.workloads.split(","):
         if workload == "tiny":
-            tiny(gen, tessary, args.work)
+            tiny(gen, tessary, floor, args.work)
             continue
         if workload == "touchstone":
             touchstone(args.build, args.work, sizes, args.repeat, args.keep)
@@ -123,14 +132,23 @@ def main():
                     subprocess.run([gen, workload, str(units), path], check=True)
                 size_mb = os.path.getsize(path) / 1e6
                 argv = [loader, path] if options is None else [tessary] + options + [path]
-                seconds, rss, status = best_of(argv, args.repeat)
+                # The checker and the floor take turns, so that both see the
+                # same load on the machine.
+                runs, floor_runs = [], []
+                for _ in range(args.repeat):
+                    runs.append(run_measured(argv))
+                    floor_runs.append(run_measured([floor, path]))
+                seconds, rss, status = min(runs, key=lambda r: r[0])
+                floor_seconds, floor_rss, _ = min(floor_runs, key=lambda r: r[0])
                 wc_seconds, _, _ = best_of(["wc", "-w", path], args.repeat)
                 ratio_t = f"{seconds / previous[0]:.2f}" if previous else "-"
                 ratio_m = f"{rss / previous[1]:.2f}" if previous else "-"
                 name = workload + (" " + label if label else "")
                 print(f"{name:<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
-                      f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{wc_seconds:>9.3f}"
-                      f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}  {status}", end="")
+                      f"{rss:>9.1f}{ratio_t:>8}{ratio_m:>7}{floor_seconds:>9.3f}"
+                      f"{size_mb / floor_seconds:>9.1f}{floor_seconds / seconds:>8.3f}"
+                      f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}"
+                      f"{rss / floor_rss:>8.1f}  {status}", end="")
                 if options is None:
                     check_seconds, check_rss = checked[mb]
                     print(f"  load/check {seconds / check_seconds:.2f} time"

@@ -18,7 +18,8 @@
 namespace tessary {
 
 check_result run_check(input_stream& input, const check_options& options,
-                       const diagnostic_callback& on_diagnostic, model::document* document) {
+                       const diagnostic_callback& on_diagnostic, model::document* document,
+                       scan_options shortcuts) {
   check_result result;
   auto deliver = [&](const diagnostic& d) {
     check_diagnostic out;
@@ -41,7 +42,8 @@ check_result run_check(input_stream& input, const check_options& options,
       icm_parse(ctx, &tree, &input,
                 options.forced_version ? options.forced_version->c_str() : nullptr,
                 options.model_directory.c_str(),
-                options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink);
+                options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink,
+                shortcuts);
     } catch (const std::bad_alloc&) {
       throw;
     } catch (...) {
@@ -118,9 +120,9 @@ check_result guarded(const diagnostic_callback& on_diagnostic, Run&& run) {
 }  // namespace
 
 check_result check_input(input_stream& input, const check_options& options,
-                         const diagnostic_callback& on_diagnostic) {
+                         const diagnostic_callback& on_diagnostic, scan_options shortcuts) {
   return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
-    return run_check(input, options, noted);
+    return run_check(input, options, noted, nullptr, shortcuts);
   });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "context/input_stream.hpp"
+#include "scanner/scanner.hpp"
 #include "tessary/model.hpp"
 #include "tessary/tessary.hpp"
 
@@ -16,16 +17,18 @@ namespace tessary {
 // `fatal_stop` exceptions.  With a `document`, the records are retained and
 // built into it at the end, also when an exception other than exhausted
 // memory ends the run (the exception then goes on, the document holding
-// what was built).
+// what was built).  `shortcuts` are the scanner's ways of taking common
+// input at once; the output is the same without them (the fuzz target
+// compares both).
 check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic,
-                       model::document* document = nullptr);
+                       model::document* document = nullptr, scan_options shortcuts = {});
 
 // `run_check` behind the library boundary: a fatal stop, exhausted memory
 // or an internal fault ends in the result's status and fatal_message
 // (statuses 2 and 3); an exception thrown by `on_diagnostic` leaves
 // unchanged.
 check_result check_input(input_stream& input, const check_options& options,
-                         const diagnostic_callback& on_diagnostic);
+                         const diagnostic_callback& on_diagnostic, scan_options shortcuts = {});
 
 }  // namespace tessary

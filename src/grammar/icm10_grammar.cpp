@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "grammar/built_tables.hpp"
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
 #include "grammar/terminal_set.hpp"
@@ -104,7 +105,7 @@ std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
 
 const grammar<icm_host>& icm10_grammar() {
   static const grammar<icm_host> g(icm_terminal_names(), "icm", icm10_rules(icm11_rules()),
-                                   icm_translate_token);
+                                   icm_translate_token, built_icm10_tables());
   return g;
 }
 

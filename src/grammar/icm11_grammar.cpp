@@ -2,6 +2,7 @@
 // rules from it (rule 1 first), resolves conflicts between reductions by it
 // and breaks ties of default reductions by it, which decides when the hint
 // rules run.
+#include "grammar/built_tables.hpp"
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
 #include "grammar/terminal_set.hpp"
@@ -373,7 +374,8 @@ std::vector<grammar_rule<icm_host>> icm11_rules() {
 }
 
 const grammar<icm_host>& icm11_grammar() {
-  static const grammar<icm_host> g(icm_terminal_names(), "icm", icm11_rules(), icm_translate_token);
+  static const grammar<icm_host> g(icm_terminal_names(), "icm", icm11_rules(), icm_translate_token,
+                                   built_icm11_tables());
   return g;
 }
 

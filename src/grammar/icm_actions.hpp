@@ -83,6 +83,8 @@ void take_sgr_ratio(icm_host& h, rule_context& r);
 void take_text_string(icm_host& h, rule_context& r);
 void take_text_block(icm_host& h, rule_context& r);
 void take_real_number(icm_host& h, rule_context& r);
+// The value of a NUMBER's text as a real, with take_real_number's reports.
+double real_number_value(icm_host& h, Name text, const location& where);
 void take_integer(icm_host& h, rule_context& r);
 
 // The value a value rule assumes when its token cannot be read ($2 is

@@ -9,10 +9,10 @@ namespace tessary {
 
 int icm_parse(parse_context& ctx, icm_file** result, input_stream* input,
               const char* forced_version, const char* model_directory, const char* input_file_name,
-              message_sink* sink) {
+              message_sink* sink, scan_options shortcuts) {
   ctx.begin_parse(input, forced_version, model_directory, input_file_name, sink);
   {
-    Scanner scanner(ctx);
+    Scanner scanner(ctx, shortcuts);
     scanner.scan_reset();
     scanner_tokens tokens(scanner);
     icm_host host(ctx, tokens);

@@ -7,14 +7,17 @@
 #pragma once
 
 #include "context/parse_context.hpp"
+#include "scanner/scanner.hpp"
 
 namespace tessary {
 
 // Returns the number of ERROR reports; *result receives the tree when that
 // is 0 and null otherwise.  A null forced version means none was forced; a
 // null directory keeps the context's previous one; a null file name means
-// standard input.
+// standard input.  `shortcuts` are the scanner's (see scan_options); the
+// grammar takes a matrix row's numbers at once only through them.
 int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, const char* forced_version,
-              const char* model_directory, const char* input_file_name, message_sink* sink);
+              const char* model_directory, const char* input_file_name, message_sink* sink,
+              scan_options shortcuts = {});
 
 }  // namespace tessary

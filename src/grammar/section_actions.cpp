@@ -50,6 +50,8 @@ void release_storage(std::vector<T>& list) {
 void store_entries(rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
+    // A matrix is complete here: the room its growth left goes back.
+    m->entries.shrink_to_fit();
     release_storage(v->entries);
     m->row_lines = std::move(v->row_lines);
     release_storage(v->row_lines);
@@ -522,21 +524,61 @@ void begin_normal_row(icm_host& h, rule_context& r) {
   begin_row(h, r, true);
 }
 
+namespace {
+
 // Full and banded rows list the upper triangle: row r starts at column r and
 // runs on in consecutive columns.
-void normal_row_value(icm_host& h, rule_context& r) {
-  auto* row = record_at<matrix_row>(r, 1);
+void append_normal_value(matrix_row& row, double value) {
   icm_matrix_entry entry;
-  if (row->entries.empty()) {
-    entry.row = row->row;
-    entry.column = row->first_column;
+  if (row.entries.empty()) {
+    entry.row = row.row;
+    entry.column = row.first_column;
   } else {
-    const icm_matrix_entry& last = row->entries.back();
+    const icm_matrix_entry& last = row.entries.back();
     entry.row = last.row;
     entry.column = last.column == INT32_MAX ? last.column : last.column + 1;
   }
-  entry.value = r.value(2).real();
-  row->entries.push_back(entry);
+  entry.value = value;
+  row.entries.push_back(entry);
+}
+
+}  // namespace
+
+// normal_entry: normal_entry real_number real_number_hint.
+//
+// The numbers that follow on the row are taken here while the scanner can
+// take each one at once (scan_take_number_ahead), each as the parse would:
+// from this state a NUMBER reduces the leading real_number_hint (the number
+// hint again), is shifted, reduces real_number (the conversion and its
+// reports), the trailing real_number_hint (the hint again) and this rule.
+// Afterwards the stack entries of this rule hold what the last of those
+// steps left there: $2 the last real and its span, $3 the hint's value (the
+// NUMBER token's) and the span after the number, and this rule's span ends
+// there.  Anything the scanner does not take at once, and any state with a
+// look-ahead held or an error recovery counting, goes the ordinary way.
+void normal_row_value(icm_host& h, rule_context& r) {
+  auto* row = record_at<matrix_row>(r, 1);
+  append_normal_value(*row, r.value(2).real());
+  note_row_value(h, r, 2);
+  if (!r.between_tokens()) return;
+  Scanner& scanner = h.scanner();
+  bool taken = false;
+  double value = 0;
+  while (scanner.scan_take_number_ahead()) {
+    taken = true;
+    const location& number = scanner.token_location();
+    value = real_number_value(h, scanner.token_value().text(), number);
+    scanner.scan_set_hint(static_cast<int>(value_hint::number));
+    append_normal_value(*row, value);
+  }
+  if (!taken) return;
+  const location& number = scanner.token_location();
+  r.value(2).set_real(value);
+  r.loc(2) = number;
+  r.value(3) = scanner.token_value();
+  r.loc(3) = {number.last_line, number.last_column + 1, number.last_line, number.last_column + 1};
+  r.span().last_line = r.loc(3).last_line;
+  r.span().last_column = r.loc(3).last_column;
   note_row_value(h, r, 2);
 }
 

@@ -59,15 +59,18 @@ void take_text_block(icm_host& h, rule_context& r) {
                "Empty text block.  Non-blank content is expected.");
 }
 
-void take_real_number(icm_host& h, rule_context& r) {
-  Name t = text_at(r, 2);
-  real_conversion c = convert_real_text(t);
-  if (!c.complete) icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not a real number.", t);
-  r.result().set_real(c.value);
-  r.span() = r.loc(2);
+double real_number_value(icm_host& h, Name text, const location& where) {
+  real_conversion c = convert_real_text(text);
+  if (!c.complete) icm_report(h.ctx, Severity::Error, &where, "'%s' is not a real number.", text);
   // Once per number: counted inline when only counted.
   if (!icm_counted_only(h.ctx, Severity::Debug))
-    icm_report(h.ctx, Severity::Debug, &r.loc(2), "Real conversion result: '%#.5g'.", c.value);
+    icm_report(h.ctx, Severity::Debug, &where, "Real conversion result: '%#.5g'.", c.value);
+  return c.value;
+}
+
+void take_real_number(icm_host& h, rule_context& r) {
+  r.result().set_real(real_number_value(h, text_at(r, 2), r.loc(2)));
+  r.span() = r.loc(2);
 }
 
 void take_integer(icm_host& h, rule_context& r) {

@@ -44,6 +44,7 @@ engine_tables make_engine_tables(const lalr_tables& tables) {
   const auto terminals = static_cast<std::size_t>(tables.terminal_count);
   const std::size_t nonterminals = tables.gotos.empty() ? 0 : tables.gotos[0].size();
   t.terminal_count = tables.terminal_count;
+  t.accepting_state = tables.accepting_state;
   t.nonterminal_count = static_cast<int32_t>(nonterminals);
   t.default_reduction = tables.default_reduction;
   t.reads_lookahead = tables.reads_lookahead;

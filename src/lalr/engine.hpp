@@ -15,7 +15,9 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,8 +61,38 @@ struct engine_tables {
   std::vector<int32_t> rule_goto;  // the left side as a nonterminal index
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
+  int32_t accepting_state = -1;
+  friend bool operator==(const engine_tables&, const engine_tables&) = default;
 };
 engine_tables make_engine_tables(const lalr_tables& tables);
+
+// The same tables as the loop reads them, wherever they are kept: in an
+// engine_tables, or in constant data that the build derived.
+struct engine_view {
+  std::span<const int32_t> actions;
+  std::span<const int32_t> gotos;
+  std::span<const int32_t> default_reduction;
+  std::span<const uint8_t> reads_lookahead;
+  std::span<const int32_t> rule_length;
+  std::span<const int32_t> rule_goto;
+  int32_t terminal_count = 0;
+  int32_t nonterminal_count = 0;
+  int32_t accepting_state = -1;
+};
+
+inline engine_view view_of(const engine_tables& t) {
+  return {t.actions,     t.gotos,          t.default_reduction, t.reads_lookahead,
+          t.rule_length, t.rule_goto,      t.terminal_count,    t.nonterminal_count,
+          t.accepting_state};
+}
+
+// Where a parse finds a grammar's full tables, which only a syntax error's
+// message needs: they may be built on that first need.
+struct full_tables {
+  const lalr_tables& (*get)(const void* self) = nullptr;
+  const void* self = nullptr;
+  const lalr_tables& operator()() const { return get(self); }
+};
 
 // "syntax error, unexpected X", followed by the expected terminals when
 // fewer than five have an action of their own in `state` (`error` not
@@ -116,9 +148,10 @@ class parser_stack {
 template <class Tokens, class Reports>
 class engine_run : public engine_control {
  public:
-  engine_run(const lalr_tables& tables, const engine_tables& run, token_translation translate,
+  engine_run(full_tables tables, const engine_view& run, token_translation translate,
              Tokens& tokens, Reports& reports, rule_runner reduce)
       : tables_(tables),
+        accepting_state_(run.accepting_state),
         actions_(run.actions.data()),
         gotos_(run.gotos.data()),
         default_reduction_(run.default_reduction.data()),
@@ -137,8 +170,9 @@ class engine_run : public engine_control {
  private:
   enum class step { next_state, done };
 
-  const lalr_tables::action& action_of(int32_t symbol) const {
-    return tables_.actions[state_][static_cast<std::size_t>(symbol)];
+  // The dense cell of the state on `symbol`: a shift to state v for v >= 0.
+  int32_t cell_of(int32_t symbol) const {
+    return actions_[state_ * terminal_count_ + static_cast<std::size_t>(symbol)];
   }
 
   // Stores the state on top; false when the stacks are full and cannot grow.
@@ -156,7 +190,8 @@ class engine_run : public engine_control {
   step syntax_error();
   void report_syntax_error();
 
-  const lalr_tables& tables_;  // for syntax errors and recovery
+  full_tables tables_;  // for the messages of syntax errors
+  int32_t accepting_state_;
   // The loop's tables, read straight from their arrays.
   const int32_t* actions_;
   const int32_t* gotos_;
@@ -183,7 +218,7 @@ class engine_run : public engine_control {
 
 template <class Tokens, class Reports>
 inline auto engine_run<Tokens, Reports>::shift(int32_t target) -> step {
-  if (target == tables_.accepting_state) {
+  if (target == accepting_state_) {
     finished_ = parse_outcome::accepted;
     return step::done;
   }
@@ -300,15 +335,15 @@ auto engine_run<Tokens, Reports>::syntax_error() -> step {
   const location was_on_top = locations_[top_];
   for (;;) {
     state_ = states_[top_];
-    if (action_of(engine_detail::error_symbol).what == lalr_tables::action::kind::shift) break;
+    if (cell_of(engine_detail::error_symbol) >= 0) break;
     if (top_ == 0) {
       finished_ = parse_outcome::aborted;
       return step::done;
     }
     --top_;
   }
-  const int32_t target = action_of(engine_detail::error_symbol).target;
-  if (target == tables_.accepting_state) {
+  const int32_t target = cell_of(engine_detail::error_symbol);
+  if (target == accepting_state_) {
     finished_ = parse_outcome::accepted;
     return step::done;
   }
@@ -327,9 +362,12 @@ auto engine_run<Tokens, Reports>::syntax_error() -> step {
 template <class Tokens, class Reports>
 void engine_run<Tokens, Reports>::report_syntax_error() {
   const location where = tokens_.token_location();
+  // Tables that are built now and find no memory end the check as
+  // exhausted memory anywhere does.
+  const lalr_tables& tables = tables_();
   std::string text;
   try {
-    text = syntax_error_message(tables_, static_cast<int32_t>(state_), lookahead_);
+    text = syntax_error_message(tables, static_cast<int32_t>(state_), lookahead_);
   } catch (const std::bad_alloc&) {
     reports_.error(where, "syntax error; also virtual memory exhausted");
     return;
@@ -341,30 +379,52 @@ void engine_run<Tokens, Reports>::report_syntax_error() {
 // number and the rule context (rule 0 is never reduced); syntax errors and
 // stack overflow go to `reports`.
 template <token_source Tokens, error_reporter Reports>
-parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
+parse_outcome run_parser(full_tables tables, const engine_view& run,
                          token_translation translate, Tokens& tokens, Reports& reports,
                          rule_runner reduce) {
   engine_run<Tokens, Reports> engine(tables, run, translate, tokens, reports, reduce);
   return engine.run();
 }
 
-// A grammar as an ordered rule list with named actions.  The tables are
-// built from the list when the grammar is made, so a failure to build them
-// (exhausted memory) leaves the constructor as an ordinary exception; a
-// grammar kept in a function-local static is then made again on next use.
+template <token_source Tokens, error_reporter Reports>
+parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
+                         token_translation translate, Tokens& tokens, Reports& reports,
+                         rule_runner reduce) {
+  const full_tables given{[](const void* self) -> const lalr_tables& {
+                            return *static_cast<const lalr_tables*>(self);
+                          },
+                          &tables};
+  return run_parser(given, view_of(run), translate, tokens, reports, reduce);
+}
+
+// A grammar as an ordered rule list with named actions.  The parse loop's
+// tables are either given (derived from the same rules when the program was
+// built) or built from the list when the grammar is made; the full tables
+// are built from the list on their first use (a syntax error's message, a
+// look at the automaton).  A failure to build them (exhausted memory) leaves
+// as an ordinary exception; a grammar kept in a function-local static is
+// then made again on next use, and full tables are tried again on next use.
 template <class Host>
 class grammar {
  public:
   grammar(std::vector<std::string> terminals, std::string start,
-          std::vector<grammar_rule<Host>> rules, token_translation translate);
+          std::vector<grammar_rule<Host>> rules, token_translation translate,
+          std::optional<engine_view> built = std::nullopt);
+  grammar(const grammar&) = delete;
+  grammar& operator=(const grammar&) = delete;
 
   const lalr_tables& tables() const;
+  const engine_view& run_tables() const { return run_tables_; }
   const std::vector<grammar_rule<Host>>& rules() const { return rules_; }
 
   template <token_source Tokens, error_reporter Reports>
   parse_outcome parse(Tokens& tokens, Reports& reports, Host& host) const {
     const bound_host bound{this, &host};
-    return run_parser(tables_, run_tables_, translate_, tokens, reports,
+    const full_tables full{[](const void* self) -> const lalr_tables& {
+                             return static_cast<const grammar*>(self)->tables();
+                           },
+                           this};
+    return run_parser(full, run_tables_, translate_, tokens, reports,
                       {&grammar::run_action, &bound});
   }
 
@@ -377,32 +437,51 @@ class grammar {
     const auto* b = static_cast<const bound_host*>(self);
     if (auto action = b->g->rules_[static_cast<std::size_t>(rule - 1)].action) action(*b->host, r);
   }
+  lalr_tables build_tables() const;
 
-  grammar_definition definition_;
+  std::vector<std::string> terminals_;
+  std::string start_;
   std::vector<grammar_rule<Host>> rules_;
   token_translation translate_;
-  lalr_tables tables_;
-  engine_tables run_tables_;
+  engine_tables derived_;  // when no built tables were given
+  engine_view run_tables_;
+  mutable std::once_flag tables_built_;
+  mutable lalr_tables tables_;
 };
 
 template <class Host>
 grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
-                       std::vector<grammar_rule<Host>> rules, token_translation translate)
-    : rules_(std::move(rules)), translate_(translate) {
-  definition_.terminals = std::move(terminals);
-  definition_.start = std::move(start);
+                       std::vector<grammar_rule<Host>> rules, token_translation translate,
+                       std::optional<engine_view> built)
+    : terminals_(std::move(terminals)),
+      start_(std::move(start)),
+      rules_(std::move(rules)),
+      translate_(translate) {
+  if (built) {
+    run_tables_ = *built;
+  } else {
+    derived_ = make_engine_tables(tables());
+    run_tables_ = view_of(derived_);
+  }
+}
+
+template <class Host>
+lalr_tables grammar<Host>::build_tables() const {
+  grammar_definition definition;
+  definition.terminals = terminals_;
+  definition.start = start_;
   for (const auto& r : rules_) {
     definition_rule sr;
     sr.lhs = std::string(r.lhs);
     for (auto s : r.rhs) sr.rhs.emplace_back(s);
-    definition_.rules.push_back(std::move(sr));
+    definition.rules.push_back(std::move(sr));
   }
-  tables_ = build_lalr_tables(definition_);
-  run_tables_ = make_engine_tables(tables_);
+  return build_lalr_tables(definition);
 }
 
 template <class Host>
 const lalr_tables& grammar<Host>::tables() const {
+  std::call_once(tables_built_, [this] { tables_ = build_tables(); });
   return tables_;
 }
 

@@ -29,6 +29,8 @@ class engine_control {
   void end_error_recovery() { recovery_count_ = 0; }
   // End the whole parse with `outcome` after this action.
   void finish(parse_outcome outcome) { finished_ = outcome; }
+  // No look-ahead is held and no error recovery is counting shifted tokens.
+  bool between_tokens() const { return !lookahead_held_ && recovery_count_ == 0; }
 
  protected:
   bool lookahead_held_ = false;
@@ -50,6 +52,7 @@ class rule_context {
 
   void discard_lookahead() { run_.discard_lookahead(); }
   void end_error_recovery() { run_.end_error_recovery(); }
+  bool between_tokens() const { return run_.between_tokens(); }
   // End the whole parse with the outcome accepted / aborted after this action.
   void accept() { run_.finish(parse_outcome::accepted); }
   void abort() { run_.finish(parse_outcome::aborted); }

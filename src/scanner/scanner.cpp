@@ -4,147 +4,20 @@
 #include <iterator>
 #include <new>
 
+#include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
 #include "scanner/tokens.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
 
-namespace {
-
-bool active_in(const scan_rule& rule, scan_mode m) {
-  return (rule.modes >> static_cast<int>(m)) & 1u;
-}
-
-}  // namespace
-
-// For every mode and first byte, the rules worth trying, in rule order.  A
-// slot crowded with rules that read on (the keywords after "[") is narrowed
-// further by the second byte.  The
-// table depends on the rules only, so it is built once and shared by every
-// scanner.
-struct rule_dispatch {
-  struct listed_rule {
-    uint8_t rule;    // index into scan_rules
-    int8_t group;    // index into pattern_groups, or -1
-    uint8_t member;  // the rule's place in its group
-  };
-  struct range {
-    uint32_t begin = 0;
-    uint32_t end = 0;
-  };
-  // More rules than this get narrowed: the keywords after "[" are; building
-  // the narrowing for the few subparameters of a letter would cost a short
-  // run more than it saves.
-  static constexpr std::size_t crowded = 16;
-
-  std::vector<listed_rule> rules;
-  std::array<range, mode_count * 256> by_first{};
-  // Whether every rule listed for the mode and byte is a one-character rule.
-  std::array<bool, mode_count * 256> one_character{};
-  // For the blank of each mode: whether the rule that wins it is a plain
-  // skip.  Such a rule is the first listed, all of them one-character rules,
-  // and a skip never declines, so a blank there only moves the position.
-  std::array<bool, mode_count> skips_blanks{};
-  // For a narrowed slot, the index of its 256 ranges by second byte in
-  // `by_second`; -1 for the others.
-  std::array<int32_t, mode_count * 256> narrowed{};
-  std::vector<range> by_second;
-
-  // The rules to try at a position whose first byte gives `slot`.
-  range candidates(std::size_t slot, scan_buffer& in) const {
-    if (narrowed[slot] < 0) return by_first[slot];
-    // Some rule of the slot reads the second byte anyway, so looking at it
-    // first reads no further than matching does.
-    int second = in.peek(1);
-    if (second == scan_buffer::end_of_data) return by_first[slot];
-    return by_second[static_cast<std::size_t>(narrowed[slot]) * 256 +
-                     static_cast<std::size_t>(second)];
-  }
-
-  rule_dispatch() {
-    std::array<int8_t, rule_count> group_of;
-    group_of.fill(-1);
-    for (int g = 0; g < pattern_group_count; ++g)
-      for (int k = 0; k < pattern_groups[g].count; ++k)
-        group_of[static_cast<std::size_t>(pattern_groups[g].first_rule - 1 + k)] =
-            static_cast<int8_t>(g);
-    // Whether the rule can match text that starts with the bytes held in
-    // the probe, and whether it read past them.
-    scan_buffer probe;
-    auto can_start = [&](int r, std::string_view bytes, bool* read_on = nullptr) {
-      probe.hold_only(bytes);
-      match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
-      if (read_on) *read_on = probe.looked_past_end();
-      return s.matched() || probe.looked_past_end();
-    };
-    std::vector<std::array<bool, 256>> starts(rule_count);
-    std::vector<std::array<bool, 256>> reads_on(rule_count);
-    for (int r = 0; r < rule_count; ++r) {
-      for (int b = 0; b < 256; ++b) {
-        if (scan_rules[r].pattern == match_char) {
-          // One byte of the rule's classes, and nothing read after it: the
-          // answer of the probe, without running it.
-          starts[r][b] = has_class(b, static_cast<uint32_t>(scan_rules[r].arg));
-          reads_on[r][b] = false;
-          continue;
-        }
-        const char byte = static_cast<char>(b);
-        starts[r][b] = can_start(r, std::string_view(&byte, 1), &reads_on[r][b]);
-      }
-    }
-    auto list = [&](int r) {
-      int8_t g = group_of[static_cast<std::size_t>(r)];
-      auto member = static_cast<uint8_t>(g < 0 ? 0 : r + 1 - pattern_groups[g].first_rule);
-      rules.push_back({static_cast<uint8_t>(r), g, member});
-    };
-    std::vector<int> active;
-    std::vector<int> listed;
-    for (int m = 0; m < mode_count; ++m) {
-      active.clear();
-      for (int r = 0; r < rule_count; ++r)
-        if (active_in(scan_rules[r], static_cast<scan_mode>(m))) active.push_back(r);
-      for (int b = 0; b < 256; ++b) {
-        const std::size_t slot = static_cast<std::size_t>(m) * 256 + static_cast<std::size_t>(b);
-        listed.clear();
-        bool one = true;
-        bool some_read_on = false;
-        for (int r : active) {
-          if (!starts[r][b]) continue;
-          listed.push_back(r);
-          if (scan_rules[r].pattern != match_char) one = false;
-          some_read_on = some_read_on || reads_on[r][b];
-        }
-        one_character[slot] = one;
-        if (b == ' ')
-          skips_blanks[static_cast<std::size_t>(m)] =
-              one && !listed.empty() && scan_rules[listed.front()].action == &scanner_state::skip;
-        by_first[slot].begin = static_cast<uint32_t>(rules.size());
-        for (int r : listed) list(r);
-        by_first[slot].end = static_cast<uint32_t>(rules.size());
-        narrowed[slot] = -1;
-        if (listed.size() <= crowded || !some_read_on) continue;
-        narrowed[slot] = static_cast<int32_t>(by_second.size() / 256);
-        for (int second = 0; second < 256; ++second) {
-          const char bytes[2] = {static_cast<char>(b), static_cast<char>(second)};
-          range narrow;
-          narrow.begin = static_cast<uint32_t>(rules.size());
-          for (int r : listed)
-            // A rule that matched the first byte without reading on
-            // matches whatever follows.
-            if (!reads_on[r][b] || can_start(r, std::string_view(bytes, 2))) list(r);
-          narrow.end = static_cast<uint32_t>(rules.size());
-          by_second.push_back(narrow);
-        }
-      }
-    }
-  }
-};
 
 namespace {
 
-const rule_dispatch& shared_dispatch() {
-  static const rule_dispatch table;
+// The table is derived from the rules when the build runs (see
+// rule_dispatch.hpp).
+const dispatch_view& shared_dispatch() {
+  static const dispatch_view table = built_rule_dispatch();
   return table;
 }
 
@@ -227,8 +100,7 @@ void scanner_state::apply_hint() {
     push(h.mode);
     if (h.saves_location) saved_ = here();
     if (h.leading_blanks) push(scan_mode::LeadingBlanks);
-    if (!icm_counted_only(ctx_, Severity::Debug))
-      icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
+    hint_trace();
     return;
   }
   // No value due: the trace names the mode a pop would return to.
@@ -238,6 +110,11 @@ void scanner_state::apply_hint() {
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Fundamental");
   else
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Default (%d)", static_cast<int>(below));
+}
+
+void scanner_state::hint_trace() {
+  const hint_action& h = hint_actions[hint_ - 1];
+  if (!icm_counted_only(ctx_, Severity::Debug)) icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
 }
 
 // Finds the candidates at the position and runs them, longest first, the
@@ -264,7 +141,7 @@ bool scanner_state::match_and_act() {
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
-    const rule_dispatch::range listed = dispatch_.by_first[slot];
+    const dispatch_view::range listed = dispatch_.by_first[slot];
     for (uint32_t i = listed.begin; i < listed.end; ++i) {
       outcome o = run_rule(scan_rules[dispatch_.rules[i].rule], 1);
       if (o != outcome::decline) return o == outcome::token;
@@ -276,9 +153,9 @@ bool scanner_state::match_and_act() {
   std::size_t count = 0;
   int scanned_group = -1;
   std::array<match_span, largest_pattern_group> group_spans{};
-  const rule_dispatch::range tried = dispatch_.candidates(slot, *buffer_);
+  const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
-    const rule_dispatch::listed_rule& listed = dispatch_.rules[i];
+    const dispatch_view::listed_rule& listed = dispatch_.rules[i];
     const scan_rule& rule = scan_rules[listed.rule];
     match_span s;
     if (listed.group >= 0) {
@@ -380,24 +257,70 @@ void scanner_state::skip_blank_run() {
 // actions, and none of them ran.
 bool scanner_state::take_plain_number() {
   const std::string_view held = buffer_->held();
+  const int64_t length = plain_number_length(held);
+  if (length == 0) return false;
+  pop();
+  take_number_text(held.substr(0, static_cast<std::size_t>(length)));
+  return true;
+}
+
+// The length of the plain number the held characters start with, or 0 when
+// the rules must take what is there.
+int64_t scanner_state::plain_number_length(std::string_view held) {
   std::array<match_span, number_form_count> forms;
-  if (!held_number_forms(held, forms.data())) return false;
+  if (!held_number_forms(held, forms.data())) return 0;
   const match_span& exponent = forms[0];
   const match_span& scaled = forms[1];
-  if (scaled.matched()) return false;
+  if (scaled.matched()) return 0;
   const int64_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
-  if (length == 0) return false;  // no mantissa: a sign or "." alone
+  if (length == 0) return 0;  // no mantissa: a sign or "." alone
   // Without an exponent the scan looked at the character after the mantissa.
   if (!exponent.matched() && has_class(held[static_cast<std::size_t>(length)], cc_letter))
-    return false;
-  const std::string_view text = held.substr(0, static_cast<std::size_t>(length));
+    return 0;
+  return length;
+}
+
+void scanner_state::take_number_text(std::string_view text) {
   buffer_->advance(text.size());
   loc_.first_column = column_;
-  column_ += length;
+  column_ += static_cast<int64_t>(text.size());
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
-  pop();
   number_token(text);
+}
+
+// The next token taken here when next_token would surely make it a plain
+// number: the number hint is due and nothing else is (no skip to a keyword,
+// the input started), and the held characters are blanks that Number mode
+// skips as a run followed by a number take_plain_number takes.  Then the
+// steps of next_token run in its order (the hint with its trace, the blank
+// run, the number with its trace), so tokens, locations and reports are the
+// same; anything else is left where it is for next_token.  The hint's push
+// of Number mode and the number's pop leave the stack as it was, so both are
+// left out while the stack has room for the push (a push that must grow it
+// is left to next_token, with its report when memory runs out).
+bool scanner_state::take_number_ahead() {
+  if (hint_ < 1 || hint_ > 7 || hint_actions[hint_ - 1].mode != scan_mode::Number) return false;
+  if (mode_ == scan_mode::Initial || skip_requested_ || at_input_start_ || !buffer_ ||
+      !buffer_->attached())
+    return false;
+  if (!options_.plain_numbers || !options_.blank_runs ||
+      !dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)])
+    return false;
+  if (stack_.size() == stack_.capacity()) return false;
+  const std::string_view held = buffer_->held();
+  std::size_t blanks = 0;
+  while (blanks < held.size() && held[blanks] == ' ') ++blanks;
+  if (blanks == held.size()) return false;
+  const char first = held[blanks];
+  if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
+  const int64_t length = plain_number_length(held.substr(blanks));
+  if (length == 0) return false;
+  accumulator_.clear();
+  hint_trace();
+  hint_ = 0;
+  if (blanks > 0) skip_blank_run();
+  take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));
   return true;
 }
 
@@ -515,6 +438,9 @@ const semantic_value& Scanner::token_value() const {
 }
 const location& Scanner::token_location() const {
   return state_->where();
+}
+bool Scanner::scan_take_number_ahead() {
+  return state_->take_number_ahead();
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

@@ -49,6 +49,11 @@ class Scanner {
   // The value kind the next call must read: 1 text string, 2 text block,
   // 3 file name, 4 word, 5 node name, 6 number, 7 SGR ratio; 0 none.
   void scan_set_hint(int hint);
+  // With the number hint due: when the next token is surely a plain number
+  // (only blanks before it, all of it held), reads it exactly as
+  // scan_next_token would and answers true; otherwise reads nothing.  The
+  // grammar takes the numbers of a matrix row this way.
+  bool scan_take_number_ahead();
   // Skip the input to the next keyword in column 1.
   void scan_skip_to_keyword();
   // Read names that look like subparameters as words until the next keyword.

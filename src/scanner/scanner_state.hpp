@@ -56,7 +56,7 @@ enum class outcome {
 };
 
 class scanner_state;
-struct rule_dispatch;
+struct dispatch_view;
 using action_fn = outcome (scanner_state::*)(int arg);
 
 struct scan_rule {
@@ -92,6 +92,7 @@ class scanner_state {
   const location& where() const { return loc_; }
 
   void set_hint(int hint) { hint_ = hint; }
+  bool take_number_ahead();
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -154,11 +155,15 @@ class scanner_state {
   void ensure_buffer();
   void skip_byte_order_mark();
   void apply_hint();
+  // The trace of the hint due (1 to 7).
+  void hint_trace();
   // One match and its actions; true when a token was returned.
   bool match_and_act();
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   bool take_plain_number();
+  static int64_t plain_number_length(std::string_view held);
+  void take_number_text(std::string_view text);
   void place_match();
   void undo_placement();
   void push(scan_mode m);
@@ -217,7 +222,7 @@ class scanner_state {
   int64_t tab_count_ = 0;
 
   // The rules that can match at a first byte, per mode, in rule order.
-  const rule_dispatch& dispatch_;
+  const dispatch_view& dispatch_;
   scan_options options_;
   std::array<candidate, rule_count> candidates_{};
 };

@@ -666,6 +666,7 @@ TEST(DocumentModel, FileWithErrorsGivesIncompleteDocument) {
   for (std::size_t i = 0; i < checked.diagnostics.size(); ++i) {
     EXPECT_EQ(checked.diagnostics[i].text, loaded.check.diagnostics[i].text);
     EXPECT_EQ(checked.diagnostics[i].span, loaded.check.diagnostics[i].span);
+    EXPECT_EQ(checked.diagnostics[i].code, loaded.check.diagnostics[i].code);
   }
 }
 
@@ -736,8 +737,11 @@ TEST(DocumentModel, LoadingReportsWhatCheckingReports) {
     EXPECT_EQ(checked.infos, loaded.check.infos);
     EXPECT_EQ(checked.debugs, loaded.check.debugs);
     ASSERT_EQ(checked.diagnostics.size(), loaded.check.diagnostics.size());
-    for (std::size_t i = 0; i < checked.diagnostics.size(); ++i)
+    for (std::size_t i = 0; i < checked.diagnostics.size(); ++i) {
       EXPECT_EQ(checked.diagnostics[i].text, loaded.check.diagnostics[i].text) << i;
+      EXPECT_EQ(checked.diagnostics[i].span, loaded.check.diagnostics[i].span) << i;
+      EXPECT_EQ(checked.diagnostics[i].code, loaded.check.diagnostics[i].code) << i;
+    }
   }
 }
 

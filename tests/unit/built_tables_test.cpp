@@ -1,0 +1,61 @@
+// The tables the build derived from the rules and compiled in must be the
+// ones the rules give now: a rule changed without its tables following it
+// would be tried at the wrong bytes, or parsed by the wrong automaton.
+#include <gtest/gtest.h>
+
+#include "grammar/built_tables.hpp"
+#include "grammar/icm_grammar.hpp"
+#include "scanner/rule_dispatch.hpp"
+
+namespace tessary {
+namespace {
+
+TEST(BuiltTables, TheDispatchTableIsTheOneTheRulesGive) {
+  const rule_dispatch derived_tables = build_rule_dispatch();
+  const dispatch_view derived = view_of(derived_tables);
+  const dispatch_view built = built_rule_dispatch();
+  EXPECT_EQ(built.rules.size(), derived.rules.size());
+  EXPECT_EQ(built.by_second.size(), derived.by_second.size());
+  EXPECT_TRUE(built == derived);
+  // The blank of Number mode is a plain skip, and "[" in Fundamental mode
+  // is narrowed by the keyword's second byte: both as the rules say.
+  EXPECT_TRUE(built.skips_blanks[static_cast<std::size_t>(scan_mode::Number)]);
+  EXPECT_GE(built.narrowed[static_cast<std::size_t>(scan_mode::Fundamental) * 256 + '['], 0);
+}
+
+engine_tables copy_of(const engine_view& v) {
+  engine_tables t;
+  t.actions.assign(v.actions.begin(), v.actions.end());
+  t.gotos.assign(v.gotos.begin(), v.gotos.end());
+  t.default_reduction.assign(v.default_reduction.begin(), v.default_reduction.end());
+  t.reads_lookahead.assign(v.reads_lookahead.begin(), v.reads_lookahead.end());
+  t.rule_length.assign(v.rule_length.begin(), v.rule_length.end());
+  t.rule_goto.assign(v.rule_goto.begin(), v.rule_goto.end());
+  t.terminal_count = v.terminal_count;
+  t.nonterminal_count = v.nonterminal_count;
+  t.accepting_state = v.accepting_state;
+  return t;
+}
+
+TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
+  struct grammar_case {
+    const char* name;
+    const grammar<icm_host>& g;
+    std::optional<engine_view> built;
+    std::size_t states;
+  };
+  const grammar_case cases[] = {{"ICM 1.1", icm11_grammar(), built_icm11_tables(), 415},
+                                {"ICM 1.0", icm10_grammar(), built_icm10_tables(), 360}};
+  for (const grammar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.built.has_value());
+    // Derived now, from the rule list, by the full construction.
+    const engine_tables derived = make_engine_tables(c.g.tables());
+    EXPECT_EQ(derived.default_reduction.size(), c.states);
+    EXPECT_TRUE(copy_of(*c.built) == derived);
+    EXPECT_TRUE(copy_of(c.g.run_tables()) == derived);
+  }
+}
+
+}  // namespace
+}  // namespace tessary

@@ -1,0 +1,180 @@
+// The shortcuts (blank runs, plain numbers, the numbers of a matrix row taken
+// by the row action) against the general path, on whole checks: the files
+// of the cases and examples, generated matrix sections with every kind of
+// row line, and mutations of them, at every verbosity, sorted and not.  Any
+// difference in counts, status or diagnostics fails (see fuzz_shortcuts.hpp).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/fuzz_shortcuts.hpp"
+
+namespace tessary {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every verbosity, sorted and not, with the file's own version honoured and
+// with ICM 1.0 forced.
+std::vector<check_options> every_option_set() {
+  std::vector<check_options> sets;
+  for (int verbosity = 1; verbosity <= 3; ++verbosity)
+    for (bool sorted : {false, true})
+      for (bool forced : {false, true}) {
+        check_options o;
+        o.verbosity = verbosity;
+        o.sorted = sorted;
+        if (forced) o.forced_version = "1.0";
+        o.input_file_name = "shortcuts.icm";
+        sets.push_back(o);
+      }
+  return sets;
+}
+
+void expect_agreement(const std::string& model, const std::string& what) {
+  for (const check_options& o : every_option_set()) {
+    const std::string difference = shortcut_difference(model, o);
+    EXPECT_EQ(difference, "") << what << " at verbosity " << o.verbosity
+                              << (o.sorted ? " sorted" : "") << (o.forced_version ? " 1.0" : "");
+  }
+}
+
+TEST(Shortcuts, CaseFilesExamplesAndFuzzRegressionsAgree) {
+  const std::filesystem::path root(TESSARY_SOURCE_DIR);
+  std::size_t files = 0;
+  for (const char* dir : {"tests/cases", "examples"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / dir))
+      if (e.is_regular_file() && e.path().extension() == ".icm") {
+        expect_agreement(read_file(e.path()), e.path().string());
+        ++files;
+      }
+  for (const auto& e : std::filesystem::directory_iterator(root / "fuzz/regressions"))
+    if (e.is_regular_file() && e.path().filename() != "README") {
+      const std::string bytes = read_file(e.path());
+      if (!bytes.empty()) expect_agreement(bytes.substr(1), e.path().string());
+    }
+  EXPECT_GT(files, 50u);
+}
+
+// A complete file with one section holding `keyword` in Full_matrix form
+// for `pins` pins at `frequencies` frequencies, each row's values written by
+// `row_line(frequency, row)`.
+template <class RowLine>
+std::string matrix_file(int pins, int frequencies, const std::string& version, RowLine row_line) {
+  std::string text =
+      "[Begin Header]\n[ICM Ver] " + version +
+      "\n[File Name] shortcuts.icm\n[File Rev] 1\n[Date] today\n[Source] here\n"
+      "[Notes] none\n[Disclaimer] none\n[Copyright] none\n[End Header]\n"
+      "[Begin ICM Family] fam\n[Manufacturer] us\n[ICM Family Description] a family\n"
+      "[ICM Model List]\nconn Mated 1.0\n[Begin ICM Model] conn\nICM_model_type MLM\n"
+      "[Tree Path Description]\nModel_pinmap top\nSection Mult=1 body\nModel_pinmap bottom\n"
+      "[End ICM Model]\n";
+  for (const char* side : {"top", "bottom"}) {
+    text += std::string("[ICM Pin Map] ") + side + "\nPin_order Unordered\nPin_list\n";
+    for (int p = 1; p <= pins; ++p) text += std::to_string(p) + " s" + std::to_string(p) + "\n";
+  }
+  text += "[End ICM Family]\n[Begin ICM Section] body\n[Derivation Method] Lumped\n";
+  for (const char* keyword : {"[Inductance Matrix]", "[Capacitance Matrix]"}) {
+    text += std::string(keyword) + " Full_matrix\n";
+    for (int f = 0; f < frequencies; ++f) {
+      if (version != "1.0" || f == 0) text += "[Frequency] " + std::to_string(f * 1000) + "\n";
+      for (int r = 1; r <= pins; ++r)
+        text += "[Row] " + std::to_string(r) + "\n" + row_line(f, r, pins);
+    }
+  }
+  return text + "[End ICM Section]\n[End]\n";
+}
+
+// Row lines of every kind: the shortcut's own (blanks and plain numbers) and
+// everything it must leave to the general path at each place of the line.
+const std::vector<std::string> row_forms = {
+    "{} {} {}\n",             // plain
+    "   {}    {}\n",          // runs of blanks
+    "{}\t{}\n",               // a TAB between numbers
+    "{} {} | a comment\n",    // a comment after the numbers
+    "{} 2.5n {}\n",           // a scaled number between plain ones
+    "{} 1e {}\n",             // half an exponent
+    "{} abc {}\n",            // a word among the numbers
+    "{} {}\r\n",              // CR LF
+    "{}-{}\n",                // numbers without a blank between them
+    "{} +.5 -.5e-3 {}\n",     // signs and points
+    "{} 1e999999 {}\n",       // a number out of range
+    "{} 12345678901234567890123 {}\n",  // more digits than fit
+    "{} {}                                                                         "
+    "                                                                 {}\n",  // a long line
+    "{} {} \n",               // a trailing blank
+    "{}\n{}\n{}\n",           // one number to a line
+    "{} [Row] {}\n",          // a keyword out of its place
+    "{} ( {}\n",              // a character no value rule takes
+    "{}\xe9{}\n",             // a byte outside ASCII
+};
+
+std::string fill(const std::string& form, int f, int r) {
+  std::string out;
+  int n = 0;
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    if (form.compare(i, 2, "{}") == 0) {
+      out += std::to_string(1 + f + r) + "." + std::to_string(n++) + "e-9";
+      ++i;
+    } else {
+      out += form[i];
+    }
+  }
+  return out;
+}
+
+TEST(Shortcuts, EveryKindOfRowLineAgrees) {
+  for (const std::string version : {"1.1", "1.0"})
+    for (std::size_t k = 0; k < row_forms.size(); ++k) {
+      // The form on every fifth row among plain rows, in sections large
+      // enough that rows lie across the scan buffer's refills.
+      const std::string model = matrix_file(30, 12, version, [&](int f, int r, int) {
+        return fill((f * 30 + r) % 5 == 0 ? row_forms[k] : row_forms[0], f, r);
+      });
+      ASSERT_GT(model.size(), 20000u);
+      expect_agreement(model, "row form " + std::to_string(k) + " in " + version);
+    }
+}
+
+TEST(Shortcuts, MutatedMatrixFilesAgree) {
+  // Bytes that matter to rows: blanks, line ends, number characters, scale
+  // letters, keyword brackets, the comment character and a TAB.
+  const std::string alphabet = " \n\r\t|.eE+-0123456789nKx[]R";
+  const std::string base = matrix_file(6, 3, "1.1", [](int f, int r, int pins) {
+    std::string line;
+    for (int c = r; c <= pins; ++c) line += std::to_string(f + r) + ".5e-" + std::to_string(c) + " ";
+    return line + "\n";
+  });
+  std::mt19937 random(20);
+  const std::vector<check_options> sets = every_option_set();
+  for (int round = 0; round < 600; ++round) {
+    std::string model = base;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      // Edits fall in the matrix data, past the header and the pin maps.
+      const std::size_t at = model.size() / 3 + random() % (model.size() * 2 / 3);
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0: model.insert(at, 1, c); break;
+        case 1: model.erase(at, 1); break;
+        default: model[at] = c; break;
+      }
+    }
+    const check_options& o = sets[random() % sets.size()];
+    const std::string difference = shortcut_difference(model, o);
+    ASSERT_EQ(difference, "") << "round " << round << " at verbosity " << o.verbosity << "\n"
+                              << model;
+  }
+}
+
+}  // namespace
+}  // namespace tessary
