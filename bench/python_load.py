@@ -2,7 +2,7 @@
 """The Python package's load against the program's check, on the matrix workload.
 
     bench/python_load.py [--build build/python] [--mb 400] [--work /tmp/tessary-bench]
-                         [--repeat 1] [--python /usr/bin/python3]
+                         [--repeat 1] [--python /usr/bin/python3] [--program PATH]
 
 Generates the matrix workload of the given size with tessary_gen, checks it
 with the `tessary` program, and in a fresh interpreter runs tessary.load on
@@ -11,7 +11,8 @@ wall seconds and peak RSS of each, and the ratios: load time to check time
 (load alone, and load with every matrix made full), and the interpreter's
 peak RSS to the input size.  The build directory must hold the program, the
 generator and python/tessary (the `python` preset builds all three); the
-package is imported from there.
+package is imported from there.  --program names another `tessary` to time
+the check with (the release build's, whose code is not position-independent).
 """
 import argparse
 import json
@@ -57,6 +58,7 @@ def main():
     ap.add_argument("--work", default="/tmp/tessary-bench")
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--python", default=sys.executable)
+    ap.add_argument("--program", help="the tessary program to time (default: the build's)")
     args = ap.parse_args()
 
     os.makedirs(args.work, exist_ok=True)
@@ -68,7 +70,8 @@ def main():
     size = os.path.getsize(path)
     env = dict(os.environ, PYTHONPATH=os.path.join(os.path.abspath(args.build), "python"))
 
-    check = min((timed([os.path.join(args.build, "tessary"), path]) for _ in range(args.repeat)),
+    program = args.program or os.path.join(args.build, "tessary")
+    check = min((timed([program, path]) for _ in range(args.repeat)),
                 key=lambda run: run[0])
     runs = []
     for _ in range(args.repeat):
