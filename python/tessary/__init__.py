@@ -1,7 +1,7 @@
 """Check IBIS ICM interconnect model files and read what they say.
 
     >>> import tessary
-    >>> result = tessary.check("examples/minimal.icm")
+    >>> result = tessary.check("examples/connector_family.icm")
     >>> result.ok, result.errors, result.warnings
     (True, 0, 0)
 
