@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   std::string line;
   char cell[64];
   for (long k = 1; written < target; ++k) {
-    const double f = k * 1e-3;
+    const double f = static_cast<double>(k) * 1e-3;
     if (k % 1000 == 0) written += std::fprintf(out, "! %ld frequencies\n", k);
     for (int i = 0; i < n; ++i) {
       line.clear();
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         if (j % 4 == 3 && j + 1 < n) line += "\n";
       }
       line += "\n";
-      written += std::fwrite(line.data(), 1, line.size(), out);
+      written += static_cast<double>(std::fwrite(line.data(), 1, line.size(), out));
     }
   }
   return std::fclose(out) == 0 ? 0 : 1;

@@ -20,7 +20,10 @@ RSS stay within three times the input.  The `tiny` workload is one file of
 about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
 50 runs in milliseconds, beside the floor's and `/bin/true`'s.  The `touchstone` workload, run only when named,
 reads a generated 4-port Touchstone file of each size with the Touchstone
-reader alone.
+reader alone.  The `report` workload, run only when named, writes the HTML
+report of each size's `matrix` file with tessary_report and prints, beside
+its time and peak RSS, the page's size in MB and its time as a multiple of
+the plain check's.
 
 With --load, each size is also loaded into the document model by
 tessary_load; its line ("<workload> load") ends with the ratios of its time
@@ -89,6 +92,31 @@ def touchstone(build, work, sizes, repeat, keep):
             os.remove(path)
 
 
+def report(build, work, sizes, repeat, keep):
+    """The HTML report of the matrix workload's file of each size, against
+    the plain check of the same file."""
+    gen = os.path.join(build, "tessary_gen")
+    tessary = os.path.join(build, "tessary")
+    writer = os.path.join(build, "tessary_report")
+    print(f"{'':<14}{'':>8}{'':>10}{'':>9}{'':>9}{'page MB':>8}{'check s':>9}{'/ check':>8}")
+    for mb in sizes:
+        units = max(1, round(mb * 1_000_000 / UNIT_BYTES["matrix"]))
+        path = os.path.join(work, f"matrix_{units}.icm")
+        page = os.path.join(work, f"matrix_{units}.html")
+        if not os.path.exists(path):
+            subprocess.run([gen, "matrix", str(units), path], check=True)
+        size_mb = os.path.getsize(path) / 1e6
+        check_seconds, _, _ = best_of([tessary, path], repeat)
+        seconds, rss, status = best_of([writer, "--report=" + page, path], repeat)
+        page_mb = os.path.getsize(page) / 1e6
+        print(f"{'matrix report':<14}{size_mb:>8.1f}{seconds:>10.3f}{size_mb / seconds:>9.1f}"
+              f"{rss:>9.1f}{page_mb:>8.2f}{check_seconds:>9.3f}{seconds / check_seconds:>8.2f}"
+              f"  {status}", flush=True)
+        os.remove(page)
+        if not keep:
+            os.remove(path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build/release")
@@ -118,6 +146,9 @@ def main():
             continue
         if workload == "touchstone":
             touchstone(args.build, args.work, sizes, args.repeat, args.keep)
+            continue
+        if workload == "report":
+            report(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
         checked = {}

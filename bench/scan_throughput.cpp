@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   parse_context ctx;
   counting_sink sink;
   memory_input in(text);
-  ctx.begin_parse(&in, nullptr, nullptr, nullptr, &sink);
+  ctx.begin_parse(&in, {}, nullptr, nullptr, &sink);
   Scanner scanner(ctx);
   scanner.scan_reset();
   scanner.scan_mark_version_seen();

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tessary_bench_touchstone FILE [--load | --read]\n");
     return 2;
   }
-  const double megabytes = std::filesystem::file_size(argv[1]) / 1e6;
+  const double megabytes = static_cast<double>(std::filesystem::file_size(argv[1])) / 1e6;
   const auto start = std::chrono::steady_clock::now();
   std::size_t frequencies = 0, findings = 0;
   if (std::strcmp(mode, "--load") == 0) {
@@ -67,6 +67,6 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%s: %.1f MB, %zu frequencies, %zu findings, %.2f s, %.1f MB/s, peak RSS %.1f MB\n",
               mode + 2, megabytes, frequencies, findings, seconds, megabytes / seconds,
-              usage.ru_maxrss / 1024.0);
+              static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -3,8 +3,9 @@
 // committed regression inputs, so both run exactly the same check.
 //
 // First byte: bits 0-1 the verbosity (1 to 3), bit 2 sorted printing,
-// bits 3-5 the forced version (none, bare -f, "1.0", "", "2.0"), bit 6 (for
-// the fuzz target) load the document model instead of only checking.
+// bits 3-5 the version rules (the default, honour the file, force "1.0",
+// honour the file with its announcement, force "2.0"), bit 6 (for the fuzz
+// target) load the document model instead of only checking.
 #pragma once
 
 #include <cstddef>
@@ -22,16 +23,18 @@ inline check_options fuzz_options(uint8_t mode) {
   options.sorted = (mode & 4) != 0;
   switch ((mode >> 3) & 7) {
     case 1:
-      options.forced_version = "1.1";
+      options.version = version_mode::honour_file;
       break;
     case 2:
-      options.forced_version = "1.0";
+      options.version = version_mode::force;
+      options.forced_version_text = "1.0";
       break;
     case 3:
-      options.forced_version = "";
+      options.version = version_mode::honour_file_announced;
       break;
     case 4:
-      options.forced_version = "2.0";
+      options.version = version_mode::force;
+      options.forced_version_text = "2.0";
       break;
     default:
       break;

@@ -21,7 +21,7 @@ inline check_result check_example(const message_kind& kind,
                                   const std::filesystem::path& examples_dir) {
   const std::filesystem::path path = examples_dir / kind.example;
   check_options options;
-  options.forced_version = "1.1";
+  options.version = tessary::version_mode::honour_file;
   if (kind.format.find("current working directory") == std::string_view::npos)
     return check_path(path.string(), options);
   std::ifstream in(path, std::ios::binary);

@@ -79,7 +79,8 @@ constexpr long longest_quoted_example = 12;
 // than a TAB or a line end) is shown as <XX>, its value in hex.
 std::string shown(const std::string& text) {
   std::string out;
-  for (unsigned char c : text) {
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7f)) {
       out += static_cast<char>(c);
     } else {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -193,14 +194,14 @@ struct matrix {
   std::vector<matrix_row> row_lines;  // in input order
 
   // The side n of the full matrix: the larger of rows and columns.
-  std::size_t dimension() const;
+  TESSARY_EXPORT std::size_t dimension() const;
   // The full symmetric n x n values, row-major: each entry at (r, c) and
   // (c, r), zero where none is given.  `out` must hold n * n values
   // (std::invalid_argument otherwise).  n comes from the indices the file
   // gives, so a hostile file can ask for more memory than there is; check
   // dimension() first where that matters.
-  void fill_dense(std::span<double> out) const;
-  std::vector<double> dense() const;
+  TESSARY_EXPORT void fill_dense(std::span<double> out) const;
+  TESSARY_EXPORT std::vector<double> dense() const;
 };
 
 struct port_entry {
@@ -250,9 +251,10 @@ struct load_result {
 
 // Check as check_buffer / check_path do, and keep the document.  A file that
 // cannot be opened gives an empty, incomplete document.
-load_result load_buffer(std::string_view bytes, const check_options& options,
-                        const diagnostic_callback& on_diagnostic = {});
-load_result load_path(const std::string& path, const check_options& options,
-                      const diagnostic_callback& on_diagnostic = {});
+TESSARY_EXPORT load_result load_buffer(std::string_view bytes, const check_options& options,
+                                       const diagnostic_callback& on_diagnostic = {});
+TESSARY_EXPORT load_result load_path(const std::filesystem::path& path,
+                                     const check_options& options,
+                                     const diagnostic_callback& on_diagnostic = {});
 
 }  // namespace tessary

@@ -8,13 +8,17 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tessary/export.hpp"
 #include "tessary/severity.hpp"
+#include "tessary/version.hpp"
+#include "tessary/version_mode.hpp"
 
 namespace tessary {
 
@@ -25,17 +29,17 @@ struct check_options {
   // Deliver the diagnostics ordered by line, column, severity and text
   // (equal reports merged in place), instead of as they are found.
   bool sorted = false;
-  // None: the ICM 1.1 rules, whatever the file says.  "1.1" (the command
-  // line's bare -f): honour the file's [ICM Ver].  The empty text: honour it
-  // too, announcing a version other than 1.1.  Any other text: check by the
-  // rules of that version.
-  std::optional<std::string> forced_version;
+  // Which rules read the file (see version_mode.hpp); for
+  // version_mode::force, forced_version_text names the version ("1.0").
+  version_mode version = version_mode::default_rules;
+  std::string forced_version_text;
   // The input's file name, without directory; none for standard input.  The
   // [File Name] keyword is compared with it.
   std::optional<std::string> input_file_name;
-  // Where files named by the model are looked up, with its trailing
-  // separator ("models/"); empty for the working directory.
-  std::string model_directory;
+  // Where files named by the model are looked up, with or without its
+  // trailing separator ("models/" or "models"); empty for the working
+  // directory.
+  std::filesystem::path model_directory;
 };
 
 // A stretch of the input: first and last line and column, 1-based and
@@ -90,17 +94,18 @@ struct check_result {
 using diagnostic_callback = std::function<void(const check_diagnostic&)>;
 
 // Checks the bytes of one model file.
-check_result check_buffer(std::string_view bytes, const check_options& options,
-                          const diagnostic_callback& on_diagnostic = {});
+TESSARY_EXPORT check_result check_buffer(std::string_view bytes, const check_options& options,
+                                         const diagnostic_callback& on_diagnostic = {});
 
 // Checks the file at `path`.  input_file_name and model_directory are taken
 // from the path when the options leave them unset and empty.  A file that
 // cannot be opened gives status 1 and, in fatal_message, the line
 // "<path>: <reason>".
-check_result check_path(const std::string& path, const check_options& options,
-                        const diagnostic_callback& on_diagnostic = {});
+TESSARY_EXPORT check_result check_path(const std::filesystem::path& path,
+                                       const check_options& options,
+                                       const diagnostic_callback& on_diagnostic = {});
 
 // The text of a severity as diagnostics print it ("ERROR", ...).
-const char* severity_text(Severity severity);
+TESSARY_EXPORT const char* severity_text(Severity severity);
 
 }  // namespace tessary

@@ -33,32 +33,20 @@ using namespace tessary;
 
 namespace {
 
-// The version modes of the Python package, in its enum's order.
-enum class version_choice { default_rules = 0, honour_file, honour_file_announced, force };
-
+// The version modes, numbered as tessary.VersionMode numbers them: in the
+// order of the C++ enum.
 check_options make_options(int verbosity, bool sorted, int version, const std::string& forced,
-                           std::optional<std::string> name, std::string directory) {
+                           std::optional<std::string> name, const std::string& directory) {
+  if (version < static_cast<int>(version_mode::default_rules) ||
+      version > static_cast<int>(version_mode::force))
+    throw py::value_error("unknown version mode " + std::to_string(version));
   check_options options;
   options.verbosity = verbosity;
   options.sorted = sorted;
-  switch (static_cast<version_choice>(version)) {
-    case version_choice::default_rules:
-      break;
-    case version_choice::honour_file:  // the command line's bare -f
-      options.forced_version = "1.1";
-      break;
-    case version_choice::honour_file_announced:
-      options.forced_version = "";
-      break;
-    case version_choice::force:
-      options.forced_version = forced;
-      break;
-    default:
-      throw py::value_error("unknown version mode " + std::to_string(version));
-  }
+  options.version = static_cast<version_mode>(version);
+  if (options.version == version_mode::force) options.forced_version_text = forced;
   options.input_file_name = std::move(name);
-  if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
-  options.model_directory = std::move(directory);
+  options.model_directory = directory;
   return options;
 }
 

@@ -5,10 +5,12 @@
 
 namespace tessary {
 
-void parse_context::begin_parse(input_stream* in, const char* forced, const char* directory,
+void parse_context::begin_parse(input_stream* in, version_request version, const char* directory,
                                 const char* file_name, message_sink* s) {
   input = in;
-  forced_version_ = forced ? intern(forced) : nullptr;
+  version_mode_ = version.mode;
+  forced_version_ =
+      version.mode == version_mode::force ? intern(version.forced ? version.forced : "") : nullptr;
   if (directory) model_directory_ = directory;
   model_directory_name_ = intern(model_directory_);
   input_file_name_ = file_name ? intern(file_name) : nullptr;

@@ -15,11 +15,19 @@
 #include "context/input_stream.hpp"
 #include "context/records.hpp"
 #include "support/name_table.hpp"
+#include "tessary/version_mode.hpp"
 
 namespace tessary {
 
 // What check_file_exists answers.
 enum class file_presence { exists, missing_in_working_directory, missing_in_model_directory };
+
+// The rules asked for at [ICM Ver]: a mode and, for version_mode::force,
+// the version to apply.
+struct version_request {
+  version_mode mode = version_mode::default_rules;
+  const char* forced = nullptr;
+};
 
 class parse_context {
  public:
@@ -27,16 +35,18 @@ class parse_context {
   parse_context(const parse_context&) = delete;
   parse_context& operator=(const parse_context&) = delete;
 
-  // Sets up a parse: the input, the forced version (null: none), the model
-  // directory (null keeps the previous one), the input file name (null for
-  // standard input) and the sink.  Clears the result and the error count.
-  void begin_parse(input_stream* input, const char* forced, const char* directory,
+  // Sets up a parse: the input, the version rules, the model directory (null
+  // keeps the previous one), the input file name (null for standard input)
+  // and the sink.  Clears the result and the error count.
+  void begin_parse(input_stream* input, version_request version, const char* directory,
                    const char* file_name, message_sink* sink);
 
   Name intern(std::string_view text) { return names_.intern_name(text); }
   name_table& names() { return names_; }
   record_arena& records() { return records_; }
 
+  version_mode version_rules() const { return version_mode_; }
+  // The version that version_mode::force applies; null in the other modes.
   Name forced_version() const { return forced_version_; }
   Name input_file_name() const { return input_file_name_; }
   // The directory files named by the model are looked up in; possibly empty.
@@ -65,6 +75,7 @@ class parse_context {
  private:
   name_table names_;
   record_arena records_;
+  version_mode version_mode_ = version_mode::default_rules;
   Name forced_version_ = nullptr;
   std::string model_directory_;
   Name model_directory_name_ = nullptr;

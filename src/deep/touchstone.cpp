@@ -431,10 +431,10 @@ void reader::check_rising(frequency_order& order, double f, int64_t line, const 
 
 void reader::read_network(std::optional<long long> expected) {
   const int n = header_.ports;
+  const auto size = static_cast<std::size_t>(n);
   matrix_cursor cursor(n, header_.matrix, column_major_);
-  const std::size_t pairs = header_.matrix == matrix_format::full
-                                ? static_cast<std::size_t>(n) * n
-                                : static_cast<std::size_t>(n) * (n + 1) / 2;
+  const std::size_t pairs =
+      header_.matrix == matrix_format::full ? size * size : size * (size + 1) / 2;
   const bool v1_two_port = header_.form == touchstone_form::v1 && n == 2;
   frequency_order order;
   while (!stopped_ && !(expected && static_cast<long long>(summary_.frequencies) == *expected)) {
@@ -448,7 +448,7 @@ void reader::read_network(std::optional<long long> expected) {
     }
     check_rising(order, f, line, "frequency");
     if (!read_values(f, 2 * pairs, "frequency")) return;
-    matrix_.assign(static_cast<std::size_t>(n) * n, {});
+    matrix_.assign(size * size, {});
     cursor.reset();
     for (std::size_t k = 0; k < pairs; ++k) {
       auto z = to_complex(header_.format, raw_[2 * k], raw_[2 * k + 1]);
@@ -458,9 +458,10 @@ void reader::read_network(std::optional<long long> expected) {
         stopped_ = true;
         return;
       }
-      matrix_[static_cast<std::size_t>(cursor.row()) * n + cursor.col()] = z;
-      if (cursor.symmetric())
-        matrix_[static_cast<std::size_t>(cursor.col()) * n + cursor.row()] = z;
+      const auto row = static_cast<std::size_t>(cursor.row());
+      const auto col = static_cast<std::size_t>(cursor.col());
+      matrix_[row * size + col] = z;
+      if (cursor.symmetric()) matrix_[col * size + row] = z;
       cursor.step();
     }
     announce();

@@ -37,6 +37,11 @@ std::string default_parse_version() {
   return v.substr(0, v.find_last_of('.'));
 }
 
+// What a bare -f passes: the first three characters of the program version.
+std::string bare_f_version() {
+  return std::string(program_version).substr(0, 3);
+}
+
 }  // namespace
 
 void split_file_argument(const std::string& argument, std::string& directory, std::string& name) {
@@ -48,6 +53,17 @@ void split_file_argument(const std::string& argument, std::string& directory, st
     directory = argument.substr(0, cut + 1);
     name = argument.substr(cut + 1);
   }
+}
+
+version_mode version_rules_of(const std::optional<std::string>& forced) {
+  if (!forced) return version_mode::default_rules;
+  if (*forced == bare_f_version()) return version_mode::honour_file;
+  return version_mode::force;
+}
+
+void set_version_rules(check_options& options, const std::optional<std::string>& forced) {
+  options.version = version_rules_of(forced);
+  options.forced_version_text = options.version == version_mode::force ? *forced : std::string();
 }
 
 fatal_stop write_error_stop(int error_number) {
@@ -63,8 +79,7 @@ int unreadable_input_errno(std::FILE* file) {
 command_line read_command_line(const std::vector<std::string>& args,
                                const std::function<int(const std::string&)>& open_input) {
   command_line cl;
-  // The first three characters of the program version.
-  const std::string default_version = std::string(program_version).substr(0, 3);
+  const std::string default_version = bare_f_version();
   if (args.empty()) {
     cl.what = command_line::outcome::usage_error;
     return cl;
@@ -198,7 +213,7 @@ int run_command_line(int argc, char** argv) {
   check_options options;
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
-  options.forced_version = cl.forced_version;
+  set_version_rules(options, cl.forced_version);
   options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);

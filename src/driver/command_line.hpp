@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "support/fatal.hpp"
+#include "tessary/tessary.hpp"
 
 namespace tessary {
 
-inline constexpr const char* program_version = "1.1.1";
+inline constexpr const char* program_version = TESSARY_VERSION_STRING;
 
 // What the options ask for.
 struct command_line {
@@ -30,7 +31,7 @@ struct command_line {
   int verbosity = 1;
   bool sorted = false;
   bool pipe = false;
-  std::optional<std::string> forced_version;
+  std::optional<std::string> forced_version;  // the text of -f, as given
   std::optional<std::string> file_argument;  // as given
   // What the check is told of the input: the file argument after its last
   // separator and the directory up to and with it.  With -p the input is
@@ -52,6 +53,14 @@ fatal_stop write_error_stop(int error_number);
 // a failure ends the reading.
 command_line read_command_line(const std::vector<std::string>& args,
                                const std::function<int(const std::string&)>& open_input);
+
+// The rules -f asks for, given the text of -f (none without -f): the default
+// rules without it; the file's version for a bare -f and for -f1.1, the same
+// text; the named version otherwise.
+version_mode version_rules_of(const std::optional<std::string>& forced);
+
+// Sets the version rules of `options` as the text of -f asks.
+void set_version_rules(check_options& options, const std::optional<std::string>& forced);
 
 // Splits a file argument at its last '/' or backslash, whichever comes later;
 // the directory keeps that separator.

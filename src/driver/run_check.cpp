@@ -17,6 +17,12 @@
 
 namespace tessary {
 
+std::string directory_with_separator(const std::filesystem::path& directory) {
+  std::string text = directory.string();
+  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
+  return text;
+}
+
 check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic, model::document* document,
                        scan_options shortcuts) {
@@ -34,14 +40,14 @@ check_result run_check(input_stream& input, const check_options& options,
   };
   int verbosity = options.verbosity < 1 ? 1 : (options.verbosity > 3 ? 3 : options.verbosity);
   driver_sink sink(verbosity, options.sorted, deliver);
+  const std::string directory = directory_with_separator(options.model_directory);
   {
     parse_context ctx;
     ctx.retain_records = document != nullptr;
     icm_file* tree = nullptr;
     try {
-      icm_parse(ctx, &tree, &input,
-                options.forced_version ? options.forced_version->c_str() : nullptr,
-                options.model_directory.c_str(),
+      icm_parse(ctx, &tree, &input, {options.version, options.forced_version_text.c_str()},
+                directory.c_str(),
                 options.input_file_name ? options.input_file_name->c_str() : nullptr, &sink,
                 shortcuts);
     } catch (const std::bad_alloc&) {
@@ -161,10 +167,10 @@ check_result open_and_run(const std::string& path, const check_options& options,
 
 }  // namespace
 
-check_result check_path(const std::string& path, const check_options& options,
+check_result check_path(const std::filesystem::path& path, const check_options& options,
                         const diagnostic_callback& on_diagnostic) {
   return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
-    return open_and_run(path, options, [&](input_stream& input, const check_options& resolved) {
+    return open_and_run(path.native(), options, [&](input_stream& input, const check_options& resolved) {
       return run_check(input, resolved, noted);
     });
   });
@@ -180,19 +186,24 @@ load_result load_buffer(std::string_view bytes, const check_options& options,
   return loaded;
 }
 
-load_result load_path(const std::string& path, const check_options& options,
+load_result load_path(const std::filesystem::path& path, const check_options& options,
                       const diagnostic_callback& on_diagnostic) {
   load_result loaded;
   loaded.check = guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
-    return open_and_run(path, options, [&](input_stream& input, const check_options& resolved) {
-      return run_check(input, resolved, noted, &loaded.document);
-    });
+    return open_and_run(path.native(), options,
+                        [&](input_stream& input, const check_options& resolved) {
+                          return run_check(input, resolved, noted, &loaded.document);
+                        });
   });
   return loaded;
 }
 
 const char* severity_text(Severity severity) {
   return severity_name(severity);
+}
+
+const char* version() {
+  return TESSARY_VERSION_STRING;
 }
 
 }  // namespace tessary

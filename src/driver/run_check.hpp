@@ -4,12 +4,19 @@
 // their checks through `check_input`, so the two cannot disagree.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "context/input_stream.hpp"
 #include "scanner/scanner.hpp"
 #include "tessary/model.hpp"
 #include "tessary/tessary.hpp"
 
 namespace tessary {
+
+// The model directory as the checks join it with a file name: with a '/'
+// added when it ends in neither '/' nor a backslash; empty stays empty.
+std::string directory_with_separator(const std::filesystem::path& directory);
 
 // Checks `input`.  Each printed diagnostic goes to `on_diagnostic` when one
 // is given and into the result otherwise.  Leaves diagnostics, counts and the

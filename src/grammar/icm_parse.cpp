@@ -7,10 +7,10 @@
 
 namespace tessary {
 
-int icm_parse(parse_context& ctx, icm_file** result, input_stream* input,
-              const char* forced_version, const char* model_directory, const char* input_file_name,
-              message_sink* sink, scan_options shortcuts) {
-  ctx.begin_parse(input, forced_version, model_directory, input_file_name, sink);
+int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, version_request version,
+              const char* model_directory, const char* input_file_name, message_sink* sink,
+              scan_options shortcuts) {
+  ctx.begin_parse(input, version, model_directory, input_file_name, sink);
   {
     Scanner scanner(ctx, shortcuts);
     scanner.scan_reset();

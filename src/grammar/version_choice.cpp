@@ -18,27 +18,32 @@ version_choice choose_version(icm_host& h, Name file_version, const location& at
                v11);
   }
 
-  Name forced = ctx.forced_version();
-  if (!forced) {
-    if (v != v11) {
+  switch (ctx.version_rules()) {
+    case version_mode::default_rules:
+      if (v != v11) {
+        icm_report(
+            ctx, Severity::Info, &at,
+            "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM v'%s' rules.",
+            v, v11);
+        v = v11;
+      }
+      break;
+    case version_mode::honour_file:
+      break;
+    case version_mode::honour_file_announced:
+      if (v != v11)
+        icm_report(
+            ctx, Severity::Info, &at,
+            "This is an '[ICM Ver] %s' file; the parser has been requested to honor this keyword.",
+            v);
+      break;
+    case version_mode::force:
       icm_report(
           ctx, Severity::Info, &at,
-          "'[ICM Ver] %s' disregarded; the parser default is to always parse using ICM v'%s' rules.",
-          v, v11);
-      v = v11;
-    }
-  } else if (*forced == '\0') {
-    if (v != v11)
-      icm_report(
-          ctx, Severity::Info, &at,
-          "This is an '[ICM Ver] %s' file; the parser has been requested to honor this keyword.",
-          v);
-  } else if (forced != v11) {
-    icm_report(
-        ctx, Severity::Info, &at,
-        "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM v'%s' rules.",
-        v, forced);
-    v = forced;
+          "'[ICM Ver] %s' disregarded; the parser has been compelled to parse using ICM v'%s' rules.",
+          v, ctx.forced_version());
+      v = ctx.forced_version();
+      break;
   }
 
   if (v == v11) return {v11, false};

@@ -1,7 +1,8 @@
 // The [ICM Ver] decision: which rules read the rest of the file.
 //
-// The file's version and the version forced on the command line (none, the
-// empty text, or a version text) give either the ICM 1.1 rules, which the
+// The file's version and the version rules asked for (the default 1.1
+// rules, the file's version with or without an announcement, or a forced
+// version) give either the ICM 1.1 rules, which the
 // parse in progress applies, or a hand-over of the rest of the input to the
 // ICM 1.0 grammar.  Every message of the decision is reported at the
 // location of the version text.

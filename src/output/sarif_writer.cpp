@@ -37,7 +37,8 @@ std::string artifact_uri(const std::string& path) {
   std::string text = p.lexically_normal().generic_string();
   std::string uri;
   static constexpr char hex[] = "0123456789ABCDEF";
-  for (unsigned char c : text) {
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
       uri += static_cast<char>(c);
     } else {

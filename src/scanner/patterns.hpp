@@ -56,7 +56,7 @@ inline constexpr const char punctuation_chars[] = "!#$%&'()*,:;<>?\\^{|}~`\"@";
 constexpr std::array<uint32_t, 256> make_char_classes() {
   std::array<uint32_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
-    uint32_t& k = t[c];
+    uint32_t& k = t[static_cast<std::size_t>(c)];
     k |= cc_any;
     if (c != '\n') k |= cc_not_newline;
     bool digit = c >= '0' && c <= '9';

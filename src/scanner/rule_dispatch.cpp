@@ -57,16 +57,18 @@ rule_dispatch build_rule_dispatch() {
   std::vector<std::array<bool, 256>> starts(rule_count);
   std::vector<std::array<bool, 256>> reads_on(rule_count);
   for (int r = 0; r < rule_count; ++r) {
-    for (int b = 0; b < 256; ++b) {
+    auto& rule_starts = starts[static_cast<std::size_t>(r)];
+    auto& rule_reads_on = reads_on[static_cast<std::size_t>(r)];
+    for (std::size_t b = 0; b < 256; ++b) {
       if (scan_rules[r].pattern == match_char) {
         // One byte of the rule's classes, and nothing read after it: the
         // answer of the probe, without running it.
-        starts[r][b] = has_class(b, static_cast<uint32_t>(scan_rules[r].arg));
-        reads_on[r][b] = false;
+        rule_starts[b] = has_class(static_cast<int>(b), static_cast<uint32_t>(scan_rules[r].arg));
+        rule_reads_on[b] = false;
         continue;
       }
       const char byte = static_cast<char>(b);
-      starts[r][b] = can_start(r, std::string_view(&byte, 1), &reads_on[r][b]);
+      rule_starts[b] = can_start(r, std::string_view(&byte, 1), &rule_reads_on[b]);
     }
   }
   auto list = [&](int r) {
@@ -80,16 +82,16 @@ rule_dispatch build_rule_dispatch() {
     active.clear();
     for (int r = 0; r < rule_count; ++r)
       if (active_in(scan_rules[r], static_cast<scan_mode>(m))) active.push_back(r);
-    for (int b = 0; b < 256; ++b) {
-      const std::size_t slot = static_cast<std::size_t>(m) * 256 + static_cast<std::size_t>(b);
+    for (std::size_t b = 0; b < 256; ++b) {
+      const std::size_t slot = static_cast<std::size_t>(m) * 256 + b;
       listed.clear();
       bool one = true;
       bool some_read_on = false;
       for (int r : active) {
-        if (!starts[r][b]) continue;
+        if (!starts[static_cast<std::size_t>(r)][b]) continue;
         listed.push_back(r);
         if (scan_rules[r].pattern != match_char) one = false;
-        some_read_on = some_read_on || reads_on[r][b];
+        some_read_on = some_read_on || reads_on[static_cast<std::size_t>(r)][b];
       }
       one_character[slot] = one;
       if (b == ' ')
@@ -108,7 +110,8 @@ rule_dispatch build_rule_dispatch() {
         for (int r : listed)
           // A rule that matched the first byte without reading on
           // matches whatever follows.
-          if (!reads_on[r][b] || can_start(r, std::string_view(bytes, 2))) list(r);
+          if (!reads_on[static_cast<std::size_t>(r)][b] || can_start(r, std::string_view(bytes, 2)))
+            list(r);
         narrow.end = static_cast<uint32_t>(rules.size());
         by_second.push_back(narrow);
       }

@@ -7,7 +7,8 @@
 // For each file it prints what `tessary -v <file>` prints after its start
 // line: the diagnostics, then the count line.  It also checks all files at
 // once on one thread each and fails when any result differs from the one of
-// the sequential run.  With --json it writes the files' results with the
+// the sequential run, and when the library it runs with is not the release
+// its headers name.  With --json it writes the files' results with the
 // library's json writer instead, as `tessary --format=json -v` does.
 #include <tessary/output.hpp>
 #include <tessary/tessary.hpp>
@@ -44,6 +45,11 @@ tessary::check_result check(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::string(tessary::version()) != TESSARY_VERSION_STRING) {
+    std::fprintf(stderr, "consumer: headers of %s, library of %s\n", TESSARY_VERSION_STRING,
+                 tessary::version());
+    return 1;
+  }
   std::vector<std::string> files(argv + 1, argv + argc);
   if (!files.empty() && files[0] == "--json") {
     std::vector<tessary::checked_input> inputs;

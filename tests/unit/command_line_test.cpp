@@ -33,20 +33,26 @@ TEST(CommandLine, ForcedVersionForms) {
     std::vector<std::string> args;
     std::optional<std::string> forced;
     int verbosity;
+    version_mode rules;
   };
+  using m = version_mode;
   const force_case cases[] = {
-      {{"a.icm"}, std::nullopt, 1},
-      {{"-f", "a.icm"}, "1.1", 1},
-      {{"-f1.0", "a.icm"}, "1.0", 1},
-      {{"-fv", "a.icm"}, "v", 1},     // the rest of the group is the version
-      {{"-vf", "a.icm"}, "1.1", 2},   // f last in its group
-      {{"-sf1.0", "a.icm"}, "1.0", 1},
+      {{"a.icm"}, std::nullopt, 1, m::default_rules},
+      {{"-f", "a.icm"}, "1.1", 1, m::honour_file},
+      {{"-f1.1", "a.icm"}, "1.1", 1, m::honour_file},  // the same as a bare -f
+      {{"-f1.0", "a.icm"}, "1.0", 1, m::force},
+      {{"-f1.10", "a.icm"}, "1.10", 1, m::force},    // not the bare -f text
+      {{"-fv", "a.icm"}, "v", 1, m::force},          // the rest of the group is the version
+      {{"-vf", "a.icm"}, "1.1", 2, m::honour_file},  // f last in its group
+      {{"-sf1.0", "a.icm"}, "1.0", 1, m::force},
+      {{"-f1.0", "-f", "a.icm"}, "1.1", 1, m::honour_file},  // the last -f counts
   };
   for (const auto& c : cases) {
     command_line cl = read(c.args);
     EXPECT_EQ(cl.what, command_line::outcome::check);
     EXPECT_EQ(cl.forced_version, c.forced) << c.args[0];
     EXPECT_EQ(cl.verbosity, c.verbosity) << c.args[0];
+    EXPECT_EQ(version_rules_of(cl.forced_version), c.rules) << c.args[0];
   }
 }
 
@@ -153,7 +159,7 @@ class FileExists : public ::testing::Test {
 TEST_F(FileExists, NextToANamedInputOrStandardInput) {
   parse_context ctx;
   std::string directory = dir_.string() + "/";
-  ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
+  ctx.begin_parse(nullptr, {}, directory.c_str(), "a.icm", nullptr);
   EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_presence::exists);
   EXPECT_EQ(ctx.check_file_exists("absent.s2p"), file_presence::missing_in_model_directory);
   EXPECT_EQ(ctx.check_file_exists(""), file_presence::exists);
@@ -162,7 +168,7 @@ TEST_F(FileExists, NextToANamedInputOrStandardInput) {
 
   // Standard input: an empty directory, and the working directory is searched.
   parse_context piped;
-  piped.begin_parse(nullptr, nullptr, "", nullptr, nullptr);
+  piped.begin_parse(nullptr, {}, "", nullptr, nullptr);
   EXPECT_EQ(piped.check_file_exists("surely_absent_file.s2p"), file_presence::missing_in_working_directory);
   EXPECT_STREQ(piped.model_directory(), "");
 }
@@ -173,15 +179,15 @@ TEST_F(FileExists, AFifoIsFoundWithoutWaitingForAWriter) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   parse_context ctx;
   std::string directory = dir_.string() + "/";
-  ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
+  ctx.begin_parse(nullptr, {}, directory.c_str(), "a.icm", nullptr);
   EXPECT_EQ(ctx.check_file_exists("pipe.s2p"), file_presence::exists);
 }
 
 TEST_F(FileExists, ADirectoryKeptFromAnEarlierParse) {
   parse_context ctx;
   std::string directory = dir_.string() + "/";
-  ctx.begin_parse(nullptr, nullptr, directory.c_str(), "a.icm", nullptr);
-  ctx.begin_parse(nullptr, nullptr, nullptr, "b.icm", nullptr);
+  ctx.begin_parse(nullptr, {}, directory.c_str(), "a.icm", nullptr);
+  ctx.begin_parse(nullptr, {}, nullptr, "b.icm", nullptr);
   EXPECT_EQ(ctx.check_file_exists("touch.s2p"), file_presence::exists);
 }
 

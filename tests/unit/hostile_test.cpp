@@ -35,7 +35,7 @@ std::string insert_after(const std::string& text, const std::string& after,
 
 std::string repeat(const std::string& line, int count) {
   std::string out;
-  out.reserve(line.size() * count);
+  out.reserve(line.size() * static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) out += line;
   return out;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ TEST(LspTransport, MessagesInAnyPieces) {
                                       {read_status::message, "[1,2]"},
                                       {read_status::message, ""},
                                       {read_status::end_of_input, ""}};
-  for (std::size_t piece : {1, 2, 3, 7, 64, 100000}) EXPECT_EQ(read_all(wire, piece), expected);
+  for (std::size_t piece : std::initializer_list<std::size_t>{1, 2, 3, 7, 64, 100000})
+    EXPECT_EQ(read_all(wire, piece), expected);
 }
 
 TEST(LspTransport, FaultsCostOneMessageOnly) {
@@ -73,7 +75,8 @@ TEST(LspTransport, FaultsCostOneMessageOnly) {
        {{read_status::end_of_input, ""}}},
   };
   for (const row& r : rows)
-    for (std::size_t piece : {1, 5, 4096}) EXPECT_EQ(read_all(r.wire, piece), r.expected) << r.name;
+    for (std::size_t piece : std::initializer_list<std::size_t>{1, 5, 4096})
+      EXPECT_EQ(read_all(r.wire, piece), r.expected) << r.name;
 }
 
 TEST(LspTransport, EndlessHeaderIsDroppedInBoundedPieces) {

@@ -249,7 +249,7 @@ TEST(MessageCodes, EveryDiagnosticOfTheCaseFilesHasACode) {
     for (bool own_version : {false, true}) {
       check_options options;
       options.verbosity = 3;
-      if (own_version) options.forced_version = "1.1";
+      if (own_version) options.version = version_mode::honour_file;
       const check_result r = check_path(input.string(), options);
       for (const check_diagnostic& d : r.diagnostics) {
         ++seen;

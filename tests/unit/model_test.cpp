@@ -29,7 +29,7 @@ std::string example_path(const char* name) {
 
 load_result load_example(const char* name, bool honour_version = false) {
   check_options options;
-  if (honour_version) options.forced_version = "1.1";
+  if (honour_version) options.version = version_mode::honour_file;
   return load_path(example_path(name), options);
 }
 

@@ -107,7 +107,7 @@ class session {
   explicit session(std::string_view input, scan_options options = {},
                    std::size_t largest_read = scan_buffer_block)
       : scanner(ctx, options), in_(input, largest_read) {
-    ctx.begin_parse(&in_, nullptr, nullptr, nullptr, &sink);
+    ctx.begin_parse(&in_, {}, nullptr, nullptr, &sink);
     scanner.scan_reset();
   }
   // The next token, described.

@@ -76,7 +76,7 @@ TEST(ScannerLines, ColumnsPastTwoToTheThirtyFirstAreCountedInFull) {
   parse_context ctx;
   recording_sink sink;
   Scanner scanner(ctx);
-  ctx.begin_parse(&input, nullptr, nullptr, nullptr, &sink);
+  ctx.begin_parse(&input, {}, nullptr, nullptr, &sink);
   scanner.scan_reset();
   lines tokens;
   for (int code = -1; code != 0 && tokens.size() < 10;) {

@@ -154,7 +154,7 @@ class failing_input final : public input_stream {
 TEST(ScannerBuffer, AReadErrorIsFatal) {
   parse_context ctx;
   failing_input in;
-  ctx.begin_parse(&in, nullptr, nullptr, nullptr, nullptr);
+  ctx.begin_parse(&in, {}, nullptr, nullptr, nullptr);
   Scanner scanner(ctx);
   try {
     scanner.scan_next_token();

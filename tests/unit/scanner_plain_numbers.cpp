@@ -118,7 +118,8 @@ TEST(ScannerPlainNumbers, NumbersAndWhatFollowsThem) {
       auto r = scan_text(std::string("[Begin Header] ") + c.input + "\n",
                          hints_after({{BEGIN_HEADER, 6}}), {.plain_numbers = plain});
       ASSERT_GE(r.tokens.size(), c.tokens.size() + 1);
-      EXPECT_EQ(lines(r.tokens.begin() + 1, r.tokens.begin() + 1 + c.tokens.size()), c.tokens);
+      const auto count = static_cast<std::ptrdiff_t>(c.tokens.size());
+      EXPECT_EQ(lines(r.tokens.begin() + 1, r.tokens.begin() + 1 + count), c.tokens);
     }
 }
 

@@ -33,7 +33,10 @@ std::vector<check_options> every_option_set() {
         check_options o;
         o.verbosity = verbosity;
         o.sorted = sorted;
-        if (forced) o.forced_version = "1.0";
+        if (forced) {
+          o.version = version_mode::force;
+          o.forced_version_text = "1.0";
+        }
         o.input_file_name = "shortcuts.icm";
         sets.push_back(o);
       }
@@ -44,7 +47,8 @@ void expect_agreement(const std::string& model, const std::string& what) {
   for (const check_options& o : every_option_set()) {
     const std::string difference = shortcut_difference(model, o);
     EXPECT_EQ(difference, "") << what << " at verbosity " << o.verbosity
-                              << (o.sorted ? " sorted" : "") << (o.forced_version ? " 1.0" : "");
+                              << (o.sorted ? " sorted" : "")
+                              << (o.version == version_mode::force ? " 1.0" : "");
   }
 }
 

@@ -70,7 +70,7 @@ TEST(VersionChoice, EmptyForcedVersionHonoursTheFile) {
   for (const auto& cell : cells) {
     check_options options;
     options.verbosity = 2;
-    options.forced_version = "";
+    options.version = version_mode::honour_file_announced;
     options.input_file_name = cell.file;
     const std::string bytes = version_case(cell.file);
     ASSERT_FALSE(bytes.empty()) << cell.file;

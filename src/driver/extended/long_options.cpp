@@ -95,7 +95,8 @@ extended_command_line read_extended_command_line(const std::vector<std::string>&
       continue;
     }
     std::size_t equals = arg.find('=');
-    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string name =
+        arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
@@ -110,7 +111,7 @@ extended_command_line read_extended_command_line(const std::vector<std::string>&
       (name == "quiet" ? cl.quiet : cl.strict) = true;
       continue;
     }
-    if (name != "format" && name != "color" && name != "jobs") {
+    if (name != "format" && name != "color" && name != "jobs" && name != "report") {
       fail(cl, "tessary: unknown option '" + arg.substr(0, equals) + "'");
       return cl;
     }
@@ -128,6 +129,12 @@ extended_command_line read_extended_command_line(const std::vector<std::string>&
         return cl;
       }
       cl.format = *format;
+    } else if (name == "report") {
+      if (value->empty()) {
+        fail(cl, invalid_value(*value, name));
+        return cl;
+      }
+      cl.report = *value;
     } else if (name == "color") {
       std::optional<color_mode> color = color_named(*value);
       if (!color) {
@@ -159,6 +166,8 @@ std::string extended_usage_text(const std::string& program_name) {
   text += "       --jobs=N                Check N files at once (default: one per core).\n";
   text += "       --quiet                 No start line and no count lines.\n";
   text += "       --strict                A WARNING also makes the exit status 1.\n";
+  text += "       --report=PAGE.html      Also write the HTML report of the one file;\n";
+  text += "       --report=DIR            of each file into DIR, with an index.html.\n";
   text += "       <file or directory>...  The files to check; a directory adds every\n";
   text += "                               *.icm file below it, in sorted order.\n";
   text += "\n";

@@ -37,6 +37,9 @@ struct extended_command_line {
   unsigned jobs = 0;  // 0: one per core
   bool quiet = false;
   bool strict = false;
+  // --report: the HTML page of the one input ("*.html", "*.htm") or the
+  // directory that receives a page per input and an index.html.
+  std::optional<std::string> report;
 
   // The inputs in argument order: file and directory names, and standard
   // input (-p, taken once) as an empty entry.

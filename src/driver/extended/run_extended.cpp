@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -16,7 +19,9 @@
 #include "driver/extended/check_in_order.hpp"
 #include "driver/extended/long_options.hpp"
 #include "driver/run_check.hpp"
+#include "report/report_files.hpp"
 #include "support/fatal.hpp"
+#include "tessary/model.hpp"
 
 namespace tessary {
 
@@ -84,7 +89,8 @@ bool colour_wanted(color_mode mode) {
 
 }  // namespace
 
-checked_input check_input_entry(const input_entry& entry, const check_options& options) {
+checked_input check_input_entry(const input_entry& entry, const check_options& options,
+                                const std::filesystem::path* page, std::string* page_error) {
   checked_input checked;
   checked.path = entry.path;
   checked.from_stdin = entry.from_stdin;
@@ -96,14 +102,29 @@ checked_input check_input_entry(const input_entry& entry, const check_options& o
   }
   std::vector<check_diagnostic> delivered;
   auto collect = [&](const check_diagnostic& d) { delivered.push_back(d); };
-  if (entry.from_stdin) {
+  load_result loaded;
+  std::string bytes;  // standard input, kept for the page's source view
+  if (page && entry.from_stdin) {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    loaded = load_buffer(bytes, options, collect);
+  } else if (page) {
+    loaded = load_path(entry.path, options, collect);
+  } else if (entry.from_stdin) {
     file_input input(stdin);
-    checked.result = check_input(input, options, collect);
+    loaded.check = check_input(input, options, collect);
   } else {
-    checked.result = check_path(entry.path, options, collect);
+    loaded.check = check_path(entry.path, options, collect);
   }
-  checked.result.diagnostics = std::move(delivered);
-  if (checked.result.input_read && checked.result.exit_status >= 2) count_delivered(checked.result);
+  loaded.check.diagnostics = std::move(delivered);
+  if (loaded.check.input_read && loaded.check.exit_status >= 2) count_delivered(loaded.check);
+  if (page) {
+    std::ostringstream errors;
+    const std::optional<std::string_view> source =
+        entry.from_stdin ? std::optional<std::string_view>(bytes) : std::nullopt;
+    if (!report::write_page(entry.path, loaded, options, *page, errors, source) && page_error)
+      *page_error = errors.str();
+  }
+  checked.result = std::move(loaded.check);
   return checked;
 }
 
@@ -134,7 +155,7 @@ int run_extended_command_line(const std::string& program_name,
   check_options options;
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
-  options.forced_version = cl.forced_version;
+  set_version_rules(options, cl.forced_version);
 
   report_options report;
   report.verbosity = cl.verbosity;
@@ -142,18 +163,50 @@ int run_extended_command_line(const std::string& program_name,
   report.strict = cl.strict;
   report.color = cl.format == output_format::gnu && colour_wanted(cl.color);
 
+  // --report: where each input's page goes.
+  report::report_plan plan;
+  if (cl.report) {
+    std::vector<std::string> labels;
+    for (const auto& entry : inputs) labels.push_back(entry.path);
+    plan = report::plan_reports(*cl.report, labels);
+    if (!plan.error.empty()) {
+      err << "tessary: " << plan.error << '\n' << std::flush;
+      return 1;
+    }
+  }
+  std::vector<std::string> page_errors(inputs.size());
+  std::vector<html_index_entry> index;
+
   std::unique_ptr<report_writer> writer = make_report_writer(cl.format, report, out, err);
 
   unsigned jobs = cl.jobs ? cl.jobs : std::max(1u, std::thread::hardware_concurrency());
   int status = 0;
+  std::size_t delivered = 0;
   writer->start(inputs.size());
   check_in_order(
-      inputs.size(), jobs, [&](std::size_t i) { return check_input_entry(inputs[i], options); },
+      inputs.size(), jobs,
+      [&](std::size_t i) {
+        if (!cl.report) return check_input_entry(inputs[i], options);
+        return check_input_entry(inputs[i], options, &plan.pages[i], &page_errors[i]);
+      },
       [&](checked_input&& input) {
         status = std::max(status, input_status(input.result, cl.strict));
+        if (cl.report)
+          index.push_back(report::index_entry(input.path, plan.pages[delivered], input.result));
+        ++delivered;
         writer->add(input);
       });
   writer->finish(status);
+  if (cl.report) {
+    std::ostringstream index_error;
+    if (plan.index) report::write_index(*plan.index, index, index_error);
+    page_errors.push_back(index_error.str());
+    for (const std::string& line : page_errors) {
+      if (line.empty()) continue;
+      err << "tessary: " << line;
+      status = std::max(status, 1);
+    }
+  }
   out.flush();
   err.flush();
   return status;

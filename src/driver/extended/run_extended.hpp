@@ -3,6 +3,7 @@
 // the inputs before it are done.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,12 @@ namespace tessary {
 
 // Checks one input exactly as a check of it alone would: a file with its own
 // directory as the model directory, standard input with none.  The
-// diagnostics printed before a stop are kept, and counted.
-checked_input check_input_entry(const input_entry& entry, const check_options& options);
+// diagnostics printed before a stop are kept, and counted.  With a `page`,
+// the input is loaded instead and its HTML report written there; a page
+// that cannot be written leaves its line in `page_error`.
+checked_input check_input_entry(const input_entry& entry, const check_options& options,
+                                const std::filesystem::path* page = nullptr,
+                                std::string* page_error = nullptr);
 
 // The whole program for an argument list that uses long options.  Returns
 // the exit status.
