@@ -25,6 +25,10 @@ report of each size's `matrix` file with tessary_report and prints, beside
 its time and peak RSS, the page's size in MB and its time as a multiple of
 the plain check's.
 
+The matrix workload is also checked with --deep (the data checks); its line
+("matrix --deep") ends with the ratios of its time and peak RSS to the plain
+check's, which must stay within 1.3 in time.
+
 With --load, each size is also loaded into the document model by
 tessary_load; its line ("<workload> load") ends with the ratios of its time
 and peak RSS to the check's.
@@ -151,6 +155,8 @@ def main():
             report(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
+        if workload == "matrix":
+            variants.append(("--deep", ["--deep"]))
         checked = {}
         if args.load:
             variants.append(("load", None))
@@ -180,9 +186,10 @@ def main():
                       f"{size_mb / floor_seconds:>9.1f}{floor_seconds / seconds:>8.3f}"
                       f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}"
                       f"{rss / floor_rss:>8.1f}  {status}", end="")
-                if options is None:
+                if options is None or label == "--deep":
                     check_seconds, check_rss = checked[mb]
-                    print(f"  load/check {seconds / check_seconds:.2f} time"
+                    what = "load" if options is None else "deep"
+                    print(f"  {what}/check {seconds / check_seconds:.2f} time"
                           f" {rss / check_rss:.2f} RSS", end="")
                 elif label == "":
                     checked[mb] = (seconds, rss)

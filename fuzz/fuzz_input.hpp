@@ -5,7 +5,8 @@
 // First byte: bits 0-1 the verbosity (1 to 3), bit 2 sorted printing,
 // bits 3-5 the version rules (the default, honour the file, force "1.0",
 // honour the file with its announcement, force "2.0"), bit 6 (for the fuzz
-// target) load the document model instead of only checking.
+// target) load the document model instead of only checking, bit 7 the data
+// checks (files the model names are looked up in the working directory).
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,7 @@ inline check_options fuzz_options(uint8_t mode) {
       break;
   }
   options.input_file_name = "fuzz.icm";
+  options.deep = (mode & 0x80) != 0;
   return options;
 }
 

@@ -43,6 +43,14 @@ constexpr stage stages[] = {
     {'3', "Checks (ICM3xxx)",
      "The rules that hold between the parts of a finished model: required keywords, "
      "references, path descriptions and section data."},
+    {'5', "Data checks (ICM5xxx)",
+     "Given only with --deep: what the numbers say.  Values that are not finite, RLGC matrices "
+     "that no passive line can have (judged per section and frequency on the full symmetric "
+     "matrix, in its own units, with a tolerance of 1e-6 for the six digits printed data "
+     "carry), and the Touchstone file of each S-parameter section: its syntax, its ports "
+     "against the Port_assignment, its passivity and reciprocity.  A finding of a Touchstone "
+     "file stands at the File_name and begins with the file's name and line; the gnu, json "
+     "and sarif forms add the place in the Touchstone file as a second location."},
     {'9', "Traces (ICM9xxx)",
      "DEBUG messages, shown with -v given twice, that follow the work of each stage.  They report "
      "nothing "
@@ -180,8 +188,8 @@ std::string page(const std::filesystem::path& examples, bool& ok) {
          "never changes meaning; a new message takes a new code.  Each message is shown as "
          "its printf format (`%s` a word or name from the file, `%d` a number, "
          "`%#.5g` a real number).\n\n";
-  out << "The codes are grouped by the stage that reports them; ICM5xxx is kept for checks "
-         "of the data in the files a model names.  Each ERROR and WARNING comes with an "
+  out << "The codes are grouped by the stage that reports them; ICM5xxx are the checks of "
+         "the data, which --deep adds.  Each ERROR and WARNING comes with an "
          "example file in [examples/](examples/): a small model of a two-pin connector with "
          "the one mistake that gives the message (other messages it causes follow from the "
          "same mistake).\n\n";

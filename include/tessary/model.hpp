@@ -212,6 +212,7 @@ struct port_entry {
 
 struct s_parameter {
   std::optional<std::string> file_name;
+  source_span file_name_span;  // the name, when given
   // None when no Port_assignment list was kept; a kept one may be empty.
   std::optional<std::vector<port_entry>> ports;
 };

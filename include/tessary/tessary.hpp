@@ -40,6 +40,11 @@ struct check_options {
   // trailing separator ("models/" or "models"); empty for the working
   // directory.
   std::filesystem::path model_directory;
+  // Also judge the data: values that are not finite, the physics of the
+  // RLGC matrices, and the Touchstone files the S-parameter sections name
+  // (their syntax, their ports against the Port_assignment, passivity and
+  // reciprocity).  Off, a check reports exactly what it always has.
+  bool deep = false;
 };
 
 // A stretch of the input: first and last line and column, 1-based and
@@ -54,6 +59,17 @@ struct source_span {
   friend bool operator==(const source_span&, const source_span&) = default;
 };
 
+// A second place a diagnostic names, in a file the model names (the line of
+// a Touchstone file): the file as it is opened (the model directory and the
+// name the model gives), and the place in it.  A zero line names the file as
+// a whole, zero columns the whole line.
+struct related_location {
+  std::string path;
+  source_span span;
+
+  friend bool operator==(const related_location&, const related_location&) = default;
+};
+
 // One printed diagnostic.
 struct check_diagnostic {
   Severity severity = Severity::Unused;
@@ -62,6 +78,8 @@ struct check_diagnostic {
   // has none.
   std::string code;
   std::string text;
+  // Set only by the data checks (check_options::deep) of a referenced file.
+  std::optional<related_location> related;
 
   int64_t line() const { return span.first_line; }
   int64_t column() const { return span.first_column; }

@@ -1,6 +1,7 @@
 // Models against their pin maps, node maps and swath description.
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 
 #include "checks/check_common.hpp"
 
@@ -181,9 +182,16 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
   const std::vector<bool> repeated =
       unique_sides ? repeated_later(node_map_elements) : std::vector<bool>();
 
-  // Every node of every N_section, in path order, by name.
-  std::unordered_map<Name, std::vector<const icm_nodal_element*>> holders;
+  // Every node of every N_section with its N_section, ordered by name and,
+  // for one name, in path order: one list, not one per node.
+  struct holder {
+    Name node;
+    std::size_t order;  // its place in the path, which orders one node's holders
+    const icm_nodal_element* section;
+  };
+  std::vector<holder> holders;
   bool holders_built = false;
+  auto by_name = [](const holder& a, const holder& b) { return std::less<Name>{}(a.node, b.node); };
 
   for (std::size_t k = 0; k < node_map_elements.size(); ++k) {
     const icm_nodal_element* e = node_map_elements[k];
@@ -197,21 +205,25 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
     if (!holders_built) {
       for (const icm_nodal_element* g : model->nodal_path)
         if (g->kind == w.n_section)
-          for (Name node : g->nodes) holders[node].push_back(g);
+          for (Name node : g->nodes) holders.push_back({node, holders.size(), g});
+      std::sort(holders.begin(), holders.end(), [&](const holder& a, const holder& b) {
+        return by_name(a, b) || (!by_name(b, a) && a.order < b.order);
+      });
       holders_built = true;
     }
     for (const icm_node_entry* entry : map->entries) {
-      auto found = holders.find(entry->node_name);
-      if (found == holders.end()) {
+      auto [first, last] = std::equal_range(holders.begin(), holders.end(),
+                                            holder{entry->node_name, 0, nullptr}, by_name);
+      if (first == last) {
         icm_report(ctx, Severity::Warning, &e->loc,
                    "Node Map '%s' node '%s' is not connected to any N_section in Model '%s'.",
                    e->name, entry->node_name, model->name);
         continue;
       }
-      for (const icm_nodal_element* g : found->second)
-        icm_report(ctx, Severity::Debug, &g->loc,
+      for (auto held = first; held != last; ++held)
+        icm_report(ctx, Severity::Debug, &held->section->loc,
                    "Node Map '%s' node '%s' is connected to N_section '%s' in Model '%s'.", e->name,
-                   entry->node_name, g->name, model->name);
+                   entry->node_name, held->section->name, model->name);
     }
   }
 }

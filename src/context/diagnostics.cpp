@@ -1,6 +1,9 @@
 #include "context/diagnostics.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "context/parse_context.hpp"
 #include "support/dynstr.hpp"
@@ -19,6 +22,16 @@ void icm_report(parse_context& ctx, Severity severity, const location* loc, cons
   std::va_list args;
   va_start(args, format);
   icm_vreport(ctx, severity, loc, format, args);
+  va_end(args);
+}
+
+void icm_report_related(parse_context& ctx, Severity severity, const location* loc,
+                        const related_place& related, const char* format, ...) {
+  if (icm_counted_only(ctx, severity)) return;
+  std::va_list args;
+  va_start(args, format);
+  if (severity == Severity::Error) ++ctx.error_count;
+  if (ctx.sink) ctx.sink->report_related(loc, related, severity, format, args);
   va_end(args);
 }
 
@@ -64,6 +77,23 @@ std::string format_message(const char* format, std::va_list args) {
     }
     if (!*q) break;  // a format that ends inside a conversion prints nothing more
     char conversion = *q;
+    // The plainest conversions need no C library call: "%s", and "%d" or
+    // "%i" with or without the `l`, print the text or the decimal digits.
+    std::size_t directive_length = static_cast<std::size_t>(q - percent) + 1;
+    if (directive_length == 2 && conversion == 's') {
+      const char* s = va_arg(ap, const char*);
+      out.append(s ? s : "(null)");
+      p = q + 1;
+      continue;
+    }
+    if ((conversion == 'd' || conversion == 'i') &&
+        (directive_length == 2 || (directive_length == 3 && percent[1] == 'l'))) {
+      long value = directive_length == 3 ? va_arg(ap, long) : va_arg(ap, int);
+      char digits[24];
+      out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+      p = q + 1;
+      continue;
+    }
     directive.assign(percent, q + 1);
     bool long_int = directive.find('l') != std::string::npos;
     switch (conversion) {
@@ -127,16 +157,30 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
   return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
 }
 
+void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
+                            int64_t column, const char* text) {
+  const char* name = severity_name(severity);
+  std::size_t name_length = std::strlen(name);
+  std::size_t text_length = std::strlen(text);
+  char numbers[2][24];
+  auto line_end = std::to_chars(numbers[0], numbers[0] + 24, line_number).ptr;
+  auto column_end = std::to_chars(numbers[1], numbers[1] + 24, column).ptr;
+  out.reserve(out.size() + name_length + text_length + 16 + (line_end - numbers[0]) +
+              (column_end - numbers[1]));
+  out.append(name, name_length);
+  out.append(" (Line ");
+  out.append(numbers[0], line_end);
+  out.append("/Col ");
+  out.append(numbers[1], column_end);
+  out.append(") ");
+  out.append(text, text_length);
+  out.push_back('\n');
+}
+
 std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,
                             const char* text) {
-  std::string line = severity_name(severity);
-  line += " (Line ";
-  line += std::to_string(line_number);
-  line += "/Col ";
-  line += std::to_string(column);
-  line += ") ";
-  line += text;
-  line += '\n';
+  std::string line;
+  append_diagnostic_line(line, severity, line_number, column, text);
   return line;
 }
 
@@ -154,8 +198,7 @@ bool print_filter(int verbosity, Severity severity) {
 }
 
 driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
-    : verbosity_(verbosity), emit_(std::move(emit)) {
-  if (sorted) sorted_diagnostics_.emplace();
+    : verbosity_(verbosity), sorted_(sorted), emit_(std::move(emit)) {
   for (int s = 1; s < severity_count; ++s)
     set_only_counts(static_cast<Severity>(s), !print_filter(verbosity_, static_cast<Severity>(s)));
 }
@@ -166,6 +209,16 @@ void driver_sink::count_only(Severity severity) {
 
 void driver_sink::report(const location* loc, Severity severity, const char* format,
                          std::va_list args) {
+  store(loc, nullptr, severity, format, args);
+}
+
+void driver_sink::report_related(const location* loc, const related_place& related,
+                                 Severity severity, const char* format, std::va_list args) {
+  store(loc, &related, severity, format, args);
+}
+
+void driver_sink::store(const location* loc, const related_place* related, Severity severity,
+                        const char* format, std::va_list args) {
   int s = static_cast<int>(severity);
   if (s >= 0 && s < severity_count) ++severity_counts_[s];
   if (!print_filter(verbosity_, severity)) return;
@@ -174,24 +227,36 @@ void driver_sink::report(const location* loc, Severity severity, const char* for
   d.severity = severity;
   d.format = format;
   d.text = format_message(format, args);
-  if (sorted_diagnostics_) {
-    diagnostic& entry = sorted_diagnostics_->insert(d, [](const diagnostic& key) {
-      diagnostic copy = key;
-      copy.count = 0;
-      return copy;
-    });
-    ++entry.count;
-  } else {
+  if (related) d.related = *related;
+  if (sorted_)
+    kept_.push_back(std::move(d));
+  else
     emit_(d);
-  }
 }
 
 void driver_sink::flush_sorted() {
-  if (!sorted_diagnostics_) return;
-  sorted_diagnostics_->walk([this](const diagnostic& d) {
-    for (int32_t i = 0; i < d.count; ++i) emit_(d);
-  });
-  sorted_diagnostics_.reset();
+  if (!sorted_) return;
+  // The kept reports in order, equal ones in the order they came; the
+  // reports mostly come in order already, and then nothing is sorted.
+  std::vector<uint32_t> order(kept_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  auto before = [this](uint32_t a, uint32_t b) {
+    int c = compare_diagnostics(kept_[b], kept_[a]);
+    return c != 0 ? c < 0 : a < b;
+  };
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::sort(order.begin(), order.end(), before);
+  // A run of equal reports prints as its first one, once for each.
+  for (std::size_t i = 0; i < order.size();) {
+    diagnostic& first = kept_[order[i]];
+    std::size_t j = i + 1;
+    while (j < order.size() && compare_diagnostics(first, kept_[order[j]]) == 0) ++j;
+    first.count = static_cast<int32_t>(j - i);
+    for (std::size_t k = i; k < j; ++k) emit_(first);
+    i = j;
+  }
+  kept_.clear();
+  sorted_ = false;
 }
 
 }  // namespace tessary

@@ -12,16 +12,24 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "context/location.hpp"
-#include "support/btree.hpp"
 
 namespace tessary {
 
 class parse_context;
+
+// A second place a report names, in another file than the one checked: the
+// file as the report names it, and a place in it (a zero line: the file as a
+// whole; zero columns: the whole line).
+struct related_place {
+  std::string path;
+  location loc;
+};
 
 // Receives every report of a parse.  The location is null for a report that
 // has none.
@@ -39,6 +47,13 @@ class message_sink {
     return s >= 0 && s < severity_count && only_counted_[s];
   }
   virtual void count_only(Severity) {}
+  // A report that also names a place in another file; a sink that has no
+  // use for the second place reports it as any other.
+  virtual void report_related(const location* loc, const related_place& related,
+                              Severity severity, const char* format, std::va_list args) {
+    (void)related;
+    report(loc, severity, format, args);
+  }
 
  protected:
   void set_only_counts(Severity severity, bool only) {
@@ -57,6 +72,11 @@ void icm_report(parse_context& ctx, Severity severity, const location* loc, cons
 void icm_vreport(parse_context& ctx, Severity severity, const location* loc, const char* format,
                  std::va_list args);
 
+// `icm_report` of a finding that also names a place in another file.
+void icm_report_related(parse_context& ctx, Severity severity, const location* loc,
+                        const related_place& related, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
 // Formats one message.  Understands the printf conversions d i o u x X c
 // (integers, an `l` prefix reads a long), e E f g G (doubles), s, p and %%;
 // any other conversion character prints nothing and takes no argument.
@@ -71,6 +91,7 @@ struct diagnostic {
   // reporting site), which tells its kind; null when it was not reported.
   const char* format = nullptr;
   std::string text;
+  std::optional<related_place> related;  // not compared in sorted printing
 };
 
 // The order of sorted printing, as a btree comparison: line, column,
@@ -80,6 +101,9 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 // The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n", the line and
 // column in full.
 std::string diagnostic_line(Severity severity, int64_t line, int64_t column, const char* text);
+// The same line appended to `out`, for a caller that reuses one buffer.
+void append_diagnostic_line(std::string& out, Severity severity, int64_t line, int64_t column,
+                            const char* text);
 inline std::string diagnostic_line(const diagnostic& d) {
   return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str());
 }
@@ -98,6 +122,8 @@ class driver_sink final : public message_sink {
   void report(const location* loc, Severity severity, const char* format,
               std::va_list args) override;
   void count_only(Severity severity) override;
+  void report_related(const location* loc, const related_place& related, Severity severity,
+                      const char* format, std::va_list args) override;
 
   // Emits the collected diagnostics in order (each `count` times) and empties
   // the collection; does nothing when not sorting.
@@ -107,15 +133,16 @@ class driver_sink final : public message_sink {
   int32_t count(Severity s) const { return severity_counts_[static_cast<int>(s)]; }
 
  private:
-  struct compare {
-    int operator()(const diagnostic& stored, const diagnostic& key) const {
-      return compare_diagnostics(stored, key);
-    }
-  };
 
   int verbosity_;
+  void store(const location* loc, const related_place* related, Severity severity,
+             const char* format, std::va_list args);
+
   int32_t severity_counts_[severity_count] = {};
-  std::optional<btree<diagnostic, compare>> sorted_diagnostics_;
+  bool sorted_;
+  // The reports kept for sorted printing, in the order they came; stored
+  // reports never move.
+  std::deque<diagnostic> kept_;
   emitter emit_;
 };
 

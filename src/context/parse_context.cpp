@@ -20,8 +20,7 @@ void parse_context::begin_parse(input_stream* in, version_request version, const
   error_count = 0;
 }
 
-file_presence parse_context::check_file_exists(const char* name) const {
-  if (!name || !*name) return file_presence::exists;
+std::string parse_context::named_file_path(const char* name) const {
   std::string path;
   if (!model_directory_.empty()) {
     path = model_directory_;
@@ -29,7 +28,12 @@ file_presence parse_context::check_file_exists(const char* name) const {
     // at a backslash gets a second backslash, read as one separator.
     if (path.back() != '/') path += '\\';
   }
-  path += name;
+  return path += name;
+}
+
+file_presence parse_context::check_file_exists(const char* name) const {
+  if (!name || !*name) return file_presence::exists;
+  const std::string path = named_file_path(name);
   // Opened for reading and closed again, without waiting: a name that a
   // model gives may be a FIFO or a device, whose plain opening would block
   // the check or take a terminal.

@@ -59,6 +59,8 @@ class parse_context {
   // input file; otherwise missing in the model directory for a named input
   // file, and in the working directory for standard input.
   file_presence check_file_exists(const char* name) const;
+  // Where a file the model names is opened: next to the input file.
+  std::string named_file_path(const char* name) const;
 
   input_stream* input = nullptr;
   message_sink* sink = nullptr;

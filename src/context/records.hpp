@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "context/location.hpp"
@@ -196,6 +198,7 @@ struct icm_section {
   icm_matrix* conductance = nullptr;
   int32_t has_s_parameter = 0;
   Name file_name = nullptr;
+  location file_name_loc;  // the name after File_name
   std::vector<icm_port_entry*> ports;
   // Set when a Port_assignment list is stored, also an empty one.
   int32_t has_ports = 0;
@@ -213,31 +216,73 @@ struct icm_file {
 
 // Owns every record of one parse.  `make<T>()` returns a new value-initialised
 // record whose storage lasts as long as the arena.
+//
+// Records are placed one after another in large blocks (a bump of a pointer
+// per record, no heap node each); a record that holds lists of its own is
+// also linked into a chain of destructors that the arena runs, newest first,
+// when it goes.  Records never move.
 class record_arena {
  public:
   record_arena() = default;
   record_arena(const record_arena&) = delete;
   record_arena& operator=(const record_arena&) = delete;
+  ~record_arena() {
+    for (cleanup* c = cleanups_; c; c = c->previous) c->destroy(c + 1);
+  }
 
   template <class T>
   T* make() {
-    auto box = std::make_unique<holder<T>>();
-    T* record = &box->value;
-    records_.push_back(std::move(box));
-    return record;
+    static_assert(alignof(T) <= align && sizeof(cleanup) + sizeof(T) <= block_size);
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      T* record = ::new (allocate(sizeof(T))) T{};
+      ++count_;
+      return record;
+    } else {
+      // The cleanup header sits right before the record; its size keeps the
+      // record aligned.
+      void* place = allocate(sizeof(cleanup) + sizeof(T));
+      T* record = ::new (static_cast<char*>(place) + sizeof(cleanup)) T{};
+      cleanups_ = ::new (place) cleanup{&destroy<T>, cleanups_};
+      ++count_;
+      return record;
+    }
   }
 
-  std::size_t size() const { return records_.size(); }
+  std::size_t size() const { return count_; }
 
  private:
-  struct holder_base {
-    virtual ~holder_base() = default;
+  struct cleanup {
+    void (*destroy)(void*);
+    cleanup* previous;
   };
   template <class T>
-  struct holder final : holder_base {
-    T value{};
-  };
-  std::vector<std::unique_ptr<holder_base>> records_;
+  static void destroy(void* record) {
+    static_cast<T*>(record)->~T();
+  }
+
+  static constexpr std::size_t block_size = 64 * 1024;
+  // Every record holds only texts, numbers, pointers and lists.
+  static constexpr std::size_t align = alignof(void*);
+  static_assert(sizeof(cleanup) % align == 0);
+
+  void* allocate(std::size_t size) {
+    size = (size + align - 1) & ~(align - 1);
+    if (size > room_) {
+      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(block_size / sizeof(std::max_align_t)));
+      free_ = reinterpret_cast<char*>(blocks_.back().get());
+      room_ = block_size;
+    }
+    void* place = free_;
+    free_ += size;
+    room_ -= size;
+    return place;
+  }
+
+  std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+  char* free_ = nullptr;  // the unused tail of the newest block
+  std::size_t room_ = 0;  // its length
+  cleanup* cleanups_ = nullptr;
+  std::size_t count_ = 0;
 };
 
 }  // namespace tessary

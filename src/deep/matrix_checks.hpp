@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <span>
 
+#include <Eigen/Cholesky>
 #include <Eigen/Core>
 
 namespace tessary::deep {
@@ -39,6 +40,18 @@ struct eigen_result {
 // The eigenvalues of a symmetric matrix (only its lower triangle is read).
 eigen_result check_eigenvalues(const Eigen::MatrixXd& m);
 
+// The same for a diagonal matrix, given by its diagonal: its eigenvalues
+// are its entries, so nothing is decomposed and no coupling is named.
+eigen_result check_diagonal_eigenvalues(const Eigen::VectorXd& diagonal);
+
+// A quick answer for the common case, at a quarter of the cost of the
+// eigenvalues: true when a Cholesky factorisation shows every eigenvalue of
+// the symmetric matrix above tau, measured against a bound of the largest
+// |eigenvalue| (the largest row sum of magnitudes), so that
+// check_eigenvalues would find it `positive`.  False says nothing: ask
+// check_eigenvalues.  `work` is kept between calls to spare allocations.
+bool clearly_positive_definite(const Eigen::MatrixXd& m, Eigen::LLT<Eigen::MatrixXd>& work);
+
 enum class maxwell_fault { none, diagonal_not_positive, positive_off_diagonal, not_dominant };
 
 struct maxwell_result {
@@ -53,6 +66,8 @@ struct maxwell_result {
 // itself.  The first offence in row order (within a row: its diagonal, its
 // entries left to right, then the row sum).
 maxwell_result check_maxwell_form(const Eigen::MatrixXd& c);
+// The same for a diagonal matrix: only its diagonal can offend.
+maxwell_result check_diagonal_maxwell_form(const Eigen::VectorXd& diagonal);
 
 // Which way a diagonal entry may move as frequency rises.
 enum class trend { not_falling, not_rising };
@@ -70,5 +85,7 @@ struct trend_result {
 // the wrong way by more than trend_tolerance of its earlier magnitude:
 // falls, for R and G (not_falling); rises, for L (not_rising).
 trend_result check_trend(std::span<const Eigen::MatrixXd> matrices, trend expected);
+// The same over the diagonals alone, for a caller that keeps no more.
+trend_result check_trend(std::span<const Eigen::VectorXd> diagonals, trend expected);
 
 }  // namespace tessary::deep

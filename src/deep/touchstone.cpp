@@ -190,10 +190,11 @@ class reader {
  private:
   void advance() { tok_ = lexer_.next(); }
   bool at_value() const { return tok_.kind == token_kind::word; }
-  void report(Severity s, int64_t line, std::string text) {
+  void report(Severity s, int64_t line, std::string text,
+              touchstone_issue issue = touchstone_issue::data) {
     if (s == Severity::Error) ++errors_;
     if (summary_.findings.size() < max_findings)
-      summary_.findings.push_back({s, line, std::move(text)});
+      summary_.findings.push_back({s, line, std::move(text), issue});
     else
       ++summary_.dropped_findings;
   }
@@ -297,7 +298,8 @@ void reader::option_line() {
   if (option_seen_ || announced_) {
     report(Severity::Warning, line,
            option_seen_ ? "a second option line is ignored"
-                        : "an option line after the data begin is ignored");
+                        : "an option line after the data begin is ignored",
+           touchstone_issue::not_read);
     skip_line();
     return;
   }
@@ -367,7 +369,8 @@ void reader::announce() {
   if (header_.parameter != parameter_kind::S)
     report(Severity::Warning, 0,
            format_text("the file holds %s parameters, not S parameters",
-                       parameter_name(header_.parameter)));
+                       parameter_name(header_.parameter)),
+           touchstone_issue::not_s_parameters);
   handler_.header(header_);
 }
 
@@ -607,7 +610,8 @@ bool reader::v2_keyword() {
       return true;
     }
     case keyword::mixed_mode_order:
-      report(Severity::Warning, line, "[Mixed-Mode Order]: mixed-mode data are not read");
+      report(Severity::Warning, line, "[Mixed-Mode Order]: mixed-mode data are not read",
+             touchstone_issue::not_read);
       return false;
     case keyword::begin_information:
       do advance();
@@ -636,7 +640,8 @@ void reader::read_v2() {
   if (!at_value() || tok_.line_start || tok_.text != "2.0") {
     report(Severity::Warning, version_line,
            format_text("unknown Touchstone form: [Version] %s",
-                       at_value() && !tok_.line_start ? shown(tok_).c_str() : "without a number"));
+                       at_value() && !tok_.line_start ? shown(tok_).c_str() : "without a number"),
+           touchstone_issue::unknown_form);
     header_.form = touchstone_form::unknown;
     return;
   }
@@ -727,7 +732,8 @@ touchstone_summary reader::run() {
     read_v1();
   } else {
     report(Severity::Warning, 0,
-           "unknown Touchstone form: neither a .sNp file name nor [Version] 2.0");
+           "unknown Touchstone form: neither a .sNp file name nor [Version] 2.0",
+           touchstone_issue::unknown_form);
   }
   return std::move(summary_);
 }
@@ -776,17 +782,17 @@ touchstone_summary read_touchstone(std::string_view text, std::string_view file_
   return reader(source, base_name(file_name), handler).run();
 }
 
-touchstone_summary read_touchstone_file(const std::filesystem::path& path,
-                                        touchstone_handler& handler) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+// A path as characters, so that reading a file needs none of the path
+// classes (and the locale machinery they bring into a program).
+touchstone_summary read_touchstone_file(const char* path, touchstone_handler& handler) {
+  std::FILE* file = std::fopen(path, "rb");
   if (!file) {
     touchstone_summary s;
     s.findings.push_back({Severity::Error, 0, "the file cannot be opened"});
     return s;
   }
   file_source source(file);
-  const std::string name = path.filename().string();
-  return reader(source, name, handler).run();
+  return reader(source, base_name(path), handler).run();
 }
 
 touchstone_data load_touchstone(std::string_view text, std::string_view file_name) {

@@ -42,10 +42,19 @@ inline constexpr int max_ports = 1024;
 // Findings past this many are counted but not kept.
 inline constexpr std::size_t max_findings = 100;
 
+// What a finding is about, for a caller that treats the kinds apart.
+enum class touchstone_issue {
+  data,              // a fault of the file: its syntax, a count, an order (ERROR)
+  not_read,          // a part of the file that is passed over (WARNING)
+  unknown_form,      // neither 1.x by its name nor 2.0 by its [Version]: not read (WARNING)
+  not_s_parameters,  // the file holds Y, Z, H or G parameters (WARNING)
+};
+
 struct touchstone_finding {
   Severity severity = Severity::Error;
   int64_t line = 0;  // 0: the file as a whole
   std::string text;
+  touchstone_issue issue = touchstone_issue::data;
 
   friend bool operator==(const touchstone_finding&, const touchstone_finding&) = default;
 };
@@ -104,8 +113,11 @@ int ports_from_extension(std::string_view file_name);
 // that cannot be opened gives one ERROR finding.
 touchstone_summary read_touchstone(std::string_view text, std::string_view file_name,
                                    touchstone_handler& handler);
-touchstone_summary read_touchstone_file(const std::filesystem::path& path,
-                                        touchstone_handler& handler);
+touchstone_summary read_touchstone_file(const char* path, touchstone_handler& handler);
+inline touchstone_summary read_touchstone_file(const std::filesystem::path& path,
+                                               touchstone_handler& handler) {
+  return read_touchstone_file(path.c_str(), handler);
+}
 
 // The whole file in memory: the header, then for each frequency its value
 // in Hz and its matrix.

@@ -223,8 +223,11 @@ int run_command_line(int argc, char** argv) {
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   // A failed write leaves the check as the callback's own exception, which
   // the check hands back unchanged.
-  check_result result = check_input(input, options, [](const check_diagnostic& d) {
-    put(stderr, diagnostic_line(d.severity, d.line(), d.column(), d.text.c_str()));
+  std::string line;  // one buffer for every printed line
+  check_result result = check_input(input, options, [&line](const check_diagnostic& d) {
+    line.clear();
+    append_diagnostic_line(line, d.severity, d.line(), d.column(), d.text.c_str());
+    put(stderr, line);
   });
   if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
   flush(stderr);

@@ -1,6 +1,8 @@
 #include "driver/run_check.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -9,6 +11,7 @@
 
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
+#include "data/data_checks.hpp"
 #include "driver/command_line.hpp"
 #include "grammar/icm_parse.hpp"
 #include "model/build_document.hpp"
@@ -27,12 +30,34 @@ check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic, model::document* document,
                        scan_options shortcuts) {
   check_result result;
+  // The code of a kind reported by its own format depends on the format and
+  // the severity alone; the last ones looked up are remembered by the
+  // format's address (reporting sites pass string literals).
+  struct known_code {
+    const char* format = nullptr;
+    Severity severity = Severity::Unused;
+    std::string_view code;
+  };
+  std::array<known_code, 64> known{};
+  auto code_of = [&known](const diagnostic& d) -> std::string_view {
+    if (std::string_view(d.format) == "%s") return message_code(d.severity, d.format, d.text);
+    auto address = reinterpret_cast<std::uintptr_t>(d.format);
+    known_code& k = known[(address >> 3 ^ static_cast<std::uintptr_t>(d.severity)) % known.size()];
+    if (k.format != d.format || k.severity != d.severity)
+      k = {d.format, d.severity, message_code(d.severity, d.format, d.text)};
+    return k.code;
+  };
   auto deliver = [&](const diagnostic& d) {
     check_diagnostic out;
     out.severity = d.severity;
     out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
-    if (d.format) out.code = message_code(d.severity, d.format, d.text);
+    if (d.format) out.code = code_of(d);
     out.text = d.text;
+    if (d.related) {
+      const location& r = d.related->loc;
+      out.related = related_location{
+          d.related->path, {r.first_line, r.first_column, r.last_line, r.last_column}};
+    }
     if (on_diagnostic)
       on_diagnostic(out);
     else
@@ -57,6 +82,8 @@ check_result run_check(input_stream& input, const check_options& options,
       if (document) *document = build_document(ctx.built, false);
       throw;
     }
+    if (options.deep)
+      if (const icm_file* checked = tree ? tree : ctx.built) check_data(ctx, *checked);
     sink.flush_sorted();
     if (document) *document = build_document(tree ? tree : ctx.built, tree != nullptr);
   }

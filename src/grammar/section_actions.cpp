@@ -285,6 +285,7 @@ void s_parameter_file(icm_host& h, rule_context& r) {
     return;
   }
   section->file_name = text_at(r, 3);
+  section->file_name_loc = r.loc(3);
   check_named_file(h, Severity::Error, r.loc(3), section->file_name);
 }
 

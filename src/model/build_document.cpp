@@ -257,6 +257,7 @@ model::section section_of(icm_section& s) {
   if (s.has_s_parameter || s.file_name || s.has_ports) {
     auto& sp = out.s_parameter.emplace();
     sp.file_name = optional_text(s.file_name);
+    if (s.file_name) sp.file_name_span = span_of(s.file_name_loc);
     if (s.has_ports) {
       auto& ports = sp.ports.emplace();
       ports.reserve(s.ports.size());

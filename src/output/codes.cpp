@@ -1080,6 +1080,94 @@ constexpr message_kind kinds[] = {
             "description.",
             "icm3603.icm"),
 
+    // The data checks (--deep): values, RLGC matrices, Touchstone files.
+    error("ICM5001", "Section '%s' %s%s has an entry that is not finite at row %d, column %d.",
+          "A matrix value is infinite or not a number: it was written beyond the range of a "
+          "double (1e999999), so any simulator fails on it. Write the value as meant, in the "
+          "range of the other entries.",
+          "icm5001.icm"),
+    error("ICM5002", "Section '%s' %s has a [Frequency] value that is not finite.",
+          "The frequency a matrix is given at is infinite: it was written beyond the range of a "
+          "double. Write the frequency as meant.",
+          "icm5002.icm"),
+    error("ICM5003", "Model '%s' %s '%s' has a Len= value that is not finite.",
+          "The length of a section in a path is infinite: it was written beyond the range of a "
+          "double. Write the length as meant, in the unit of the section's per-unit values.",
+          "icm5003.icm"),
+    error("ICM5011", "Section '%s' %s%s is not positive semidefinite: its smallest eigenvalue is "
+                     "%.6g%s.",
+          "A passive line stores energy in its inductance and capacitance and dissipates it in "
+          "its resistance and conductance, so each of those matrices has no negative eigenvalue. "
+          "This one has an eigenvalue below -1e-6 times its largest; for L and C the pair of "
+          "rows whose coupling coefficient |Mij| / sqrt(Mii Mjj) exceeds 1 the most is named, "
+          "but a matrix can fail with every coupling below 1. Check the signs and the units of "
+          "the off-diagonal entries, and that each entry stands in its row and column.",
+          "icm5011.icm"),
+    warning("ICM5012", "Section '%s' %s%s is singular: its smallest eigenvalue is %.6g, its "
+                       "largest %.6g.",
+            "An inductance or capacitance matrix has an eigenvalue within 1e-6 of zero, relative "
+            "to its largest: some combination of conductors stores no energy. Matrices that "
+            "include ground pins come close to this; if the matrix is meant to be regular, "
+            "check for rows that repeat another row.",
+            "icm5012.icm"),
+    warning("ICM5013", "Section '%s' %s%s is not in Maxwell form: %s.",
+            "A capacitance matrix in Maxwell form has positive diagonal entries, no positive "
+            "off-diagonal entry and each diagonal entry at least the sum of the magnitudes of "
+            "the rest of its row (within 1e-6 of the diagonal). The first entry or row that "
+            "breaks this is named. Give the coupling capacitances as negative values, and "
+            "check that each diagonal entry holds the capacitance to all other conductors.",
+            "icm5013.icm"),
+    info("ICM5014", "Section '%s' %s: the diagonal entry of row %d %s from %.6g%s to %.6g%s."),
+    error("ICM5101", "%s: %s.",
+          "The Touchstone file a section names is malformed: a keyword, option line or number "
+          "is wrong, values are missing or left over, the port count disagrees with the file "
+          "name, or the frequencies do not rise. The message names the Touchstone file's line. "
+          "The rest of the file is not read. Mend the Touchstone file.",
+          "icm5101.icm"),
+    warning("ICM5102", "%s: %s.",
+            "A part of the Touchstone file is passed over: an option line after the first, or "
+            "mixed-mode data. Remove it, or check that the file holds what is meant.",
+            "icm5102.icm"),
+    warning("ICM5103", "%s: %s; the file is not read.",
+            "The file a section names is neither a Touchstone 1.x file by its extension (.s1p "
+            "to .s9p) nor a Touchstone 2.0 file by its [Version] 2.0 line, so its data cannot be "
+            "judged. Name the file with its .sNp extension, or begin it with [Version] 2.0.",
+            "icm5103.icm"),
+    warning("ICM5104", "%s: %s; its passivity and reciprocity are not judged.",
+            "The Touchstone file holds Y, Z, H or G parameters, but an S-parameter section takes "
+            "S parameters. Convert the data to S parameters.",
+            "icm5104.icm"),
+    info("ICM5105", "%s: %ld more findings are not shown."),
+    error("ICM5111", "Section '%s' Port_assignment lists %ld ports, but '%s' has %d.",
+          "The Port_assignment must name every port of the Touchstone file once: as many "
+          "entries as the file has ports. List one line per port.",
+          "icm5111.icm"),
+    error("ICM5112", "Section '%s' Port_assignment port '%s' is not a whole number from 1 to %d.",
+          "A port of the Port_assignment is a port number of the Touchstone file: a whole "
+          "number from 1 to the file's port count. Correct the port number.",
+          "icm5112.icm"),
+    error("ICM5113", "Section '%s' Port_assignment port '%s' is port %d again.",
+          "The Port_assignment names one port of the Touchstone file twice, so another port "
+          "is left without a node. Assign each port once.",
+          "icm5113.icm"),
+    warning("ICM5121",
+            "%s: the network is not passive: the largest singular value of S is %.6g at %s "
+            "(above 1 + 1e-3 at %ld of %ld frequencies).",
+            "A passive network gives out no more power than it takes in: no singular value of "
+            "S exceeds 1. This file's largest singular value exceeds 1 + 1e-3 at some "
+            "frequency; the worst is named. Measurement noise near 0 dB can do this; a "
+            "simulator may go unstable on it. Check the calibration, or enforce passivity.",
+            "icm5121.icm"),
+    info("ICM5122", "%s: the largest singular value of S is %.6g, at %s."),
+    warning("ICM5123",
+            "%s: the network is not reciprocal: |S%d,%d - S%d,%d| is %.6g at %s, above its "
+            "tolerance %.6g (at %ld of %ld frequencies).",
+            "A network of passive, linear materials is reciprocal: Sij equals Sji. This file's "
+            "|Sij - Sji| exceeds 1e-2 x max(|Sij|, |Sji|) + 1e-4; the pair and frequency that "
+            "exceed it the most are named. Check the order of the values: a 2-port Touchstone "
+            "1.x file is ordered S11 S21 S12 S22.",
+            "icm5123.icm"),
+
     // Traces of the scanner.
     trace("ICM9001", "lex input stream: flushing keyword"),
     trace("ICM9002", "lex state: Fundamental"),

@@ -12,7 +12,7 @@
 //   ICM1xxx  the scanner (characters, lines, keywords, lexical values)
 //   ICM2xxx  the grammar (syntax, recovery, keywords and their values)
 //   ICM3xxx  the checks over the finished model
-//   ICM5xxx  kept for checks of the data in files a model names
+//   ICM5xxx  the data checks (--deep): values, RLGC matrices, Touchstone files
 //   ICM9xxx  DEBUG traces of every stage
 //
 // The table and its lookup are immutable; the lookup is safe from any thread.

@@ -3,7 +3,9 @@
 //    "inputs": [{"path", "stdin", "read", "exit_status", "failure",
 //                "counts": {"errors", "warnings", "infos", "debugs"},
 //                "diagnostics": [{"code", "severity", "message", "first_line",
-//                                 "first_column", "last_line", "last_column"}]}]}
+//                                 "first_column", "last_line", "last_column",
+//                                 "related" (only when set): {"path", "first_line",
+//                                 "first_column", "last_line", "last_column"}}]}]}
 // as docs/tessary-output.schema.json describes it.
 #include <cctype>
 #include <string>
@@ -44,13 +46,22 @@ class json_writer final : public report_writer {
                        {"debugs", r.debugs}};
     json diagnostics = json::array();
     for (const check_diagnostic& d : r.diagnostics) {
-      diagnostics.push_back({{"code", d.code.empty() ? json(nullptr) : json(d.code)},
-                             {"severity", json_severity(d.severity)},
-                             {"message", d.text},
-                             {"first_line", d.span.first_line},
-                             {"first_column", d.span.first_column},
-                             {"last_line", d.span.last_line},
-                             {"last_column", d.span.last_column}});
+      json diagnostic = {{"code", d.code.empty() ? json(nullptr) : json(d.code)},
+                         {"severity", json_severity(d.severity)},
+                         {"message", d.text},
+                         {"first_line", d.span.first_line},
+                         {"first_column", d.span.first_column},
+                         {"last_line", d.span.last_line},
+                         {"last_column", d.span.last_column}};
+      if (d.related) {
+        const source_span& s = d.related->span;
+        diagnostic["related"] = {{"path", d.related->path},
+                                 {"first_line", s.first_line},
+                                 {"first_column", s.first_column},
+                                 {"last_line", s.last_line},
+                                 {"last_column", s.last_column}};
+      }
+      diagnostics.push_back(std::move(diagnostic));
     }
     entry["diagnostics"] = std::move(diagnostics);
     inputs_.push_back(std::move(entry));

@@ -3,7 +3,9 @@
 // for an ERROR or WARNING, what it means; each diagnostic but the DEBUG
 // traces is one result whose location is the input's path relative to the
 // working directory and whose region gives the first line and column and
-// the last line and column plus one (the end is exclusive in SARIF).
+// the last line and column plus one (the end is exclusive in SARIF).  A
+// diagnostic of the data checks that names a place in a file the model
+// names (a Touchstone file's line) gives it as a related location.
 // Columns count bytes, which for the ASCII text of a model file are its
 // code points.  Inputs that could not be read and checks that stopped are
 // notifications of the invocation.
@@ -55,6 +57,23 @@ json artifact_location(const checked_input& input) {
   return {{"uri", artifact_uri(input.path)}};
 }
 
+// The place in a file the model names: the file, and its line when one is
+// named (the whole line: no columns).
+json related_location_of(const related_location& related) {
+  json physical = {{"artifactLocation", {{"uri", artifact_uri(related.path)}}}};
+  const source_span& s = related.span;
+  if (s.first_line > 0) {
+    physical["region"] = {{"startLine", s.first_line}};
+    if (s.first_column > 0)
+      physical["region"].update({{"startColumn", s.first_column},
+                                 {"endLine", s.last_line},
+                                 {"endColumn", s.last_column + 1}});
+  }
+  return {{"id", 0},
+          {"physicalLocation", std::move(physical)},
+          {"message", {{"text", "the place in the file the model names"}}}};
+}
+
 const char* sarif_level(Severity severity) {
   return severity == Severity::Info ? "note" : severity_word(severity);
 }
@@ -91,6 +110,7 @@ class sarif_writer final : public report_writer {
       result["level"] = sarif_level(d.severity);
       result["message"] = {{"text", d.text}};
       result["locations"] = json::array({{{"physicalLocation", std::move(physical)}}});
+      if (d.related) result["relatedLocations"] = json::array({related_location_of(*d.related)});
       results_.push_back(std::move(result));
     }
   }

@@ -79,6 +79,40 @@ TEST(MatrixChecks, LargestEigenvalueSetsTheTolerance) {
   }
 }
 
+// The quick Cholesky answer agrees with the eigenvalues: it is true for a
+// matrix whose eigenvalues are all above tau, and never for one that is
+// singular or worse, in any unit.
+TEST(MatrixChecks, ClearlyPositiveDefinite) {
+  struct quick_case {
+    const char* name;
+    Eigen::MatrixXd m;
+    bool clearly;
+  };
+  Eigen::LLT<Eigen::MatrixXd> work;
+  for (double unit : {1.0, 1e-12, 1e6}) {
+    SCOPED_TRACE(unit);
+    const std::vector<quick_case> cases = {
+        {"k = 0.5, eigenvalues 0.5 and 1.5", matrix({{1, 0.5}, {0.5, 1}}, unit), true},
+        // 1e-5 of the largest is above tau = 1e-6 of it, and above the
+        // shift by 1e-6 of the row-sum bound, which is 1 here.
+        {"diagonal 1 and 1e-5", matrix({{1, 0}, {0, 1e-5}}, unit), true},
+        {"diagonal 1 and 1e-7: singular", matrix({{1, 0}, {0, 1e-7}}, unit), false},
+        {"rank one", matrix({{1, 1}, {1, 1}}, unit), false},
+        {"k = 1.2", matrix({{1, 1.2}, {1.2, 1}}, unit), false},
+        {"couplings 0.9, eigenvalue -8", matrix({{10, 9, 9}, {9, 10, -9}, {9, -9, 10}}, unit),
+         false},
+    };
+    for (const quick_case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(clearly_positive_definite(c.m, work), c.clearly);
+      EXPECT_EQ(check_eigenvalues(c.m).status == definiteness::positive, c.clearly);
+    }
+  }
+  Eigen::MatrixXd m = matrix({{1, 0}, {0, 1}}, 1.0);
+  m(1, 1) = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(clearly_positive_definite(m, work));
+}
+
 TEST(MatrixChecks, NonFiniteEntryIsNotDecomposed) {
   Eigen::MatrixXd m = matrix({{1, 0}, {0, 1}}, 1.0);
   m(1, 0) = m(0, 1) = std::numeric_limits<double>::quiet_NaN();

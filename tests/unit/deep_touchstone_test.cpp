@@ -279,13 +279,13 @@ TEST(Touchstone, BrokenFiles) {
       {"second option line",
        "x.s1p",
        "# Hz S RI\n1 0 0\n# GHz\n2 0 0\n",
-       {{W, 3, "a second option line is ignored"}},
+       {{W, 3, "a second option line is ignored", touchstone_issue::not_read}},
        2},
       // the data began with the defaults (GHz): 2 stays 2 GHz
       {"option line after the data",
        "x.s1p",
        "1 0 0\n# Hz\n2 0 0\n",
-       {{W, 2, "an option line after the data begin is ignored"}},
+       {{W, 2, "an option line after the data begin is ignored", touchstone_issue::not_read}},
        2},
       {"not a number",
        "x.s1p",
@@ -522,7 +522,8 @@ TEST(Touchstone, BrokenFiles) {
       {"version without a number",
        "x.s1p",
        "[Version]\n1 0 0\n",
-       {{W, 1, "unknown Touchstone form: [Version] without a number"}},
+       {{W, 1, "unknown Touchstone form: [Version] without a number",
+         touchstone_issue::unknown_form}},
        0},
   };
   for (const broken_case& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,29 @@ TEST(FormatMessage, AbsentTextAndUnknownConversions) {
   // A long text is not cut.
   std::string long_text(5000, 'q');
   EXPECT_EQ(fmt("<%s>", long_text.c_str()), "<" + long_text + ">");
+}
+
+// The plain "%s", "%d", "%i", "%ld" and "%li" are written without the C
+// library; the ones with flags, widths or other lengths still go through it.
+TEST(FormatMessage, PlainConversionsAtTheirLimits) {
+  EXPECT_EQ(fmt("%d|%i", INT32_MIN, INT32_MAX), "-2147483648|2147483647");
+  EXPECT_EQ(fmt("%ld %li", static_cast<long>(INT64_MIN), 0L),
+            "-9223372036854775808 0");
+  EXPECT_EQ(fmt("%5d|%-3d|%+d|%05ld", 42, 7, 3, -12L), "   42|7  |+3|-0012");
+  EXPECT_EQ(fmt("%hd", 65537), "1");
+  EXPECT_EQ(fmt("%s%s", "", static_cast<const char*>(nullptr)), "(null)");
+  EXPECT_EQ(fmt("%.2s|%4s", "abc", "x"), "ab|   x");
+  // A directive right at the end, and text after the last one.
+  EXPECT_EQ(fmt("n=%d", 0), "n=0");
+  EXPECT_EQ(fmt("%ld.", 9000000000L), "9000000000.");
+}
+
+TEST(DiagnosticLine, AppendsToWhatTheBufferHolds) {
+  std::string out = "kept ";
+  append_diagnostic_line(out, Severity::Warning, 12, 0, "t");
+  EXPECT_EQ(out, "kept WARNING (Line 12/Col 0) t\n");
+  EXPECT_EQ(diagnostic_line(Severity::Error, -1, INT64_MAX, ""),
+            "ERROR (Line -1/Col 9223372036854775807) \n");
 }
 
 TEST(PrintFilter, ByVerbosity) {
@@ -163,6 +187,30 @@ TEST(DriverSink, SortedMergesEqualReportsKeepingTheFirstText) {
   EXPECT_EQ(printed, (std::vector<std::string>{
                          "ERROR (Line 1/Col 1) first\n", "ERROR (Line 2/Col 2) Same\n",
                          "ERROR (Line 2/Col 2) Same\n", "ERROR (Line 2/Col 2) Same\n"}));
+}
+
+// Equal reports that arrive apart, with others between and before them, still
+// print together as the first of them to arrive; reports already in order
+// print as they came.
+TEST(DriverSink, SortedMergesEqualReportsThatArriveApart) {
+  auto printed = run_sink(1, true,
+                          {{4, 1, Severity::Error, "dup"},
+                           {9, 9, Severity::Error, "last"},
+                           {4, 1, Severity::Error, "DUP"},
+                           {1, 1, Severity::Error, "b"},
+                           {1, 1, Severity::Error, "a"},
+                           {4, 1, Severity::Error, "Dup"}});
+  EXPECT_EQ(printed, (std::vector<std::string>{
+                         "ERROR (Line 1/Col 1) a\n", "ERROR (Line 1/Col 1) b\n",
+                         "ERROR (Line 4/Col 1) dup\n", "ERROR (Line 4/Col 1) dup\n",
+                         "ERROR (Line 4/Col 1) dup\n", "ERROR (Line 9/Col 9) last\n"}));
+  auto in_order = run_sink(1, true,
+                           {{1, 1, Severity::Error, "x"},
+                            {1, 1, Severity::Error, "X"},
+                            {2, 1, Severity::Warning, "w"}});
+  EXPECT_EQ(in_order, (std::vector<std::string>{"ERROR (Line 1/Col 1) x\n",
+                                                "ERROR (Line 1/Col 1) x\n",
+                                                "WARNING (Line 2/Col 1) w\n"}));
 }
 
 TEST(IcmReport, WithoutSinkOnlyCountsErrors) {

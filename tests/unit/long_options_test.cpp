@@ -117,6 +117,19 @@ TEST(LongOptions, OutcomesAndErrorsLeftToRight) {
   }
 }
 
+TEST(LongOptions, DeepTakesNoValueAndIsOffByDefault) {
+  extended_command_line cl = read_extended_command_line({"a.icm", "--deep", "-s"});
+  ASSERT_EQ(cl.what, extended_command_line::outcome::check) << cl.error;
+  EXPECT_TRUE(cl.deep);
+  EXPECT_TRUE(cl.sorted);
+  EXPECT_FALSE(cl.quiet || cl.strict);
+  EXPECT_FALSE(read_extended_command_line({"--strict", "a.icm"}).deep);
+  const extended_command_line valued = read_extended_command_line({"--deep=yes", "a.icm"});
+  EXPECT_EQ(valued.what, extended_command_line::outcome::error);
+  EXPECT_EQ(valued.error, "tessary: option '--deep' takes no value");
+  EXPECT_NE(extended_usage_text("tessary").find("--deep"), std::string::npos);
+}
+
 TEST(LongOptions, HelpIsTheUsageThenTheLongOptions) {
   const std::string help = extended_usage_text("tessary");
   const std::string usage = usage_text("tessary");

@@ -134,10 +134,8 @@ TEST(MessageCodes, CodesAndFormatsAreUniqueAndWellFormed) {
     })) << k.code;
     EXPECT_LT(previous, k.code) << "the table is not in the order of the codes at " << k.code;
     previous = k.code;
-    // DEBUG traces, and only they, take the trace range; none takes the
-    // range kept for data checks.
+    // DEBUG traces, and only they, take the trace range.
     EXPECT_EQ(k.severity == Severity::Debug, k.code[3] == '9') << k.code;
-    EXPECT_NE(k.code[3], '5') << k.code;
     EXPECT_TRUE(k.match == code_match::format || k.format.find('%') == std::string_view::npos)
         << k.code << ": a text entry is matched literally";
   }
@@ -234,8 +232,8 @@ TEST(MessageCodes, TheLibrarysDiagnosticsCarryTheirCodes) {
 }
 
 // Every diagnostic of every case file and example, with every trace shown,
-// under the 1.1 rules and under the file's own version, has a code of its
-// own severity.
+// under the 1.1 rules and under the file's own version (with the data
+// checks), has a code of its own severity.
 TEST(MessageCodes, EveryDiagnosticOfTheCaseFilesHasACode) {
   std::vector<fs::path> inputs;
   for (const char* dir : {"tests/cases", "examples", "docs/examples"}) {
@@ -250,6 +248,7 @@ TEST(MessageCodes, EveryDiagnosticOfTheCaseFilesHasACode) {
       check_options options;
       options.verbosity = 3;
       if (own_version) options.version = version_mode::honour_file;
+      options.deep = own_version;
       const check_result r = check_path(input.string(), options);
       for (const check_diagnostic& d : r.diagnostics) {
         ++seen;

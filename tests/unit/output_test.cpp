@@ -223,6 +223,40 @@ TEST(OutputForms, SarifLog) {
   EXPECT_EQ(json::parse(out.str()), expected);
 }
 
+// A diagnostic that names a place in another file (a Touchstone file's line,
+// or the file as a whole): json gives it as "related", sarif as a related
+// location whose region is the line alone, or none for the whole file.
+TEST(OutputForms, ARelatedPlaceIsASecondLocation) {
+  checked_input a;
+  a.path = "m/a.icm";
+  a.result.errors = 1;
+  a.result.exit_status = 1;
+  a.result.diagnostics = {finding(Severity::Error, {7, 11, 7, 16}, "XX0005", "t.s2p line 4: bad."),
+                          finding(Severity::Info, {7, 11, 7, 16}, "XX0006", "t.s2p: fine.")};
+  a.result.diagnostics[0].related = related_location{"m/t.s2p", {4, 0, 4, 0}};
+  a.result.diagnostics[1].related = related_location{"m/t.s2p", {}};
+  std::ostringstream json_out;
+  write_json({a}, {}, json_out);
+  const json diagnostics = json::parse(json_out.str())["inputs"][0]["diagnostics"];
+  EXPECT_EQ(diagnostics[0]["related"], R"({"path": "m/t.s2p", "first_line": 4, "first_column": 0,
+                                           "last_line": 4, "last_column": 0})"_json);
+  EXPECT_EQ(diagnostics[1]["related"], R"({"path": "m/t.s2p", "first_line": 0, "first_column": 0,
+                                           "last_line": 0, "last_column": 0})"_json);
+  std::ostringstream sarif_out;
+  write_sarif({a}, {}, sarif_out);
+  const json results = json::parse(sarif_out.str())["runs"][0]["results"];
+  EXPECT_EQ(results[0]["relatedLocations"], R"([{"id": 0,
+    "physicalLocation": {"artifactLocation": {"uri": "m/t.s2p"}, "region": {"startLine": 4}},
+    "message": {"text": "the place in the file the model names"}}])"_json);
+  EXPECT_EQ(results[1]["relatedLocations"], R"([{"id": 0,
+    "physicalLocation": {"artifactLocation": {"uri": "m/t.s2p"}},
+    "message": {"text": "the place in the file the model names"}}])"_json);
+  // Without a related place there is no such field.
+  std::ostringstream plain;
+  write_json(three_inputs(), {}, plain);
+  EXPECT_FALSE(json::parse(plain.str())["inputs"][0]["diagnostics"][0].contains("related"));
+}
+
 TEST(OutputForms, SarifUrisAreRelativeAndEscaped) {
   struct uri_case {
     std::string path;

@@ -1,5 +1,5 @@
 // The report sites of the sources, read from the C++ text: every call of
-// icm_report or icm_vreport under src/, with its severity and its format
+// icm_report, icm_vreport or icm_report_related under src/, with its severity and its format
 // (adjacent literals joined and unescaped, so a literal split over lines
 // reads as one).  For a bare "%s" report, the texts it can carry are found
 // where they are written: assigned to the variable it prints, passed for the
@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessary::test {
@@ -189,7 +190,9 @@ inline bool declared_here(const std::string& s, std::size_t at) {
 inline std::vector<report_site> report_sites(const std::vector<source_file>& files) {
   std::vector<report_site> sites;
   for (const source_file& f : files) {
-    for (const char* name : {"icm_report", "icm_vreport"}) {
+    for (const char* name : {"icm_report", "icm_vreport", "icm_report_related"}) {
+      // icm_report_related names its second place before the format.
+      const std::size_t format_at = std::string_view(name) == "icm_report_related" ? 4 : 3;
       for (std::size_t open : call_positions(f.code, name)) {
         std::size_t name_at = f.code.rfind(name, open);
         if (declared_here(f.code, name_at)) continue;
@@ -199,9 +202,10 @@ inline std::vector<report_site> report_sites(const std::vector<source_file>& fil
         std::string severity = args.size() > 1 ? args[1] : "";
         if (severity.rfind("Severity::", 0) == 0) severity.erase(0, 10);
         site.severity = severity;
-        site.format_expression = args.size() > 3 ? args[3] : "";
+        site.format_expression = args.size() > format_at ? args[format_at] : "";
         site.format = literal_text(site.format_expression);
-        if (site.format == "%s" && args.size() > 4) site.text_expression = args[4];
+        if (site.format == "%s" && args.size() > format_at + 1)
+          site.text_expression = args[format_at + 1];
         sites.push_back(std::move(site));
       }
     }

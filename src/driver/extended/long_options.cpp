@@ -100,7 +100,8 @@ extended_command_line read_extended_command_line(const std::vector<std::string>&
     std::optional<std::string> value;
     if (equals != std::string::npos) value = arg.substr(equals + 1);
 
-    if (name == "help" || name == "version" || name == "quiet" || name == "strict") {
+    if (name == "help" || name == "version" || name == "quiet" || name == "strict" ||
+        name == "deep") {
       if (value) {
         fail(cl, "tessary: option '--" + name + "' takes no value");
         return cl;
@@ -108,7 +109,7 @@ extended_command_line read_extended_command_line(const std::vector<std::string>&
       if (name == "help") cl.what = outcome::help;
       if (name == "version") cl.what = outcome::version;
       if (cl.what != outcome::check) return cl;
-      (name == "quiet" ? cl.quiet : cl.strict) = true;
+      (name == "quiet" ? cl.quiet : name == "strict" ? cl.strict : cl.deep) = true;
       continue;
     }
     if (name != "format" && name != "color" && name != "jobs" && name != "report") {
@@ -166,8 +167,12 @@ std::string extended_usage_text(const std::string& program_name) {
   text += "       --jobs=N                Check N files at once (default: one per core).\n";
   text += "       --quiet                 No start line and no count lines.\n";
   text += "       --strict                A WARNING also makes the exit status 1.\n";
+  text += "       --deep                  Also judge the data: values, the physics of the\n";
+  text += "                               RLGC matrices, the Touchstone files named.\n";
   text += "       --report=PAGE.html      Also write the HTML report of the one file;\n";
   text += "       --report=DIR            of each file into DIR, with an index.html.\n";
+  text += "       --lsp                   Alone: serve the language server on standard\n";
+  text += "                               input and output.\n";
   text += "       <file or directory>...  The files to check; a directory adds every\n";
   text += "                               *.icm file below it, in sorted order.\n";
   text += "\n";

@@ -37,6 +37,7 @@ struct extended_command_line {
   unsigned jobs = 0;  // 0: one per core
   bool quiet = false;
   bool strict = false;
+  bool deep = false;  // the data checks (check_options::deep)
   // --report: the HTML page of the one input ("*.html", "*.htm") or the
   // directory that receives a page per input and an index.html.
   std::optional<std::string> report;

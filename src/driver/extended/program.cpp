@@ -11,6 +11,7 @@
 #include "driver/command_line.hpp"
 #include "driver/extended/long_options.hpp"
 #include "driver/extended/run_extended.hpp"
+#include "lsp/standard_streams.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
@@ -19,6 +20,7 @@ int run_program(int argc, char** argv) {
   // Long options select the extended command line; every other argument
   // list is read as the usage text describes.
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (args.size() == 1 && args[0] == "--lsp") return lsp::serve_standard_streams();
   if (uses_long_options(args)) {
     std::string directory, name;
     split_file_argument(argc > 0 ? argv[0] : "", directory, name);

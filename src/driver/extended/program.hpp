@@ -1,9 +1,9 @@
 // The `tessary` program as a function, for the program entry and for the
 // Python package's `python -m tessary`, so that the two cannot differ.
 //
-// `run_program` reads the arguments the way the program does (the extended
-// command line when some argument is a long option, the plain one
-// otherwise), writes to the process's standard output and standard error and
+// `run_program` reads the arguments the way the program does (the language
+// server for a lone --lsp, the extended command line when some argument is a
+// long option, the plain one otherwise), writes to the process's standard output and standard error and
 // returns the exit status; the fatal stops and faults leave it as
 // exceptions.  `stop_of_current_exception`, called inside a catch block,
 // says what the program prints and returns for the exception being handled,

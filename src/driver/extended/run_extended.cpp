@@ -156,6 +156,7 @@ int run_extended_command_line(const std::string& program_name,
   options.verbosity = cl.verbosity;
   options.sorted = cl.sorted;
   set_version_rules(options, cl.forced_version);
+  options.deep = cl.deep;
 
   report_options report;
   report.verbosity = cl.verbosity;
