@@ -17,6 +17,7 @@
 #endif
 
 #include "lsp/language.hpp"
+#include "tessary/version.hpp"
 
 namespace tessary::lsp {
 
@@ -418,7 +419,7 @@ class language_server::state {
           {"hoverProvider", true},
           {"foldingRangeProvider", true},
           {"completionProvider", {{"triggerCharacters", {"[", " ", "="}}}}}},
-        {"serverInfo", {{"name", "tessary"}, {"version", "1.1.1"}}}};
+        {"serverInfo", {{"name", "tessary"}, {"version", TESSARY_VERSION_STRING}}}};
   }
 
   json completion(const json& params) {
