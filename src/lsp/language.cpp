@@ -284,8 +284,7 @@ check_options options_for(const settings& chosen, std::string_view path) {
     options.version = version_mode::force;
     options.forced_version_text = chosen.version;
   }
-  // `deep`: the checker's data checks of named files are not in the library
-  // yet; when they are, this is where the setting turns them on.
+  options.deep = chosen.deep;
   if (!path.empty()) {
     const std::size_t slash = path.rfind('/');
     options.input_file_name =

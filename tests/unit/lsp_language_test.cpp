@@ -192,6 +192,25 @@ std::string example(const char* name) {
   return s.str();
 }
 
+// The `deep` setting turns on the data checks: the 2 x 2 inductance matrix
+// [[1.5, 1.8], [1.8, 1.5]] nH has the eigenvalues 3.3 nH and -0.3 nH, so it
+// is not positive semidefinite (k = 1.8 / 1.5 = 1.2), at its keyword on line
+// 26; without the setting the file is clean.
+TEST(LspAnalysis, DeepSettingRunsTheDataChecks) {
+  std::ifstream in(std::string(TESSARY_SOURCE_DIR) + "/docs/examples/icm5011.icm", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  settings chosen;
+  EXPECT_TRUE(analysis(s.str(), 1, options_for(chosen, ""), chosen).diagnostics().empty());
+  chosen.deep = true;
+  EXPECT_TRUE(options_for(chosen, "").deep);
+  const auto found = analysis(s.str(), 2, options_for(chosen, ""), chosen).diagnostics();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].severity, diagnostic_severity::error);
+  EXPECT_EQ(found[0].code, "ICM5011");
+  EXPECT_EQ(found[0].range.start, (text_position{25, 0}));
+}
+
 TEST(LspAnalysis, FindingsOfABrokenCopy) {
   std::string text = example("cable_assembly.icm");
   const std::string method = "[Derivation Method]     Lumped";
