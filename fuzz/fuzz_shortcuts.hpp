@@ -21,7 +21,7 @@ inline check_result check_with_shortcuts(std::string_view model, const check_opt
                                          bool shortcuts) {
   memory_input input(model);
   scan_options chosen;
-  if (!shortcuts) chosen = {.blank_runs = false, .plain_numbers = false};
+  if (!shortcuts) chosen = {.blank_runs = false, .plain_numbers = false, .word_runs = false};
   return check_input(input, options, {}, chosen);
 }
 
@@ -87,7 +87,7 @@ inline std::string shortcut_difference(std::string_view model, const check_optio
   }
   const std::string fast_matrices = loaded_matrices(model, options, {});
   const std::string general_matrices =
-      loaded_matrices(model, options, {.blank_runs = false, .plain_numbers = false});
+      loaded_matrices(model, options, {.blank_runs = false, .plain_numbers = false, .word_runs = false});
   if (fast_matrices != general_matrices)
     return "loaded matrices:\n" + fast_matrices + "with shortcuts,\n" + general_matrices +
            "without";

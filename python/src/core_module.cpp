@@ -16,6 +16,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,8 +25,10 @@
 #include <vector>
 
 #include "driver/extended/program.hpp"
+#include "report/report_files.hpp"
 #include "tessary/model.hpp"
 #include "tessary/output.hpp"
+#include "tessary/report.hpp"
 #include "tessary/tessary.hpp"
 
 namespace py = pybind11;
@@ -36,7 +39,8 @@ namespace {
 // The version modes, numbered as tessary.VersionMode numbers them: in the
 // order of the C++ enum.
 check_options make_options(int verbosity, bool sorted, int version, const std::string& forced,
-                           std::optional<std::string> name, const std::string& directory) {
+                           bool deep, std::optional<std::string> name,
+                           const std::string& directory) {
   if (version < static_cast<int>(version_mode::default_rules) ||
       version > static_cast<int>(version_mode::force))
     throw py::value_error("unknown version mode " + std::to_string(version));
@@ -45,6 +49,7 @@ check_options make_options(int verbosity, bool sorted, int version, const std::s
   options.sorted = sorted;
   options.version = static_cast<version_mode>(version);
   if (options.version == version_mode::force) options.forced_version_text = forced;
+  options.deep = deep;
   options.input_file_name = std::move(name);
   options.model_directory = directory;
   return options;
@@ -365,31 +370,33 @@ PYBIND11_MODULE(_core, m) {
 
   m.def(
       "check_path",
-      [](const std::string& path, int verbosity, bool sorted, int version, const std::string& forced) {
-        const check_options options = make_options(verbosity, sorted, version, forced, {}, {});
+      [](const std::string& path, int verbosity, bool sorted, int version, const std::string& forced,
+         bool deep) {
+        const check_options options = make_options(verbosity, sorted, version, forced, deep, {}, {});
         py::gil_scoped_release unlocked;
         return check_path(path, options);
       },
       py::arg("path"), py::arg("verbosity"), py::arg("sorted"), py::arg("version"),
-      py::arg("forced"));
+      py::arg("forced"), py::arg("deep"));
 
   m.def(
       "check_buffer",
       [](py::bytes bytes, int verbosity, bool sorted, int version, const std::string& forced,
-         std::optional<std::string> name, const std::string& directory) {
+         bool deep, std::optional<std::string> name, const std::string& directory) {
         const std::string_view view = bytes;  // kept alive by the argument
         const check_options options =
-            make_options(verbosity, sorted, version, forced, std::move(name), directory);
+            make_options(verbosity, sorted, version, forced, deep, std::move(name), directory);
         py::gil_scoped_release unlocked;
         return check_buffer(view, options);
       },
       py::arg("bytes"), py::arg("verbosity"), py::arg("sorted"), py::arg("version"),
-      py::arg("forced"), py::arg("name"), py::arg("directory"));
+      py::arg("forced"), py::arg("deep"), py::arg("name"), py::arg("directory"));
 
   m.def(
       "load_path",
-      [](const std::string& path, int verbosity, bool sorted, int version, const std::string& forced) {
-        const check_options options = make_options(verbosity, sorted, version, forced, {}, {});
+      [](const std::string& path, int verbosity, bool sorted, int version, const std::string& forced,
+         bool deep) {
+        const check_options options = make_options(verbosity, sorted, version, forced, deep, {}, {});
         load_result loaded;
         {
           py::gil_scoped_release unlocked;
@@ -398,15 +405,15 @@ PYBIND11_MODULE(_core, m) {
         return py::make_tuple(std::move(loaded.check), std::move(loaded.document));
       },
       py::arg("path"), py::arg("verbosity"), py::arg("sorted"), py::arg("version"),
-      py::arg("forced"));
+      py::arg("forced"), py::arg("deep"));
 
   m.def(
       "load_buffer",
       [](py::bytes bytes, int verbosity, bool sorted, int version, const std::string& forced,
-         std::optional<std::string> name, const std::string& directory) {
+         bool deep, std::optional<std::string> name, const std::string& directory) {
         const std::string_view view = bytes;
         const check_options options =
-            make_options(verbosity, sorted, version, forced, std::move(name), directory);
+            make_options(verbosity, sorted, version, forced, deep, std::move(name), directory);
         load_result loaded;
         {
           py::gil_scoped_release unlocked;
@@ -415,7 +422,29 @@ PYBIND11_MODULE(_core, m) {
         return py::make_tuple(std::move(loaded.check), std::move(loaded.document));
       },
       py::arg("bytes"), py::arg("verbosity"), py::arg("sorted"), py::arg("version"),
-      py::arg("forced"), py::arg("name"), py::arg("directory"));
+      py::arg("forced"), py::arg("deep"), py::arg("name"), py::arg("directory"));
+
+  m.def(
+      "report_path",
+      [](const std::string& path, int verbosity, bool sorted, int version, const std::string& forced,
+         bool deep) {
+        const check_options options = make_options(verbosity, sorted, version, forced, deep, {}, {});
+        load_result loaded;
+        std::ostringstream page;
+        {
+          py::gil_scoped_release unlocked;
+          loaded = load_path(path, options);
+          html_report_options page_options;
+          page_options.file_label = path;
+          if (loaded.check.input_read) page_options.source_path = path;
+          page_options.model_directory = std::filesystem::path(path).parent_path();
+          page_options.version_rules = report::version_rules_text(options);
+          write_html_report(page, loaded, page_options);
+        }
+        return py::make_tuple(std::move(loaded.check), py::bytes(page.str()));
+      },
+      py::arg("path"), py::arg("verbosity"), py::arg("sorted"), py::arg("version"),
+      py::arg("forced"), py::arg("deep"));
 
   m.def(
       "run_program",

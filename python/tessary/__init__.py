@@ -58,7 +58,7 @@ __all__ = [
     "MatrixRow", "Model", "NodalElement", "NodalElementKind", "NodeEntry", "NodeMap", "PinEntry",
     "PinMap", "PortEntry", "Representation", "Result", "SParameter", "Section", "Severity", "Span",
     "SwathParameters", "SwathPin", "TreeElement", "TreeElementKind", "VersionMode", "check",
-    "check_many", "check_text", "load", "load_text",
+    "check_many", "check_text", "load", "load_text", "report",
 ]
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
@@ -233,15 +233,18 @@ def _version_arguments(version: Union[VersionMode, str]) -> Tuple[int, str]:
     raise TypeError(f"version must be a VersionMode or a str, not {type(version).__name__}")
 
 
-def _common_arguments(verbosity: int, sort: bool, version: Union[VersionMode, str]):
+def _common_arguments(verbosity: int, sort: bool, version: Union[VersionMode, str],
+                      deep: bool = False):
     if not isinstance(verbosity, int) or isinstance(verbosity, bool):
         raise TypeError(f"verbosity must be an int, not {type(verbosity).__name__}")
     if not 1 <= verbosity <= 3:
         raise ValueError(f"verbosity must be 1, 2 or 3, not {verbosity}")
     if not isinstance(sort, bool):
         raise TypeError(f"sort must be a bool, not {type(sort).__name__}")
+    if not isinstance(deep, bool):
+        raise TypeError(f"deep must be a bool, not {type(deep).__name__}")
     mode, forced = _version_arguments(version)
-    return verbosity, sort, mode, forced
+    return verbosity, sort, mode, forced, deep
 
 
 def _path_text(path: PathLike) -> str:
@@ -278,20 +281,23 @@ def _buffer_arguments(name: Optional[str], directory: Optional[PathLike]):
 
 
 def check(path: PathLike, *, verbosity: int = 1, sort: bool = False,
-          version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES) -> Result:
+          version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES,
+          deep: bool = False) -> Result:
     """Checks the ICM file at `path` as ``tessary [-v...] [-s] [-f...] path`` does.
 
     verbosity: 1 reports warnings and errors, 2 adds informational messages,
     3 adds debug traces (every report is counted whatever the verbosity).
     sort: order the diagnostics by line, column, severity and text.
     version: a VersionMode, or the name of a version to check by ("1.0").
+    deep: also judge the data (``--deep``): the matrices' physics and the
+    Touchstone files that S-parameter sections name.
     Files the model names are looked up beside it.
 
     Raises FileNotFoundError, IsADirectoryError, PermissionError (or another
     OSError) when the file cannot be opened or read.
     """
     text = _path_text(path)
-    args = _common_arguments(verbosity, sort, version)
+    args = _common_arguments(verbosity, sort, version, deep)
     raw = _core.check_path(os.fsencode(text), *args)
     if not raw.input_read:
         _raise_unreadable(text, raw)
@@ -300,7 +306,8 @@ def check(path: PathLike, *, verbosity: int = 1, sort: bool = False,
 
 def check_text(text: Union[str, bytes], *, name: Optional[str] = None,
                directory: Optional[PathLike] = None, verbosity: int = 1, sort: bool = False,
-               version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES) -> Result:
+               version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES,
+          deep: bool = False) -> Result:
     """Checks the model held in `text` (a str is encoded as UTF-8).
 
     name: the file name [File Name] is compared with (as for a file of that
@@ -310,7 +317,7 @@ def check_text(text: Union[str, bytes], *, name: Optional[str] = None,
     """
     data = _bytes_of(text)
     encoded, folder = _buffer_arguments(name, directory)
-    args = _common_arguments(verbosity, sort, version)
+    args = _common_arguments(verbosity, sort, version, deep)
     raw = _core.check_buffer(data, *args, encoded, folder)
     return Result(raw, name if name is not None else "<stdin>", name is None, verbosity)
 
@@ -321,7 +328,8 @@ def _check_one(path: str, args) -> Result:
 
 def check_many(paths: Iterable[PathLike], *, jobs: Optional[int] = None, verbosity: int = 1,
                sort: bool = False,
-               version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES) -> List[Result]:
+               version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES,
+               deep: bool = False) -> List[Result]:
     """Checks each file in `paths` on `jobs` threads (default: one per core)
     and returns the results in the order given.
 
@@ -337,7 +345,7 @@ def check_many(paths: Iterable[PathLike], *, jobs: Optional[int] = None, verbosi
         raise TypeError(f"jobs must be an int or None, not {type(jobs).__name__}")
     if jobs < 1:
         raise ValueError(f"jobs must be at least 1, not {jobs}")
-    args = _common_arguments(verbosity, sort, version)
+    args = _common_arguments(verbosity, sort, version, deep)
     if jobs == 1 or len(texts) <= 1:
         return [_check_one(p, args) for p in texts]
     with ThreadPoolExecutor(max_workers=min(jobs, len(texts))) as pool:
@@ -351,7 +359,8 @@ def _attach(pair, path: str, from_stdin: bool, verbosity: int) -> Document:
 
 
 def load(path: PathLike, *, verbosity: int = 1, sort: bool = False,
-         version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES) -> Document:
+         version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES,
+         deep: bool = False) -> Document:
     """Checks the file at `path` as ``check`` does and returns its document model.
 
     The document's ``result`` is the check's Result; ``complete`` is False
@@ -364,7 +373,7 @@ def load(path: PathLike, *, verbosity: int = 1, sort: bool = False,
     Raises the OSError subclass of a file that cannot be opened or read.
     """
     text = _path_text(path)
-    args = _common_arguments(verbosity, sort, version)
+    args = _common_arguments(verbosity, sort, version, deep)
     pair = _core.load_path(os.fsencode(text), *args)
     if not pair[0].input_read:
         _raise_unreadable(text, pair[0])
@@ -373,10 +382,33 @@ def load(path: PathLike, *, verbosity: int = 1, sort: bool = False,
 
 def load_text(text: Union[str, bytes], *, name: Optional[str] = None,
               directory: Optional[PathLike] = None, verbosity: int = 1, sort: bool = False,
-              version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES) -> Document:
+              version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES,
+         deep: bool = False) -> Document:
     """Checks `text` as ``check_text`` does and returns its document model (see ``load``)."""
     data = _bytes_of(text)
     encoded, folder = _buffer_arguments(name, directory)
-    args = _common_arguments(verbosity, sort, version)
+    args = _common_arguments(verbosity, sort, version, deep)
     pair = _core.load_buffer(data, *args, encoded, folder)
     return _attach(pair, name if name is not None else "<stdin>", name is None, verbosity)
+
+
+def report(path: PathLike, page: Optional[PathLike] = None, *, verbosity: int = 2,
+           sort: bool = False, version: Union[VersionMode, str] = VersionMode.DEFAULT_RULES,
+           deep: bool = False) -> str:
+    """Checks the file at `path` and returns its HTML report, the page that
+    ``tessary --report=PAGE.html path`` writes (at verbosity 2 by default,
+    so that the informational messages are listed too).
+
+    page: when given, the page is also written there.  The other arguments
+    are those of ``check``.  Raises the OSError subclass of a file that
+    cannot be opened or read.
+    """
+    text = _path_text(path)
+    args = _common_arguments(verbosity, sort, version, deep)
+    raw, html = _core.report_path(os.fsencode(text), *args)
+    if not raw.input_read:
+        _raise_unreadable(text, raw)
+    if page is not None:
+        with open(_path_text(page), "wb") as out:
+            out.write(html)
+    return html.decode("utf-8")

@@ -19,7 +19,8 @@
 namespace tessary {
 
 // For every mode and first byte, the rules worth trying, in rule order.  A
-// slot crowded with rules that read on (the keywords after "[") is narrowed
+// slot crowded with rules that read on (the keywords after "[", the
+// subparameters of a letter) is narrowed
 // further by the second byte.  Built once and shared by every scanner.
 struct rule_dispatch {
   struct listed_rule {
@@ -31,10 +32,11 @@ struct rule_dispatch {
     uint32_t begin = 0;
     uint32_t end = 0;
   };
-  // More rules than this get narrowed: the keywords after "[" are; building
-  // the narrowing for the few subparameters of a letter would cost a short
-  // run more than it saves.
-  static constexpr std::size_t crowded = 16;
+  // More rules than this get narrowed: the keywords after "[" are, and the
+  // subparameters of a letter with the word rules of the letter.  The build
+  // derives the narrowing, so a run pays nothing for it; a slot of a few
+  // rules is left whole, where the second look would save little.
+  static constexpr std::size_t crowded = 4;
 
   std::vector<listed_rule> rules;
   std::array<range, mode_count * 256> by_first{};

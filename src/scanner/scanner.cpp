@@ -21,6 +21,11 @@ const dispatch_view& shared_dispatch() {
   return table;
 }
 
+// A character that WORD mode's word-character rule wins (see take_word_run).
+bool is_word_run_character(int c) {
+  return has_class(c, cc_printable) && !has_class(c, cc_punctuation);
+}
+
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
@@ -135,6 +140,10 @@ bool scanner_state::match_and_act() {
     skip_blank_run();
     return false;
   }
+  if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
+    take_word_run();
+    return false;
+  }
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
@@ -240,6 +249,29 @@ void scanner_state::skip_blank_run() {
   column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
+}
+
+// The word characters held from the position on, in WORD mode, added to the
+// word at once.  A character printable and not one of the comment-character
+// candidates is won there by the word-character rule, the mode's first for
+// it (the rule before it takes only those candidates); the rule is a
+// one-character rule that never declines: it adds the character to the word,
+// moves the column by one, leaves the character's own location on the
+// current line and makes it the word's last column, and the mode stays.  So
+// the run leaves the location of its last character, as matching each one
+// would.  The run stops at the end of the characters held, so that the
+// buffer refills where the next match would refill it.  The text of a match
+// is read only by that match's own action, so it is not set here.
+void scanner_state::take_word_run() {
+  const std::string_view held = buffer_->held();
+  std::size_t n = 1;
+  while (n < held.size() && is_word_run_character(static_cast<unsigned char>(held[n]))) ++n;
+  accumulator_ += held.substr(0, n);
+  buffer_->advance(n);
+  column_ += static_cast<int64_t>(n);
+  loc_.first_column = loc_.last_column = column_ - 1;
+  loc_.first_line = loc_.last_line = line_;
+  saved_.last_column = loc_.first_column;
 }
 
 // A number in Number mode taken at once, when the rules would surely return

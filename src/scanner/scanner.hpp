@@ -31,6 +31,9 @@ struct scan_options {
   // A plain number in Number mode (no scale letter, wholly held) is taken
   // without trying the mode's rules one by one.
   bool plain_numbers = true;
+  // A run of word characters in WORD mode is added to the word in one step
+  // rather than one match per character.
+  bool word_runs = true;
 };
 
 class Scanner {

@@ -186,3 +186,39 @@ def test_help_shows_the_docstrings():
     text = pydoc.render_doc(tessary.check, renderer=pydoc.plaintext)
     assert "FileNotFoundError" in text
     assert "full symmetric" in pydoc.render_doc(tessary.Section, renderer=pydoc.plaintext)
+
+
+def test_deep_turns_on_the_data_checks():
+    # The documented example of ICM5011: the inductance matrix
+    # [[1.5, 1.8], [1.8, 1.5]] nH has the eigenvalues 3.3 nH and -0.3 nH, so it
+    # is not positive semidefinite; its rows couple with k = 1.8 / 1.5 = 1.2.
+    path = ROOT / "docs/examples/icm5011.icm"
+    plain = tessary.check(path)
+    assert (plain.errors, plain.exit_status) == (0, 0)
+    deep = tessary.check(path, deep=True)
+    assert (deep.errors, deep.exit_status) == (1, 1)
+    [finding] = deep.diagnostics
+    assert finding.code == "ICM5011"
+    assert "smallest eigenvalue is -3e-10" in finding.message
+    assert "k = 1.2" in finding.message
+    assert tessary.check_text(path.read_bytes(), deep=True).errors == 1
+    assert [r.errors for r in tessary.check_many([path, path], deep=True)] == [1, 1]
+    assert tessary.load(path, deep=True).result.errors == 1
+    with pytest.raises(TypeError, match="deep must be a bool"):
+        tessary.check(path, deep="yes")
+
+
+def test_report_is_the_programs_page(program, tmp_path):
+    # The page tessary.report returns and writes is the one the program writes
+    # for the same file at the same verbosity.
+    page = tmp_path / "from_python.html"
+    html = tessary.report(CONNECTOR, page)
+    assert page.read_text(encoding="utf-8") == html
+    expected = tmp_path / "from_program.html"
+    done = subprocess.run([program, "-v", f"--report={expected}", str(CONNECTOR)],
+                          capture_output=True)
+    assert done.returncode == 0
+    assert html == expected.read_text(encoding="utf-8")
+    assert html.startswith("<!DOCTYPE html>")
+    with pytest.raises(FileNotFoundError):
+        tessary.report(tmp_path / "missing.icm")

@@ -3,6 +3,8 @@
 // by one, in every mode, for runs of every length and across buffer refills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -17,6 +19,19 @@ struct mode_case {
   std::string head;          // before the lines
   std::string value;         // what stands between the runs of blanks
 };
+
+// The scan with a shortcut, for reads of each of the largest sizes, gives the
+// tokens, findings and traces of the scan without it.
+void expect_same_scan(const scan_result& general, const std::string& input, const script& s,
+                      scan_options shortcut, std::initializer_list<std::size_t> largest_reads) {
+  for (std::size_t largest_read : largest_reads) {
+    SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
+    const scan_result fast = scan_text(input, s, shortcut, largest_read);
+    EXPECT_EQ(fast.tokens, general.tokens);
+    EXPECT_EQ(fast.findings, general.findings);
+    EXPECT_EQ(fast.debug, general.debug);
+  }
+}
 
 // Lines of `value`s between runs of 1 to 29 blanks, past two refills; one
 // long run lies across the first refill.
@@ -61,13 +76,8 @@ TEST(ScannerBlankRuns, TakingARunAtOnceEqualsMatchingEachBlank) {
     for (const std::string& input : {lines_of_runs + "[End]\n", lines_of_runs + "x   "}) {
       const scan_result one_by_one = scan_text(input, s, {.blank_runs = false});
       ASSERT_EQ(one_by_one.tokens.back().rfind("end ", 0), 0u);
-      for (std::size_t largest_read : {scan_buffer_block, std::size_t{7}}) {
-        SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
-        const scan_result runs = scan_text(input, s, {.blank_runs = true}, largest_read);
-        EXPECT_EQ(runs.tokens, one_by_one.tokens);
-        EXPECT_EQ(runs.findings, one_by_one.findings);
-        EXPECT_EQ(runs.debug, one_by_one.debug);
-      }
+      expect_same_scan(one_by_one, input, s, {.blank_runs = true},
+                       {scan_buffer_block, std::size_t{7}});
     }
   }
 }
@@ -81,6 +91,49 @@ TEST(ScannerBlankRuns, TheLocationAfterARunIsItsLastBlank) {
                        {.blank_runs = runs});
     EXPECT_EQ(r.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "NUMBER '7' 1:18-1:18",
                                "end 1:22-1:22"}));
+  }
+}
+
+
+// Runs of word characters: WORD mode adds a whole run to the word at once,
+// and that must give what matching the characters one by one gives: words
+// of every length, broken by comment characters, by punctuation that is not
+// the comment character, by TABs and carriage returns, across refills.
+TEST(ScannerWordRuns, TakingARunAtOnceEqualsMatchingEachCharacter) {
+  std::string text = "[Begin Header]\n[Comment Char] #_char\n";
+  std::size_t length = 0;
+  const char* breaks[] = {"", "!", "|", "#c", "\t", "\r", "$x", "()"};
+  std::size_t line = 0;
+  while (text.size() < 2 * scan_buffer_block + 300) {
+    length = length % 37 + 1;
+    std::string word;
+    for (std::size_t i = 0; i < length; ++i) word += static_cast<char>('A' + (i * 7 + line) % 58);
+    text += "[Begin ICM Model] " + word + breaks[line % std::size(breaks)] +
+            word.substr(length / 2) + "\n";
+    ++line;
+  }
+  script s = hints_after({{BEGIN_ICM_MODEL, 4}});
+  s.calls = 100000;
+  for (const std::string& input : {text + "[End]\n", text + "[Begin ICM Model] tail"}) {
+    const scan_result one_by_one = scan_text(input, s, {.word_runs = false});
+    ASSERT_EQ(one_by_one.tokens.back().rfind("end ", 0), 0u);
+    ASSERT_GT(std::count_if(one_by_one.tokens.begin(), one_by_one.tokens.end(),
+                            [](const std::string& t) { return t.rfind("WORD ", 0) == 0; }),
+              100);
+    expect_same_scan(one_by_one, input, s, {.word_runs = true},
+                     {scan_buffer_block, std::size_t{7}, std::size_t{1}});
+  }
+}
+
+TEST(ScannerWordRuns, AWordEndsAtItsLastCharacterAndTheCommentStopsIt) {
+  // On the line after the header, "[Begin ICM Model] ab1_x|c": the word fills
+  // columns 19 to 23; "|" starts a comment.
+  for (bool runs : {true, false}) {
+    SCOPED_TRACE(runs);
+    auto r = scan_text("[Begin Header]\n[Begin ICM Model] ab1_x|c\n",
+                       hints_after({{BEGIN_ICM_MODEL, 4}}), {.word_runs = runs});
+    ASSERT_GE(r.tokens.size(), 4u);
+    EXPECT_EQ(r.tokens[3], "WORD 'ab1_x' 2:19-2:23");
   }
 }
 
