@@ -165,8 +165,9 @@ void append_diagnostic_line(std::string& out, Severity severity, int64_t line_nu
   char numbers[2][24];
   auto line_end = std::to_chars(numbers[0], numbers[0] + 24, line_number).ptr;
   auto column_end = std::to_chars(numbers[1], numbers[1] + 24, column).ptr;
-  out.reserve(out.size() + name_length + text_length + 16 + (line_end - numbers[0]) +
-              (column_end - numbers[1]));
+  out.reserve(out.size() + name_length + text_length + 16 +
+              static_cast<std::size_t>(line_end - numbers[0]) +
+              static_cast<std::size_t>(column_end - numbers[1]));
   out.append(name, name_length);
   out.append(" (Line ");
   out.append(numbers[0], line_end);

@@ -253,7 +253,9 @@ std::string_view describe_subparameter(std::string_view name, int context) {
 int keyword_count() { return static_cast<int>(keyword_total); }
 std::string_view keyword_text(int index) { return keywords[index].canonical; }
 int keyword_token(int index) { return keywords[index].token; }
-std::string_view keyword_description(int index) { return keyword_descriptions[index]; }
+std::string_view keyword_description(int index) {
+  return keyword_descriptions[static_cast<std::size_t>(index)];
+}
 
 int keyword_at_line_start(std::string_view line) {
   if (line.empty() || line[0] != '[') return -1;

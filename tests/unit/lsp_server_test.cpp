@@ -149,7 +149,8 @@ TEST(LspServer, SettingsChangeWhatIsShown) {
   ASSERT_EQ(without.size(), 1u);
   const auto shown = severities(without[0]);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), 3), 0);
-  EXPECT_EQ(shown.size(), with_info.size() - std::count(with_info.begin(), with_info.end(), 3));
+  EXPECT_EQ(shown.size(), with_info.size() - static_cast<std::size_t>(std::count(
+                                                 with_info.begin(), with_info.end(), 3)));
 }
 
 }  // namespace
