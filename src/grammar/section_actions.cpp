@@ -414,6 +414,7 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
     number = 1;
   }
   auto* row = make<matrix_row>(h);
+  row->entries.swap(h.spare_row_entries);
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
@@ -431,6 +432,14 @@ void note_row_line(icm_host& h, matrix_values& values, const location& at, int32
   if (h.retain_rows)
     values.row_lines.push_back(
         {span_between(at, h.row_end), row, values.entries.size() - count, count});
+}
+
+// A row's values are in its matrix's list: its storage, emptied, goes to the
+// next row.
+void recycle_row_storage(icm_host& h, matrix_row& row) {
+  row.entries.clear();
+  if (row.entries.capacity() > h.spare_row_entries.capacity()) h.spare_row_entries.swap(row.entries);
+  release_storage(row.entries);
 }
 
 }  // namespace
@@ -461,7 +470,7 @@ void merge_row(icm_host& h, rule_context& r) {
   if (!values->entries.empty()) {
     if (values->rows.count(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
-      release_storage(row->entries);
+      recycle_row_storage(h, *row);
       return;
     }
     const int64_t expected = int64_t{values->entries.back().row} + 1;
@@ -472,7 +481,7 @@ void merge_row(icm_host& h, rule_context& r) {
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
   note_row_line(h, *values, r.loc(2), row->row, row->entries.size());
-  release_storage(row->entries);
+  recycle_row_storage(h, *row);
 }
 
 void begin_sparse_row(icm_host& h, rule_context& r) {
