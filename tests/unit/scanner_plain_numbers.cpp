@@ -1,118 +1,127 @@
-// A plain number read from the held characters in one pass: how long it is
-// when Number mode's rules would surely take it unchanged (0 where the rules
-// must look: a scale letter, half an exponent, a run that meets the end of
-// the characters held), and the digits, power of ten and sign it gives the
-// conversion.
+// Plain numbers: Number mode takes an ordinary number without trying its
+// rules one by one, and that must give the tokens, locations and reports of
+// the rules, for every kind of number text and follower, whether DEBUG
+// reports are kept or only counted, and across buffer refills.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-#include <string_view>
+#include <string>
+#include <vector>
 
-#include "grammar/value_conversions.hpp"
-#include "scanner/scanner_state.hpp"
+#include "scanner_harness.hpp"
 
-namespace tessary {
+namespace tessary::scanner_test {
 namespace {
 
-struct plain_case {
-  std::string_view held;
-  int64_t length;
-  bool short_form;
-  uint64_t digits;
-  int32_t scale;
-  bool negative;
-};
+// Numbers the shortcut takes, texts it must leave to the rules (scale
+// letters, other letters, half exponents, signs and points alone), and
+// followers that end or continue them.
+const std::vector<std::string> number_texts = {"0",
+                                               "7",
+                                               "-3",
+                                               "+12",
+                                               ".5",
+                                               "5.",
+                                               "-.25",
+                                               "+1.e3",
+                                               "1e5",
+                                               "1E+-5",
+                                               "2.5e-3",
+                                               "1e",
+                                               "1e+",
+                                               "1e--",
+                                               "1e+-+5",
+                                               "1.5x",
+                                               "3_",
+                                               "10K",
+                                               "2.5n",
+                                               "12meg",
+                                               "5mA",
+                                               "1.2.3",
+                                               "+-1",
+                                               "--5",
+                                               "+.",
+                                               "-",
+                                               ".",
+                                               "..5",
+                                               "1e5k",
+                                               "1e5.5",
+                                               "12345678901234567890"};
+const std::vector<std::string> followers = {"",  " ",  "  x", "\t", "\r", "|c", "(",
+                                            ")", "[a", "+",   "-",  ".",  "e",  "\xe9"};
 
-// Worked out from the number rules: an optional sign, digits, "." and
-// digits, then either "E" with at most two signs and digits or no letter.
-const plain_case plain_cases[] = {
-    {"5.000000e-02 ", 12, true, 5000000, -8, false},
-    {"-1.5E+3\n", 7, true, 15, 2, true},
-    {"12 ", 2, true, 12, 0, false},
-    {"-.5 ", 3, true, 5, -1, true},
-    {"5. ", 2, true, 5, 0, false},
-    {"5.e3 ", 4, true, 5, 3, false},
-    {"1e5x", 3, true, 1, 5, false},        // after a whole exponent nothing is read
-    {"1.2.3 ", 3, true, 12, -1, false},     // the second "." is not a letter
-    {"0007\t", 4, true, 7, 0, false},
-    {"1\xe9", 1, true, 1, 0, false},        // a byte outside ASCII is no letter
-    {"1e-0022 ", 7, true, 1, -22, false},
-    {"+2.5 ", 4, false, 0, 0, false},       // a plus sign: the general reading
-    {"1e+-5 ", 5, false, 0, 0, false},      // two exponent signs
-    {"1e12345 ", 7, false, 0, 0, false},    // five exponent digits
-    {"12345678901234567890 ", 20, false, 0, 0, false},  // twenty digits
-    {"1.0000000000000000000 ", 21, false, 0, 0, false},
-    {"1234567890123456789 ", 19, true, 1234567890123456789u, 0, false},
-    {"1e ", 0, false, 0, 0, false},         // half an exponent
-    {"1e+-+5 ", 0, false, 0, 0, false},     // three signs
-    {"2.5n ", 0, false, 0, 0, false},       // a scale letter
-    {"2.5K ", 0, false, 0, 0, false},
-    {"1x ", 0, false, 0, 0, false},         // another letter
-    {"+ ", 0, false, 0, 0, false},          // no mantissa
-    {". ", 0, false, 0, 0, false},
-    {"-.e5 ", 0, false, 0, 0, false},
-    {"", 0, false, 0, 0, false},
-    {"-", 0, false, 0, 0, false},           // each run meets the end held
-    {"15", 0, false, 0, 0, false},
-    {"1.5", 0, false, 0, 0, false},
-    {"1e", 0, false, 0, 0, false},
-    {"1e-", 0, false, 0, 0, false},
-    {"1e+-", 0, false, 0, 0, false},
-    {"1e5", 0, false, 0, 0, false},
-};
+// Every number with every follower, one per line after a few blanks, then
+// lines longer than allowed; numbers lie across the first refill.
+std::string number_lines() {
+  std::string text = "[Begin Header]\n";
+  std::size_t n = 0;
+  while (text.size() < scan_buffer_block + 400) {
+    for (const std::string& number : number_texts)
+      for (const std::string& follower : followers)
+        text += std::string(n++ % 3, ' ') + number + follower + " 4 .5e1\n";
+    text += std::string(118, ' ') + "1.5e3\n";
+  }
+  return text + "7";  // a number at the very end of the input
+}
 
-TEST(ScannerPlainNumbers, LengthAndDigitsOfHeldNumbers) {
-  for (const plain_case& c : plain_cases) {
-    number_digits read;
-    EXPECT_EQ(scanner_state::plain_number_length(c.held, read), c.length) << "'" << c.held << "'";
-    if (c.length == 0) continue;
-    EXPECT_EQ(read.short_form, c.short_form) << "'" << c.held << "'";
-    if (!c.short_form) continue;
-    EXPECT_EQ(read.digits, c.digits) << "'" << c.held << "'";
-    EXPECT_EQ(read.scale, c.scale) << "'" << c.held << "'";
-    EXPECT_EQ(read.negative, c.negative) << "'" << c.held << "'";
+TEST(ScannerPlainNumbers, TakingANumberAtOnceEqualsTheRules) {
+  // After every token a number is due, so each line's values are read in
+  // Number mode, and whatever it cannot take is read below.
+  script s = hints_after({{END_OF_LINE, 6}, {NUMBER, 6}, {WORD, 6}, {BEGIN_HEADER, 6}});
+  s.calls = 200000;
+  const std::string input = number_lines();
+  for (bool counted : {false, true}) {
+    SCOPED_TRACE(counted ? "DEBUG counted" : "DEBUG kept");
+    auto run = [&](bool plain, std::size_t largest_read) {
+      session r(input, {.plain_numbers = plain}, largest_read);
+      if (counted) r.sink.count_debug_only();
+      scan_result out;
+      for (int call = 0; call < s.calls; ++call) {
+        out.tokens.push_back(r.next());
+        if (r.code == 0) break;
+        if (auto h = s.hint_after.find(r.code); h != s.hint_after.end())
+          r.scanner.scan_set_hint(h->second);
+      }
+      out.findings = r.sink.findings;
+      out.debug = r.sink.debug;
+      out.debug.push_back(std::to_string(r.sink.debug_counted) + " counted");
+      return out;
+    };
+    const scan_result rules = run(false, scan_buffer_block);
+    ASSERT_EQ(rules.tokens.back().rfind("end ", 0), 0u);
+    for (std::size_t largest_read : {scan_buffer_block, std::size_t{7}, std::size_t{1}}) {
+      SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
+      const scan_result plain = run(true, largest_read);
+      EXPECT_EQ(plain.tokens, rules.tokens);
+      EXPECT_EQ(plain.findings, rules.findings);
+      EXPECT_EQ(plain.debug, rules.debug);
+    }
   }
 }
 
-uint64_t bits_of(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-// The values short_decimal_value gives from digits and a power of ten, and
-// where it leaves the number to the general reading.
-TEST(ScannerPlainNumbers, ShortDecimalValues) {
-  struct value_case {
-    uint64_t digits;
-    int scale;
-    bool negative;
-    bool exact;
-    double value;
+TEST(ScannerPlainNumbers, NumbersAndWhatFollowsThem) {
+  // Worked by hand: the number is its longest plain form; a scale letter
+  // converts it; what the mode cannot use is read below as a word.
+  struct number_case {
+    const char* input;
+    lines tokens;
   };
-  const value_case cases[] = {
-      {5000000, -8, false, true, 0.05},
-      {15, 2, true, true, -1500.0},
-      {0, 400, true, true, -0.0},                   // zero keeps its sign at any power
-      {uint64_t{1} << 53, 0, false, true, 9007199254740992.0},
-      {(uint64_t{1} << 53) + 1, 0, false, false, 0},  // more than a double holds exactly
-      {1, 22, false, true, 1e22},
-      {1, 23, false, false, 0},
-      {1, -22, false, true, 1e-22},
-      {1000, -25, false, true, 1e-22},              // trailing zeros move into the power
-      {1001, -25, false, false, 0},
+  const std::vector<number_case> cases = {
+      {"-.25 ", {"NUMBER '-.25' 1:16-1:19"}},
+      {"1e--5)", {"NUMBER '1e--5' 1:16-1:20", "WORD ')' 1:21-1:21"}},
+      {"1e+ ", {"NUMBER '1' 1:16-1:16", "WORD 'e+' 1:17-1:18"}},
+      {"1.2.3 ", {"NUMBER '1.2' 1:16-1:18", "WORD '.3' 1:19-1:20"}},
+      {"3p ", {"NUMBER '3e-12' 1:16-1:17"}},
   };
-  for (const value_case& c : cases) {
-    double v = 12345.0;
-    EXPECT_EQ(short_decimal_value(c.digits, c.scale, c.negative, v), c.exact)
-        << c.digits << "e" << c.scale;
-    if (c.exact)
-      EXPECT_EQ(bits_of(v), bits_of(c.value)) << c.digits << "e" << c.scale;
-    else
-      EXPECT_EQ(v, 12345.0) << c.digits << "e" << c.scale;
-  }
+  for (const number_case& c : cases)
+    for (bool plain : {true, false}) {
+      SCOPED_TRACE(std::string(c.input) + (plain ? " plain" : " rules"));
+      auto r = scan_text(std::string("[Begin Header] ") + c.input + "\n",
+                         hints_after({{BEGIN_HEADER, 6}}), {.plain_numbers = plain});
+      ASSERT_GE(r.tokens.size(), c.tokens.size() + 1);
+      const auto count = static_cast<std::ptrdiff_t>(c.tokens.size());
+      EXPECT_EQ(lines(r.tokens.begin() + 1, r.tokens.begin() + 1 + count), c.tokens);
+    }
 }
 
 }  // namespace
-}  // namespace tessary
+}  // namespace tessary::scanner_test
