@@ -1,6 +1,7 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -293,7 +294,7 @@ bool scanner_state::take_plain_number() {
   const int64_t length = plain_number_length(held, read);
   if (length == 0) return false;
   pop();
-  take_number_text(held.substr(0, static_cast<std::size_t>(length)));
+  take_number_text(held, static_cast<std::size_t>(length));
   return true;
 }
 
@@ -357,13 +358,24 @@ int64_t scanner_state::plain_number_length(std::string_view held, number_digits&
   return static_cast<int64_t>(e);
 }
 
-void scanner_state::take_number_text(std::string_view text) {
-  buffer_->advance(text.size());
+// The number the held characters start with, `length` long.  A short one
+// is copied by one move of a fixed size when that many characters are held
+// (the bytes past the number are copied too and cut off by the NUL).
+void scanner_state::take_number_text(std::string_view held, std::size_t length) {
+  const bool short_text = length < short_number_room && held.size() >= short_number_room;
+  if (short_text) {
+    std::memcpy(short_number_text_.data(), held.data(), short_number_room);
+    short_number_text_[length] = '\0';
+  }
+  buffer_->advance(length);
   loc_.first_column = column_;
-  column_ += static_cast<int64_t>(text.size());
+  column_ += static_cast<int64_t>(length);
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
-  number_token(text);
+  if (short_text)
+    named_token(NUMBER, short_number_text_.data());
+  else
+    number_token(held.substr(0, length));
 }
 
 // The next token taken here when next_token would surely make it a plain
@@ -389,7 +401,7 @@ bool scanner_state::take_number_ahead() {
   hint_trace();
   hint_ = 0;
   if (blanks > 0) skip_blank_run();
-  take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));
+  take_number_text(held.substr(blanks), static_cast<std::size_t>(length));
   return true;
 }
 

@@ -169,7 +169,7 @@ class scanner_state {
   void skip_blank_run();
   void take_word_run();
   bool take_plain_number();
-  void take_number_text(std::string_view text);
+  void take_number_text(std::string_view held, std::size_t length);
   bool number_ahead_allowed() const;
   static std::size_t held_blanks(std::string_view held);
   void place_match();
@@ -215,6 +215,9 @@ class scanner_state {
   // The text of the last NUMBER, not interned: it stays unchanged until the
   // next NUMBER is scanned (see number_token).
   std::string number_text_;
+  // The same for a short number taken at once (see take_number_text).
+  static constexpr std::size_t short_number_room = 24;
+  std::array<char, short_number_room> short_number_text_{};
   number_digits taken_digits_;  // of the number take_number_ahead took last
 
   scan_mode mode_ = scan_mode::Initial;

@@ -60,6 +60,17 @@ const plain_case plain_cases[] = {
     {"1e-", 0, false, 0, 0, false},
     {"1e+-", 0, false, 0, 0, false},
     {"1e5", 0, false, 0, 0, false},
+    // Longer runs: digits on both sides of the point, a run after a
+    // leading zero, twenty whole digits, eight exponent digits and runs that
+    // meet the end held.
+    {"12345678 ", 8, true, 12345678, 0, false},
+    {"123456789012.5 ", 14, true, 1234567890125, -1, false},
+    {"3.14159265358979 ", 16, true, 314159265358979, -14, false},
+    {"0.1234567890123456e-7 ", 21, true, 1234567890123456, -23, false},
+    {"-00000000000000000001e+0001 ", 27, false, 0, 0, false},  // twenty digits
+    {"1e00000003 ", 10, false, 0, 0, false},  // eight exponent digits
+    {"98765432", 0, false, 0, 0, false},
+    {"1.2345678901234567", 0, false, 0, 0, false},
 };
 
 TEST(ScannerNumberDigits, LengthAndDigitsOfHeldNumbers) {
