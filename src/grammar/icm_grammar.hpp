@@ -28,6 +28,9 @@ struct frequency_index {
   std::map<double, icm_matrix*> by_frequency;
 };
 
+struct matrix_row;
+struct matrix_values;
+
 // Everything the actions of one parse work on.  Made per parse; nothing of it
 // outlives the parse.
 struct icm_host {
@@ -53,6 +56,11 @@ struct icm_host {
   // The storage of the last [Row] merged into its matrix, emptied, for the
   // next [Row] to fill, so that rows do not grow their lists from nothing.
   std::vector<icm_matrix_entry> spare_row_entries;
+  // A [Row] record merged into its matrix and a matrix's value list stored
+  // in it, emptied, for the next [Row] and the next matrix: a file of many
+  // small matrices does not keep a record of each row.
+  matrix_row* spare_row = nullptr;
+  matrix_values* spare_values = nullptr;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

@@ -47,7 +47,7 @@ void release_storage(std::vector<T>& list) {
   std::vector<T>().swap(list);
 }
 
-void store_entries(rule_context& r, icm_matrix* m, int values) {
+void store_entries(icm_host& h, rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
     // A matrix is complete here: the room its growth left goes back.
@@ -55,7 +55,8 @@ void store_entries(rule_context& r, icm_matrix* m, int values) {
     release_storage(v->entries);
     m->row_lines = std::move(v->row_lines);
     release_storage(v->row_lines);
-    std::unordered_set<int32_t>().swap(v->rows);
+    v->rows = taken_rows();
+    h.spare_values = v;
   }
 }
 
@@ -360,7 +361,7 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form) {
     icm_report(h.ctx, Severity::Info, &r.loc(1),
                "[Frequency] unspecified.  Defaulting to '[Frequency] 0.0'");
   }
-  store_entries(r, m, form.values);
+  store_entries(h, r, m, form.values);
   place_matrix(r, m, form.column_one);
   r.result().set_record(m);
 }
@@ -373,7 +374,7 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->frequency = checked_frequency(h, r, frequency);
   m->has_frequency = 1;
   m->frequency_loc = r.loc(frequency - 1);
-  store_entries(r, m, values);
+  store_entries(h, r, m, values);
   place_matrix(r, m, true);
   // The chain ascends by frequency; the new matrix goes before the first
   // one of a higher frequency.
@@ -413,7 +414,12 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
     icm_report(h.ctx, Severity::Warning, &r.loc(2), "Assuming '[Row] 1'.");
     number = 1;
   }
-  auto* row = make<matrix_row>(h);
+  matrix_row* row = h.spare_row;
+  if (row)
+    h.spare_row = nullptr;
+  else
+    row = make<matrix_row>(h);
+  row->first_column = 0;
   row->entries.swap(h.spare_row_entries);
   row->row = number;
   if (diagonal_start) row->first_column = number;
@@ -434,19 +440,40 @@ void note_row_line(icm_host& h, matrix_values& values, const location& at, int32
         {span_between(at, h.row_end), row, values.entries.size() - count, count});
 }
 
+// A full matrix of n pins lists n values in its first row and n(n+1)/2 in
+// all, a banded one fewer: a full or banded matrix's list gets room for that
+// many after its first row (up to 1024 values in it), so that it neither
+// grows by doubling nor is copied when the matrix is complete.  Room only:
+// what the list holds is the same either way.
+void reserve_triangle(std::vector<icm_matrix_entry>& entries, const matrix_row& first) {
+  constexpr std::size_t widest = 1024;
+  const std::size_t n = entries.size();
+  if (first.first_column == 0 || n > widest) return;
+  entries.reserve(n * (n + 1) / 2);
+}
+
 // A row's values are in its matrix's list: its storage, emptied, goes to the
 // next row.
 void recycle_row_storage(icm_host& h, matrix_row& row) {
   row.entries.clear();
   if (row.entries.capacity() > h.spare_row_entries.capacity()) h.spare_row_entries.swap(row.entries);
   release_storage(row.entries);
+  h.spare_row = &row;
+}
+
+// A matrix's value list, empty: the one last stored into a matrix, or a new one.
+matrix_values* fresh_values(icm_host& h) {
+  matrix_values* values = h.spare_values;
+  if (!values) return make<matrix_values>(h);
+  h.spare_values = nullptr;
+  return values;
 }
 
 }  // namespace
 
 void first_row(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 1);
-  auto* values = make<matrix_values>(h);
+  matrix_values* values = fresh_values(h);
   if (row->entries.empty()) {
     report_row_without_values(h, r.loc(1), *row);
   } else {
@@ -454,9 +481,11 @@ void first_row(icm_host& h, rule_context& r) {
       icm_report(h.ctx, Severity::Error, &r.loc(1), "Expected '[Row] 1'.");
     values->entries = std::move(row->entries);
     release_storage(row->entries);
+    reserve_triangle(values->entries, *row);
     values->rows.insert(row->row);
     note_row_line(h, *values, r.loc(1), row->row, values->entries.size());
   }
+  recycle_row_storage(h, *row);
   r.result().set_record(values);
 }
 
@@ -465,10 +494,11 @@ void merge_row(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 2);
   if (row->entries.empty()) {
     report_row_without_values(h, r.loc(2), *row);
+    recycle_row_storage(h, *row);
     return;
   }
   if (!values->entries.empty()) {
-    if (values->rows.count(row->row)) {
+    if (values->rows.contains(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
       recycle_row_storage(h, *row);
       return;
@@ -506,7 +536,7 @@ void sparse_row_value(icm_host& h, rule_context& r) {
 }
 
 void first_diagonal_value(icm_host& h, rule_context& r) {
-  auto* values = make<matrix_values>(h);
+  matrix_values* values = fresh_values(h);
   values->entries.push_back({1, 1, r.value(1).real()});
   note_row_value(h, r, 1);
   note_row_line(h, *values, r.loc(1), 1, 1);
