@@ -10,8 +10,8 @@ namespace {
 // only the parts of the tables it uses.
 template <class Data>
 engine_view view_of_data() {
-  return {Data::actions,        Data::gotos,          Data::reduce_at_once,
-          Data::rule_length,    Data::rule_goto,      Data::terminal_count,
+  return {Data::actions,           Data::gotos,           Data::reduce_at_once,
+          Data::rule_length,       Data::rule_goto,       Data::terminal_count,
           Data::nonterminal_count, Data::accepting_state, Data::translation};
 }
 

@@ -4,8 +4,9 @@
 // tokens from a token source, keeps three stacks of equal depth (states,
 // semantic values, locations), runs the rule actions at each reduction,
 // reports syntax errors to an error reporter and recovers through the `error`
-// symbol of the grammar's error rules.  The token source and the reporter are
-// template arguments, so reading a token is a direct call.  A parse can be
+// symbol of the grammar's error rules.  The token source, the reporter and
+// the rule actions are template arguments, so reading a token is a direct
+// call and running an action one call through the grammar's table of them.  A parse can be
 // run from inside an action of another (or the same) grammar on the same
 // token source; it has its own stacks.
 #pragma once
@@ -86,8 +87,9 @@ struct engine_view {
 };
 
 inline engine_view view_of(const engine_tables& t) {
-  return {t.actions,         t.gotos,          t.reduce_at_once,   t.rule_length, t.rule_goto,
-          t.terminal_count, t.nonterminal_count, t.accepting_state, {}};
+  return {t.actions,           t.gotos,           t.reduce_at_once,
+          t.rule_length,       t.rule_goto,       t.terminal_count,
+          t.nonterminal_count, t.accepting_state, {}};
 }
 
 // Where a parse finds a grammar's full tables, which only a syntax error's
@@ -417,9 +419,8 @@ void engine_run<Tokens, Reports, Actions>::report_syntax_error() {
 // action, with the rule number and the rule context (rule 0 is never
 // reduced); syntax errors and stack overflow go to `reports`.
 template <token_source Tokens, error_reporter Reports, rule_actions Actions>
-parse_outcome run_parser(full_tables tables, const engine_view& run,
-                         token_translation translate, Tokens& tokens, Reports& reports,
-                         const Actions& actions) {
+parse_outcome run_parser(full_tables tables, const engine_view& run, token_translation translate,
+                         Tokens& tokens, Reports& reports, const Actions& actions) {
   engine_run<Tokens, Reports, Actions> engine(tables, run, translate, tokens, reports, actions);
   return engine.run();
 }

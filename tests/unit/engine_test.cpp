@@ -282,8 +282,7 @@ TEST(EngineMessages, CodesBeyondTheMapGoToTheTranslation) {
     vector_token_source tokens(std::move(list));
     host h;
     parse_result result = parse(g, tokens, h);
-    EXPECT_EQ(result.outcome,
-              c.reports.empty() ? parse_outcome::accepted : parse_outcome::aborted);
+    EXPECT_EQ(result.outcome, c.reports.empty() ? parse_outcome::accepted : parse_outcome::aborted);
     EXPECT_EQ(result.reports, c.reports);
   }
 }
