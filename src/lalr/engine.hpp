@@ -232,7 +232,7 @@ class engine_run : public engine_control {
   token_translation translate_;
   Tokens& tokens_;
   Reports& reports_;
-  const Actions& rule_actions_;
+  const Actions rule_actions_;  // a small value: a table and its host
 
   engine_detail::parser_stack<uint16_t> states_;
   engine_detail::parser_stack<semantic_value> values_;
