@@ -582,7 +582,7 @@ void append_normal_value(matrix_row& row, double value) {
 // normal_entry: normal_entry real_number real_number_hint.
 //
 // The numbers that follow on the row are taken here while the scanner can
-// take each one at once (scan_take_number_ahead), each as the parse would:
+// take each one at once (scan_take_numbers_ahead), each as the parse would:
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
@@ -603,23 +603,26 @@ void normal_row_value(icm_host& h, rule_context& r) {
   if (!r.between_tokens()) return;
   Scanner& scanner = h.scanner();
   constexpr int number_hint = static_cast<int>(value_hint::number);
-  bool taken = false;
-  double value = 0;
-  for (;;) {
-    if (!scanner.scan_take_number_ahead()) {
-      if (!scanner.scan_take_line_end_ahead()) break;
-      scanner.scan_set_hint(number_hint);
-      if (!scanner.scan_take_number_ahead())
-        throw internal_fault("a row's number after its line end was not taken");
+  // Each number converted with its reports, the hint set again, appended.
+  struct row_numbers final : number_receiver {
+    row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
+    void take(const number_digits& digits, Name text, const location& where) override {
+      value = real_number_value(h, digits, text, where);
+      append_normal_value(row, value);
     }
-    taken = true;
-    const location& number = scanner.token_location();
-    value = real_number_value(h, scanner.taken_number_digits(), scanner.token_value().text(),
-                              number);
+    icm_host& h;
+    matrix_row& row;
+    double value = 0;
+  } numbers(h, *row);
+  std::size_t taken = scanner.scan_take_numbers_ahead(number_hint, numbers);
+  while (scanner.scan_take_line_end_ahead()) {
     scanner.scan_set_hint(number_hint);
-    append_normal_value(*row, value);
+    const std::size_t on_line = scanner.scan_take_numbers_ahead(number_hint, numbers);
+    if (on_line == 0) throw internal_fault("a row's number after its line end was not taken");
+    taken += on_line;
   }
-  if (!taken) return;
+  const double value = numbers.value;
+  if (taken == 0) return;
   const location& number = scanner.token_location();
   r.value(2).set_real(value);
   r.loc(2) = number;

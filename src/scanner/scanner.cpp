@@ -389,7 +389,27 @@ void scanner_state::take_number_text(std::string_view held, std::size_t length) 
 // left out while the stack has room for the push (a push that must grow it
 // is left to next_token, with its report when memory runs out).
 bool scanner_state::take_number_ahead() {
-  if (!number_ahead_allowed()) return false;
+  return number_ahead_allowed() && take_held_number();
+}
+
+// Taking a number changes none of the conditions of number_ahead_allowed
+// but the hint, which is set again to a number hint, and the receiver does
+// not call the scanner: so they are looked at once.
+std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver) {
+  if (!number_ahead_allowed() || hint < 1 || hint > 7 ||
+      hint_actions[hint - 1].mode != scan_mode::Number)
+    return 0;
+  std::size_t taken = 0;
+  while (take_held_number()) {
+    receiver.take(taken_digits_, value_.text(), loc_);
+    hint_ = hint;
+    ++taken;
+  }
+  return taken;
+}
+
+// take_number_ahead once its conditions hold.
+bool scanner_state::take_held_number() {
   const std::string_view held = buffer_->held();
   const std::size_t blanks = held_blanks(held);
   if (blanks == held.size()) return false;
@@ -571,6 +591,9 @@ bool Scanner::scan_take_number_ahead() {
 }
 const number_digits& Scanner::taken_number_digits() const {
   return state_->taken_digits();
+}
+std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver) {
+  return state_->take_numbers_ahead(hint, receiver);
 }
 bool Scanner::scan_take_line_end_ahead() {
   return state_->take_line_end_ahead();

@@ -12,6 +12,7 @@
 // The scanner belongs to one run and reads the parse context's input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -55,6 +56,17 @@ struct scan_options {
   bool row_line_ends = true;
 };
 
+// Receives the numbers Scanner::scan_take_numbers_ahead takes, each with
+// its digits, its text and its location, as token_value and token_location
+// give them at that moment.  It must not call the scanner.
+class number_receiver {
+ public:
+  virtual void take(const number_digits& digits, Name text, const location& where) = 0;
+
+ protected:
+  ~number_receiver() = default;
+};
+
 class Scanner {
  public:
   explicit Scanner(parse_context& ctx, scan_options options = {});
@@ -78,6 +90,11 @@ class Scanner {
   bool scan_take_number_ahead();
   // The digits of the number the last scan_take_number_ahead took.
   const number_digits& taken_number_digits() const;
+  // scan_take_number_ahead again and again, each number handed to
+  // `receiver` and the number hint `hint` set again after it, until one is
+  // not taken; answers how many were.  The same as calling those one by
+  // one: the conditions the first number is taken under hold for the next.
+  std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver);
   // With the number hint due in Fundamental mode, no END_OF_LINE just
   // returned: when the held characters are blanks, a newline, blanks and a
   // number scan_take_number_ahead takes, reads the END_OF_LINE exactly as

@@ -93,6 +93,7 @@ class scanner_state {
 
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
+  std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
   bool take_line_end_ahead();
   const number_digits& taken_digits() const { return taken_digits_; }
   // The length of the plain number that Number mode's rules would surely
@@ -171,6 +172,7 @@ class scanner_state {
   bool take_plain_number();
   void take_number_text(std::string_view held, std::size_t length);
   bool number_ahead_allowed() const;
+  bool take_held_number();
   static std::size_t held_blanks(std::string_view held);
   void place_match();
   void undo_placement();
