@@ -30,7 +30,10 @@ bool is_word_run_character(int c) {
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
-    : ctx_(ctx), dispatch_(shared_dispatch()), options_(options) {}
+    : ctx_(ctx),
+      dispatch_(shared_dispatch()),
+      options_(options),
+      newline_rules_alone_(newline_rule_alone(dispatch_)) {}
 
 void scanner_state::ensure_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
@@ -467,7 +470,43 @@ bool scanner_state::take_line_end_ahead() {
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
   number_digits read;
   if (plain_number_length(held.substr(at), read) == 0) return false;
-  if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
+  if (!newline_rules_alone_) {
+    if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
+    return true;
+  }
+  // next_token's steps with the matching left out: the hint, the blank run,
+  // Number mode's newline rule (placed, then read back with a pop: the
+  // buffer puts back the newline it just passed, which the next rule's
+  // match passes again, so only the line and column go back) and
+  // Fundamental's newline rule on the same newline (placed, then the line
+  // ends).
+  accumulator_.clear();
+  apply_hint();
+  hint_ = 0;
+  if (held[0] == ' ') skip_blank_run();
+  text_ = buffer_->view(1);
+  buffer_->advance(1);
+  place_match();
+  pop();
+  --line_;
+  column_ = 1;
+  place_match();
+  end_line();
+  return true;
+}
+
+// Whether a newline in Number mode and in Fundamental mode goes to the
+// newline rule, which take_line_end_ahead then runs without matching: the
+// rules listed for it match that one character, the newline rule first, and
+// it never declines, so the rules after it never run.
+bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
+  for (scan_mode m : {scan_mode::Number, scan_mode::Fundamental}) {
+    const std::size_t slot = static_cast<std::size_t>(m) * 256 + '\n';
+    const dispatch_view::range listed = dispatch.by_first[slot];
+    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
+        scan_rules[dispatch.rules[listed.begin].rule].action != &scanner_state::newline)
+      return false;
+  }
   return true;
 }
 

@@ -100,6 +100,9 @@ class scanner_state {
   // take from the held characters unchanged, with its digits in `read`; 0
   // when the rules must look (see scanner.cpp).
   static int64_t plain_number_length(std::string_view held, number_digits& read);
+  // Whether a newline in Number mode and in Fundamental mode goes to the
+  // newline rule without matching (see take_line_end_ahead).
+  static bool newline_rule_alone(const dispatch_view& dispatch);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -238,6 +241,7 @@ class scanner_state {
   // The rules that can match at a first byte, per mode, in rule order.
   const dispatch_view& dispatch_;
   scan_options options_;
+  bool newline_rules_alone_;  // see newline_rule_alone
   std::array<candidate, rule_count> candidates_{};
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "grammar/value_conversions.hpp"
+#include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
 
 namespace tessary {
@@ -84,6 +85,12 @@ TEST(ScannerNumberDigits, LengthAndDigitsOfHeldNumbers) {
     EXPECT_EQ(read.scale, c.scale) << "'" << c.held << "'";
     EXPECT_EQ(read.negative, c.negative) << "'" << c.held << "'";
   }
+}
+
+// The row action's line ends are read without matching only while a
+// newline in Number mode and in Fundamental mode goes to the newline rule.
+TEST(ScannerNumberDigits, NewlineRuleAloneInRowModes) {
+  EXPECT_TRUE(scanner_state::newline_rule_alone(built_rule_dispatch()));
 }
 
 uint64_t bits_of(double v) {
