@@ -312,51 +312,55 @@ bool scanner_state::take_plain_number() {
 // scan reads must be held: the scan reads the one after each run, so a run
 // that meets the end of the bytes held leaves the number to the rules.
 int64_t scanner_state::plain_number_length(std::string_view held, number_digits& read) {
-  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
   const std::size_t n = held.size();
-  auto digit = [&](std::size_t i) { return static_cast<unsigned>(p[i] - '0'); };
-  auto sign = [&](std::size_t i) { return p[i] == '+' || p[i] == '-'; };
   if (n == 0) return 0;
-  std::size_t i = 0;
+  // Adds the digits from `i` on to `value`; answers where they stop.
+  auto digit_run = [&](std::size_t i, uint64_t& value) {
+    for (uint64_t d; i < n && (d = p[i] - uint64_t{'0'}) < 10; ++i) value = value * 10 + d;
+    return i;
+  };
   const bool plus = p[0] == '+';
-  read.negative = p[0] == '-';
-  if (plus || read.negative) ++i;
+  const bool negative = p[0] == '-';
+  const std::size_t whole = plus || negative ? 1 : 0;
   uint64_t digits = 0;
-  const std::size_t whole = i;
-  for (unsigned d = 0; i < n && (d = digit(i)) < 10; ++i) digits = digits * 10 + d;
+  std::size_t i = digit_run(whole, digits);
   if (i == n) return 0;
   std::size_t count = i - whole;
   std::size_t fraction = 0;
   if (p[i] == '.') {
-    const std::size_t first = ++i;
-    for (unsigned d = 0; i < n && (d = digit(i)) < 10; ++i) digits = digits * 10 + d;
+    const std::size_t first = i + 1;
+    i = digit_run(first, digits);
     if (i == n) return 0;
     fraction = i - first;
     count += fraction;
   }
   if (count == 0) return 0;
+  // The power of ten is read only in the short form, where the fraction has
+  // at most 19 digits.
   read.digits = digits;
-  read.count = count > 20 ? 20 : static_cast<int32_t>(count);
-  read.scale = -static_cast<int32_t>(fraction > 30 ? 30 : fraction);
-  read.short_form = !plus && count <= 19 && fraction <= 19;
+  read.negative = negative;
+  read.scale = -static_cast<int32_t>(fraction);
+  bool short_form = !plus && count <= 19;
   if ((p[i] | 0x20) != 'e') {
+    read.short_form = short_form;
     if (has_class(p[i], cc_letter)) return 0;
     return static_cast<int64_t>(i);
   }
   std::size_t e = i + 1;
-  int signs = 0;
-  for (; signs < 2; ++signs) {
+  std::size_t signs = 0;
+  for (; signs < 2; ++signs, ++e) {
     if (e == n) return 0;
-    if (!sign(e)) break;
-    ++e;
+    if (p[e] != '+' && p[e] != '-') break;
   }
   const bool minus = signs > 0 && p[e - 1] == '-';
   const std::size_t first = e;
-  unsigned exponent = 0;  // wraps only past four digits, which are not short
-  for (unsigned d = 0; e < n && (d = digit(e)) < 10; ++e) exponent = exponent * 10 + d;
+  uint64_t exponent = 0;  // read only when it has at most four digits
+  e = digit_run(e, exponent);
   if (e == n || e == first) return 0;
-  read.short_form = read.short_form && signs <= 1 && e - first <= 4;
-  if (read.short_form)
+  short_form = short_form && signs <= 1 && e - first <= 4;
+  read.short_form = short_form;
+  if (short_form)
     read.scale += minus ? -static_cast<int32_t>(exponent) : static_cast<int32_t>(exponent);
   return static_cast<int64_t>(e);
 }

@@ -28,11 +28,11 @@ class scanner_state;  // the rules' machinery, private to the scanner
 // digits with the point left out (past 19 digits the sum wraps), their
 // power of ten (the fraction's length taken off, the exponent added) and the
 // sign.  `short_form` holds when the text is no more than a "-", at most 19
-// digits and "E" with at most one sign and at most four digits; the other
-// fields are then those of the whole text.
+// digits and "E" with at most one sign and at most four digits; the digits
+// and the power are then those of the whole text (otherwise the power is
+// not to be read).
 struct number_digits {
   uint64_t digits = 0;
-  int32_t count = 0;
   int32_t scale = 0;
   bool negative = false;
   bool short_form = false;
