@@ -1,6 +1,7 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -311,6 +312,40 @@ bool scanner_state::take_plain_number() {
 // after a whole exponent nothing more is looked at.  Every character the
 // scan reads must be held: the scan reads the one after each run, so a run
 // that meets the end of the bytes held leaves the number to the rules.
+namespace {
+
+constexpr uint64_t powers_of_ten_to_eight[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+
+// The digits that the eight bytes at `p` start with, `count` of them (0 to
+// 8), added to `value` as one digit at a time would (times ten each,
+// wrapping past 64 bits).  The bytes are read as one little-endian word, the
+// first in the low byte: after the xor with "0" a digit is 0 to 9, and a
+// byte is another when its low seven bits plus 0x76 reach the top bit or the
+// top bit is set.  The digits moved to the top bytes with zeros below them
+// (leading zeros) convert by three multiplications.
+uint64_t leading_digits(const unsigned char* p, uint64_t value, std::size_t& count) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) {
+    word = 0;
+    for (int b = 7; b >= 0; --b) word = word << 8 | p[b];
+  }
+  const uint64_t x = word ^ (ones * '0');
+  const uint64_t other = (((x & (ones * 0x7F)) + ones * 0x76) | x) & (ones * 0x80);
+  count = static_cast<std::size_t>(std::countr_zero(other)) / 8;  // 8 when none is other
+  if (count == 0) return value;
+  uint64_t d = x << (8 * (8 - count));
+  d = d * 10 + (d >> 8);
+  constexpr uint64_t pairs = 0x000000FF000000FF;
+  d = ((((d & pairs) * 0x000F424000000064) + (((d >> 16) & pairs) * 0x0000271000000001)) >> 32) &
+      0xFFFFFFFF;
+  return value * powers_of_ten_to_eight[count] + d;
+}
+
+}  // namespace
+
 int64_t scanner_state::plain_number_length(std::string_view held, number_digits& read) {
   const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
   const std::size_t n = held.size();
@@ -330,7 +365,17 @@ int64_t scanner_state::plain_number_length(std::string_view held, number_digits&
   std::size_t fraction = 0;
   if (p[i] == '.') {
     const std::size_t first = i + 1;
-    i = digit_run(first, digits);
+    i = first;
+    // A fraction's first eight bytes are looked at in one word when held
+    // (see leading_digits); the byte loop goes on after eight digits.
+    if (n - first >= 8) {
+      std::size_t count = 0;
+      digits = leading_digits(p + first, digits, count);
+      i += count;
+      if (count == 8) i = digit_run(i, digits);
+    } else {
+      i = digit_run(first, digits);
+    }
     if (i == n) return 0;
     fraction = i - first;
     count += fraction;

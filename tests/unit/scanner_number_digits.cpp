@@ -71,6 +71,18 @@ const plain_case plain_cases[] = {
     {"-00000000000000000001e+0001 ", 27, false, 0, 0, false},  // twenty digits
     {"1e00000003 ", 10, false, 0, 0, false},  // eight exponent digits
     {"98765432", 0, false, 0, 0, false},
+    // A fraction with eight bytes held after its point is read a word at a
+    // time: digits to the end of the word, a word of eight digits that the
+    // byte reading goes on from, and bytes next to the digits' range
+    // ("/" and ":") or outside ASCII that end the run inside the word.
+    {"1.12345678 ", 10, true, 112345678, -8, false},
+    {"-1.1234567890 ", 13, true, 11234567890, -10, true},
+    {"2.5:3456789 ", 3, true, 25, -1, false},
+    {"2.5/3456789 ", 3, true, 25, -1, false},
+    {"1.25\xe9" "zzzzzz", 4, true, 125, -2, false},
+    {"7.e+12      ", 6, true, 7, 12, false},   // no fraction digit in the word
+    {"1.12345678", 0, false, 0, 0, false},
+    {"1.1234567x ", 0, false, 0, 0, false},
     {"1.2345678901234567", 0, false, 0, 0, false},
 };
 
