@@ -298,7 +298,7 @@ bool scanner_state::take_plain_number() {
   const int64_t length = plain_number_length(held, read);
   if (length == 0) return false;
   pop();
-  take_number_text(held, static_cast<std::size_t>(length));
+  take_number_text(held, static_cast<std::size_t>(length), &read);
   return true;
 }
 
@@ -413,11 +413,14 @@ int64_t scanner_state::plain_number_length(std::string_view held, number_digits&
 // The number the held characters start with, `length` long.  A short one
 // is copied by one move of a fixed size when that many characters are held
 // (the bytes past the number are copied too and cut off by the NUL).
-void scanner_state::take_number_text(std::string_view held, std::size_t length) {
+void scanner_state::take_number_text(std::string_view held, std::size_t length,
+                                     const number_digits* digits) {
   const bool short_text = length < short_number_room && held.size() >= short_number_room;
   if (short_text) {
     std::memcpy(short_number_text_.data(), held.data(), short_number_room);
     short_number_text_[length] = '\0';
+    short_digits_kept_ = digits != nullptr;
+    if (digits) short_number_digits_ = *digits;
   }
   buffer_->advance(length);
   loc_.first_column = column_;
@@ -453,7 +456,7 @@ std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receive
     return 0;
   std::size_t taken = 0;
   while (take_held_number()) {
-    receiver.take(taken_digits_, value_.text(), loc_);
+    receiver.take(held_digits_, value_.text(), loc_);
     hint_ = hint;
     ++taken;
   }
@@ -467,13 +470,13 @@ bool scanner_state::take_held_number() {
   if (blanks == held.size()) return false;
   const char first = held[blanks];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  const int64_t length = plain_number_length(held.substr(blanks), taken_digits_);
+  const int64_t length = plain_number_length(held.substr(blanks), held_digits_);
   if (length == 0) return false;
   accumulator_.clear();
   hint_trace();
   hint_ = 0;
   if (blanks > 0) skip_blank_run();
-  take_number_text(held.substr(blanks), static_cast<std::size_t>(length));
+  take_number_text(held.substr(blanks), static_cast<std::size_t>(length), nullptr);
   return true;
 }
 
@@ -677,8 +680,8 @@ const location& Scanner::token_location() const {
 bool Scanner::scan_take_number_ahead() {
   return state_->take_number_ahead();
 }
-const number_digits& Scanner::taken_number_digits() const {
-  return state_->taken_digits();
+const number_digits* Scanner::digits_of(Name text) const {
+  return state_->digits_of(text);
 }
 std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver) {
   return state_->take_numbers_ahead(hint, receiver);

@@ -88,8 +88,10 @@ class Scanner {
   // scan_next_token would and answers true; otherwise reads nothing.  The
   // grammar takes the numbers of a matrix row this way.
   bool scan_take_number_ahead();
-  // The digits of the number the last scan_take_number_ahead took.
-  const number_digits& taken_number_digits() const;
+  // The digits of a NUMBER whose text is `text` as token_value gave it,
+  // when the scanner still holds them (a short number taken at once, until
+  // the next one); null otherwise.
+  const number_digits* digits_of(Name text) const;
   // scan_take_number_ahead again and again, each number handed to
   // `receiver` and the number hint `hint` set again after it, until one is
   // not taken; answers how many were.  The same as calling those one by

@@ -95,7 +95,13 @@ class scanner_state {
   bool take_number_ahead();
   std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
   bool take_line_end_ahead();
-  const number_digits& taken_digits() const { return taken_digits_; }
+  // The digits of a short number taken at once, while its text is `text`:
+  // the text of a short number stays in short_number_text_, with its digits
+  // when they were kept, until the next short number replaces both.
+  const number_digits* digits_of(Name text) const {
+    return short_digits_kept_ && text == short_number_text_.data() ? &short_number_digits_
+                                                                   : nullptr;
+  }
   // The length of the plain number that Number mode's rules would surely
   // take from the held characters unchanged, with its digits in `read`; 0
   // when the rules must look (see scanner.cpp).
@@ -173,7 +179,9 @@ class scanner_state {
   void skip_blank_run();
   void take_word_run();
   bool take_plain_number();
-  void take_number_text(std::string_view held, std::size_t length);
+  // Keeps `digits` for digits_of when given (the row action receives its
+  // numbers' digits at once).
+  void take_number_text(std::string_view held, std::size_t length, const number_digits* digits);
   bool number_ahead_allowed() const;
   bool take_held_number();
   static std::size_t held_blanks(std::string_view held);
@@ -223,7 +231,9 @@ class scanner_state {
   // The same for a short number taken at once (see take_number_text).
   static constexpr std::size_t short_number_room = 24;
   std::array<char, short_number_room> short_number_text_{};
-  number_digits taken_digits_;  // of the number take_number_ahead took last
+  number_digits short_number_digits_;  // the digits of short_number_text_
+  bool short_digits_kept_ = false;     // when they were kept
+  number_digits held_digits_;  // of the number take_held_number measured last
 
   scan_mode mode_ = scan_mode::Initial;
   std::vector<scan_mode> stack_;
