@@ -475,7 +475,10 @@ bool scanner_state::take_held_number() {
   accumulator_.clear();
   hint_trace();
   hint_ = 0;
-  if (blanks > 0) skip_blank_run();
+  // The blank run (skip_blank_run): its placement is replaced by the
+  // number's before anything reads it, so only the column moves.
+  buffer_->advance(blanks);
+  column_ += static_cast<int64_t>(blanks);
   take_number_text(held.substr(blanks), static_cast<std::size_t>(length), nullptr);
   return true;
 }
