@@ -586,8 +586,8 @@ void append_normal_value(matrix_row& row, double value) {
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
-// A line end with such a number after it is taken too
-// (scan_take_line_end_ahead): from this state the END_OF_LINE is shifted
+// A line end with such a number after it is taken too (by the same
+// call): from this state the END_OF_LINE is shifted
 // and reduces newline, the trailing real_number_hint (the hint again) and
 // normal_entry: normal_entry newline real_number_hint, none of which has an
 // action to run but the hint, and the number after it goes as above.
@@ -614,15 +614,8 @@ void normal_row_value(icm_host& h, rule_context& r) {
     matrix_row& row;
     double value = 0;
   } numbers(h, *row);
-  std::size_t taken = scanner.scan_take_numbers_ahead(number_hint, numbers);
-  while (scanner.scan_take_line_end_ahead()) {
-    scanner.scan_set_hint(number_hint);
-    const std::size_t on_line = scanner.scan_take_numbers_ahead(number_hint, numbers);
-    if (on_line == 0) throw internal_fault("a row's number after its line end was not taken");
-    taken += on_line;
-  }
+  if (scanner.scan_take_numbers_ahead(number_hint, numbers) == 0) return;
   const double value = numbers.value;
-  if (taken == 0) return;
   const location& number = scanner.token_location();
   r.value(2).set_real(value);
   r.loc(2) = number;

@@ -455,12 +455,21 @@ std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receive
       hint_actions[hint - 1].mode != scan_mode::Number)
     return 0;
   std::size_t taken = 0;
-  while (take_held_number()) {
+  for (;;) {
+    while (take_held_number()) {
+      receiver.take(held_digits_, value_.text(), loc_);
+      hint_ = hint;
+      ++taken;
+    }
+    int64_t length = 0;
+    if (!line_end_before_number(length)) return taken;
+    take_line_end();
+    hint_ = hint;
+    take_measured_number(held_blanks(buffer_->held()), length);
     receiver.take(held_digits_, value_.text(), loc_);
     hint_ = hint;
     ++taken;
   }
-  return taken;
 }
 
 // take_number_ahead once its conditions hold.
@@ -472,6 +481,14 @@ bool scanner_state::take_held_number() {
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
   const int64_t length = plain_number_length(held.substr(blanks), held_digits_);
   if (length == 0) return false;
+  take_measured_number(blanks, length);
+  return true;
+}
+
+// The number take_held_number measured, `blanks` after the position and
+// `length` long, with its digits in held_digits_.
+void scanner_state::take_measured_number(std::size_t blanks, int64_t length) {
+  const std::string_view held = buffer_->held();
   accumulator_.clear();
   hint_trace();
   hint_ = 0;
@@ -480,7 +497,6 @@ bool scanner_state::take_held_number() {
   buffer_->advance(blanks);
   column_ += static_cast<int64_t>(blanks);
   take_number_text(held.substr(blanks), static_cast<std::size_t>(length), nullptr);
-  return true;
 }
 
 // The number hint due and nothing else (see take_number_ahead), and the
@@ -502,19 +518,18 @@ std::size_t scanner_state::held_blanks(std::string_view held) {
   return blanks;
 }
 
-// The END_OF_LINE before a number on the next line, read by next_token
-// itself when it surely returns one and leaves the number for
-// take_number_ahead.  With the number hint due in Fundamental mode, the hint
-// pushes Number mode, which skips the blanks; its newline rule (the only rule
-// for a newline there) reads the newline back and pops to Fundamental, as no
-// END_OF_LINE was the last token; there the newline rule ends the line with
-// an END_OF_LINE.  Nothing of that refills the buffer or changes the stack's
-// room, so the blanks and the number after the newline stay held, and once
-// the parser's hint is due again take_number_ahead takes them.
-bool scanner_state::take_line_end_ahead() {
-  if (!options_.row_line_ends || !number_ahead_allowed() || mode_ != scan_mode::Fundamental ||
-      after_newline_)
-    return false;
+// The END_OF_LINE before a number on the next line, read as next_token
+// would read it when it surely returns one (see take_line_end), and the
+// number after it.  With the number hint due in Fundamental mode and no
+// END_OF_LINE just returned, the hint pushes Number mode, which skips the
+// blanks; its newline rule reads the newline back and pops to Fundamental;
+// there the newline rule ends the line with an END_OF_LINE.  Nothing of that
+// refills the buffer, moves the bytes held or changes the stack's room, so
+// the blanks and the number after the newline stay held as they were
+// measured, and with the number hint due again the number is taken as
+// take_held_number would take it.
+bool scanner_state::line_end_before_number(int64_t& length) {
+  if (!options_.row_line_ends || mode_ != scan_mode::Fundamental || after_newline_) return false;
   const std::string_view held = buffer_->held();
   std::size_t at = held_blanks(held);
   if (at == held.size() || held[at] != '\n') return false;
@@ -523,11 +538,14 @@ bool scanner_state::take_line_end_ahead() {
   if (at == held.size()) return false;
   const char first = held[at];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  number_digits read;
-  if (plain_number_length(held.substr(at), read) == 0) return false;
+  length = plain_number_length(held.substr(at), held_digits_);
+  return length != 0;
+}
+
+void scanner_state::take_line_end() {
   if (!newline_rules_alone_) {
     if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
-    return true;
+    return;
   }
   // next_token's steps with the matching left out: the hint, the blank run,
   // Number mode's newline rule (placed, then read back with a pop: the
@@ -538,7 +556,7 @@ bool scanner_state::take_line_end_ahead() {
   accumulator_.clear();
   apply_hint();
   hint_ = 0;
-  if (held[0] == ' ') skip_blank_run();
+  if (buffer_->peek(0) == ' ') skip_blank_run();
   text_ = buffer_->view(1);
   buffer_->advance(1);
   place_match();
@@ -547,11 +565,10 @@ bool scanner_state::take_line_end_ahead() {
   column_ = 1;
   place_match();
   end_line();
-  return true;
 }
 
 // Whether a newline in Number mode and in Fundamental mode goes to the
-// newline rule, which take_line_end_ahead then runs without matching: the
+// newline rule, which take_line_end then runs without matching: the
 // rules listed for it match that one character, the newline rule first, and
 // it never declines, so the rules after it never run.
 bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
@@ -688,9 +705,6 @@ const number_digits* Scanner::digits_of(Name text) const {
 }
 std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver) {
   return state_->take_numbers_ahead(hint, receiver);
-}
-bool Scanner::scan_take_line_end_ahead() {
-  return state_->take_line_end_ahead();
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

@@ -51,7 +51,7 @@ struct scan_options {
   // rather than one match per character.
   bool word_runs = true;
   // The END_OF_LINE between two plain numbers of a matrix row may be read
-  // by the row's action (scan_take_line_end_ahead) rather than by the
+  // by the row's action (scan_take_numbers_ahead) rather than by the
   // parser; a switch for proving the row shortcut against the general path.
   bool row_line_ends = true;
 };
@@ -96,14 +96,11 @@ class Scanner {
   // `receiver` and the number hint `hint` set again after it, until one is
   // not taken; answers how many were.  The same as calling those one by
   // one: the conditions the first number is taken under hold for the next.
+  // In Fundamental mode, no END_OF_LINE just returned, a line end with such
+  // a number after it (blanks, a newline, blanks) is read too, exactly as
+  // scan_next_token would read the END_OF_LINE with this hint due, and the
+  // number after it is taken with the hint due again.
   std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver);
-  // With the number hint due in Fundamental mode, no END_OF_LINE just
-  // returned: when the held characters are blanks, a newline, blanks and a
-  // number scan_take_number_ahead takes, reads the END_OF_LINE exactly as
-  // scan_next_token would and answers true (the number is left for
-  // scan_take_number_ahead once the hint is set again); otherwise reads
-  // nothing.
-  bool scan_take_line_end_ahead();
   // Skip the input to the next keyword in column 1.
   void scan_skip_to_keyword();
   // Read names that look like subparameters as words until the next keyword.

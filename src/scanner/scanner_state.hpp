@@ -94,7 +94,6 @@ class scanner_state {
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
   std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
-  bool take_line_end_ahead();
   // The digits of a short number taken at once, while its text is `text`:
   // the text of a short number stays in short_number_text_, with its digits
   // when they were kept, until the next short number replaces both.
@@ -107,7 +106,7 @@ class scanner_state {
   // when the rules must look (see scanner.cpp).
   static int64_t plain_number_length(std::string_view held, number_digits& read);
   // Whether a newline in Number mode and in Fundamental mode goes to the
-  // newline rule without matching (see take_line_end_ahead).
+  // newline rule without matching (see take_line_end).
   static bool newline_rule_alone(const dispatch_view& dispatch);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
@@ -184,6 +183,9 @@ class scanner_state {
   void take_number_text(std::string_view held, std::size_t length, const number_digits* digits);
   bool number_ahead_allowed() const;
   bool take_held_number();
+  void take_measured_number(std::size_t blanks, int64_t length);
+  bool line_end_before_number(int64_t& length);
+  void take_line_end();
   static std::size_t held_blanks(std::string_view held);
   void place_match();
   void undo_placement();
