@@ -120,7 +120,9 @@ void check_file(parse_context& ctx, icm_file* file, icm_rules rules) {
   if (!family) {
     icm_report(ctx, Severity::Error, &file->loc, "Missing ICM Family (due to previous errors?)");
   } else {
-    for (const icm_model* model : family->models) {
+    for (const icm_model_entry* entry : family->models) {
+      const icm_model* model = defined_model(entry);
+      if (!model) continue;
       if (model->tree_path) {
         section_walk walk;
         check_tree_paths(ctx, lookups, model, walk, model->tree_path, rules);

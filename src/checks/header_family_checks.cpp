@@ -36,10 +36,11 @@ void check_family(parse_context& ctx, icm_family* family, icm_rules rules) {
 
   const bool unique_sides = rules_of(rules).unique_sides;
   name_lookups lookups(ctx, nullptr, family);
-  for (const icm_model* model : family->models) {
-    if (!model->model_type) {
-      icm_report(ctx, Severity::Error, &model->loc,
-                 "Model '%s' was not defined by a [Begin ICM Model] keyword.", model->name);
+  for (const icm_model_entry* entry : family->models) {
+    const icm_model* model = defined_model(entry);
+    if (!model) {
+      icm_report(ctx, Severity::Error, &entry->loc,
+                 "Model '%s' was not defined by a [Begin ICM Model] keyword.", entry->name);
     } else if (model->tree_path) {
       pin_map_walk walk;
       check_tree_pin_maps(ctx, lookups, model, walk, model->tree_path, rules);

@@ -69,10 +69,13 @@ struct icm_swath_pin {
   int32_t column = 0;
 };
 
-// One model, or the placeholder for one [ICM Model List] line.  A
-// placeholder has only location, name, mating, slew and image set and a null
-// model_type; a defined model always ends with a model_type.
-struct icm_model {
+// One [ICM Model List] line: what a model takes from its line of the list.
+// The family's list holds one of these for each line until the model of the
+// same name is defined; the defined `icm_model` (which begins with these
+// fields) then takes its place.  An entry whose model_type is null is a
+// listed model that was never defined; a non-null model_type marks an
+// `icm_model`, see `defined_model`.
+struct icm_model_entry {
   location loc;
   Name name = nullptr;
   Name mating = nullptr;  // "Mated", "Unmated_side_A" or "Unmated_side_B"
@@ -80,6 +83,10 @@ struct icm_model {
   Name image = nullptr;
   location list_loc;  // the words of its list line, from the name to the slew or image
   Name model_type = nullptr;
+};
+
+// One defined model; it always ends with a model_type.
+struct icm_model : icm_model_entry {
   Name sgr = nullptr;          // only its presence is read
   double ref_impedance = 0.0;  // 0.0: not given
   Name description = nullptr;
@@ -99,6 +106,13 @@ struct icm_model {
   // Set when an [ICM Swath Pin Numbers] list is stored, also an empty one.
   int32_t has_swath_pins = 0;
 };
+
+// The defined model behind a list entry, or null for a listed model that was
+// never defined (or an `icm_model` left without a type, which has no more to
+// read than its list line).
+inline const icm_model* defined_model(const icm_model_entry* entry) {
+  return entry && entry->model_type ? static_cast<const icm_model*>(entry) : nullptr;
+}
 
 struct icm_pin_entry {
   location loc;
@@ -141,7 +155,7 @@ struct icm_family {
   int32_t has_model_list = 0;
   // The model list entries; each is replaced in place by the defined model of
   // the same name.
-  std::vector<icm_model*> models;
+  std::vector<icm_model_entry*> models;
   std::vector<icm_pin_map*> pin_maps;
   std::vector<icm_node_map*> node_maps;
 };

@@ -121,7 +121,8 @@ void check_tree_lengths(parse_context& ctx, const icm_model& model,
 
 void check_path_lengths(parse_context& ctx, const icm_file& file) {
   if (!file.family) return;
-  for (const icm_model* model : file.family->models) {
+  for (const icm_model_entry* entry : file.family->models) {
+    const icm_model* model = defined_model(entry);
     if (!model) continue;
     check_tree_lengths(ctx, *model, model->tree_path);
     for (const icm_nodal_element* e : model->nodal_path)

@@ -46,6 +46,23 @@ inline bool is_empty_text(Name t) {
   return !t || !*t;
 }
 
+// Empties a list and gives its storage back: the transient values of the
+// value stack live in the record arena until the end of the parse, their
+// lists' storage need not.
+template <class T>
+void release_storage(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
+// Moves a finished transient list into the record that keeps it, without the
+// room its growth left.
+template <class T>
+void take_list(std::vector<T>& kept, std::vector<T>& transient) {
+  kept = std::move(transient);
+  kept.shrink_to_fit();
+  release_storage(transient);
+}
+
 // A count or product computed in 64 bits, as a 32-bit message argument.
 inline int32_t saturate_int32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;

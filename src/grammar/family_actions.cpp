@@ -54,7 +54,10 @@ void attach_model_list(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &at, "Duplicate [ICM Model List] Keyword.");
     return;
   }
-  family->models = *list;
+  // The list moves into the family; its lookup by name, built while the
+  // list was read, serves the family's models from here on.
+  take_list(family->models, *list);
+  h.family_model_names.take_over(h.model_list_names, list, family->models);
   family->has_model_list = 1;
 }
 
@@ -64,7 +67,7 @@ void attach_model(icm_host& h, rule_context& r) {
   const location& at = r.loc(2);
   require_models_prerequisites(h, *family, at);
   family->has_models = 1;
-  icm_model** slot = nullptr;
+  icm_model_entry** slot = nullptr;
   if (auto at_index = h.family_model_names.find(family->models, model->name))
     slot = &family->models[*at_index];
   if (!slot) {
@@ -76,7 +79,7 @@ void attach_model(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &at, "Duplicate definition of Model '%s'", model->name);
     return;
   }
-  const icm_model& placeholder = **slot;
+  const icm_model_entry& placeholder = **slot;
   model->mating = placeholder.mating;
   model->slew = placeholder.slew;
   model->image = placeholder.image;
@@ -153,7 +156,7 @@ void begin_model_list(icm_host& h, rule_context& r) {
 
 void append_model_entry(icm_host& h, rule_context& r) {
   auto* list = record_at<model_list_value>(r, 1);
-  auto* entry = record_at<icm_model>(r, 2);
+  auto* entry = record_at<icm_model_entry>(r, 2);
   if (!entry) return;
   if (h.model_list_names.find(*list, entry->name)) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate Model Name '%s'", entry->name);
@@ -164,7 +167,7 @@ void append_model_entry(icm_host& h, rule_context& r) {
 }
 
 void model_list_line(icm_host& h, rule_context& r) {
-  auto* entry = make<icm_model>(h);
+  auto* entry = make<icm_model_entry>(h);
   entry->name = text_at(r, 1);
   entry->mating = text_at(r, 2);
   if (!entry->mating) {

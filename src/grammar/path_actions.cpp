@@ -249,13 +249,13 @@ void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) 
     return;
   }
   // A path left empty by error lines is still the model's path description.
-  model->nodal_path = *path;
+  take_list(model->nodal_path, *path);
   model->has_nodal_path = 1;
   Name nodemap = h.intern("Model_nodemap");
   Name n_section = h.intern("N_section");
   int nodemaps = 0;
   int sections = 0;
-  for (const icm_nodal_element* e : *path) {
+  for (const icm_nodal_element* e : model->nodal_path) {
     if (e->kind == nodemap) ++nodemaps;
     if (e->kind == n_section) ++sections;
   }
@@ -326,7 +326,7 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
     report_duplicate_keyword(h, at, keyword);
   } else {
     // A list left empty by error lines still counts as given.
-    model->swath_pins = *pins;
+    take_list(model->swath_pins, *pins);
     model->has_swath_pins = 1;
     model->swath_rows = 0;
     model->swath_columns = 0;
@@ -458,7 +458,7 @@ void nodemap_element_with_side(icm_host& h, rule_context& r) {
 void nodal_section_element(icm_host& h, rule_context& r, length_kind kind) {
   auto* e = make<icm_nodal_element>(h);
   e->kind = text_at(r, 1);
-  if (auto* nodes = record_at<name_list_value>(r, 2)) e->nodes = *nodes;
+  if (auto* nodes = record_at<name_list_value>(r, 2)) take_list(e->nodes, *nodes);
   e->length_kind = text_at(r, 3);
   e->value = checked_length(h, r, 3, kind);
   e->name = text_at(r, 5);
@@ -594,7 +594,7 @@ void attach_pin_list(icm_host& h, rule_context& r) {
     report_redundant_subparameter(h, at, subparameter);
     return;
   }
-  map->pins = *pins;
+  take_list(map->pins, *pins);
   map->has_pins = 1;
 }
 

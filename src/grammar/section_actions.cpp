@@ -40,13 +40,6 @@ void place_matrix(rule_context& r, icm_matrix* m, bool column_one) {
   if (column_one) m->loc.first_column = m->loc.last_column = 1;
 }
 
-// Empties a list and gives its storage back; the records that held the
-// values of a matrix while it was read stay in the arena until the end.
-template <class T>
-void release_storage(std::vector<T>& list) {
-  std::vector<T>().swap(list);
-}
-
 void store_entries(rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
