@@ -46,6 +46,34 @@ inline bool is_empty_text(Name t) {
   return !t || !*t;
 }
 
+// A transient value from the spares handed back (see icm_host), or a new one.
+template <class T>
+T* reuse_or_make(icm_host& h, std::vector<T*>& spare) {
+  if (spare.empty()) return make<T>(h);
+  T* value = spare.back();
+  spare.pop_back();
+  return value;
+}
+
+// Hands a transient value back, emptied as a new one is; the action that
+// does so holds the only use of it left.  A list keeps its room.
+inline void give_back(icm_host& h, matrix_row* row) {
+  row->row = 0;
+  row->first_column = 0;
+  row->entries.clear();
+  h.spare_rows.push_back(row);
+}
+inline void give_back(icm_host& h, matrix_values* values) {
+  values->entries.clear();
+  values->rows.clear();
+  values->row_lines.clear();
+  h.spare_values.push_back(values);
+}
+inline void give_back(icm_host& h, std::vector<Name>* names) {
+  names->clear();
+  h.spare_name_lists.push_back(names);
+}
+
 // Empties a list and gives its storage back: the transient values of the
 // value stack live in the record arena until the end of the parse, their
 // lists' storage need not.

@@ -458,7 +458,11 @@ void nodemap_element_with_side(icm_host& h, rule_context& r) {
 void nodal_section_element(icm_host& h, rule_context& r, length_kind kind) {
   auto* e = make<icm_nodal_element>(h);
   e->kind = text_at(r, 1);
-  if (auto* nodes = record_at<name_list_value>(r, 2)) take_list(e->nodes, *nodes);
+  if (auto* nodes = record_at<name_list_value>(r, 2)) {
+    // Copied at its size; the list goes back, with its room, for the next.
+    e->nodes.assign(nodes->begin(), nodes->end());
+    give_back(h, nodes);
+  }
   e->length_kind = text_at(r, 3);
   e->value = checked_length(h, r, 3, kind);
   e->name = text_at(r, 5);
@@ -483,7 +487,7 @@ void no_node_names(icm_host&, rule_context& r) {
 
 void first_node_name(icm_host& h, rule_context& r) {
   check_node_name(h, r, 1);
-  auto* list = make<name_list_value>(h);
+  auto* list = reuse_or_make(h, h.spare_name_lists);
   list->push_back(text_at(r, 1));
   r.result().set_record(list);
 }
@@ -492,7 +496,7 @@ void next_node_name(icm_host& h, rule_context& r) {
   check_node_name(h, r, 2);
   auto* list = record_at<name_list_value>(r, 1);
   if (!list) {
-    list = make<name_list_value>(h);
+    list = reuse_or_make(h, h.spare_name_lists);
     r.result().set_record(list);
   }
   list->push_back(text_at(r, 2));

@@ -40,15 +40,13 @@ void place_matrix(rule_context& r, icm_matrix* m, bool column_one) {
   if (column_one) m->loc.first_column = m->loc.last_column = 1;
 }
 
-void store_entries(rule_context& r, icm_matrix* m, int values) {
+void store_entries(icm_host& h, rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
     // A matrix is complete here: the room its growth left goes back.
     m->entries.shrink_to_fit();
-    release_storage(v->entries);
     m->row_lines = std::move(v->row_lines);
-    release_storage(v->row_lines);
-    std::unordered_set<int32_t>().swap(v->rows);
+    give_back(h, v);
   }
 }
 
@@ -353,7 +351,7 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form) {
     icm_report(h.ctx, Severity::Info, &r.loc(1),
                "[Frequency] unspecified.  Defaulting to '[Frequency] 0.0'");
   }
-  store_entries(r, m, form.values);
+  store_entries(h, r, m, form.values);
   place_matrix(r, m, form.column_one);
   r.result().set_record(m);
 }
@@ -366,7 +364,7 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->frequency = checked_frequency(h, r, frequency);
   m->has_frequency = 1;
   m->frequency_loc = r.loc(frequency - 1);
-  store_entries(r, m, values);
+  store_entries(h, r, m, values);
   place_matrix(r, m, true);
   // The chain ascends by frequency; the new matrix goes before the first
   // one of a higher frequency.
@@ -406,7 +404,7 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
     icm_report(h.ctx, Severity::Warning, &r.loc(2), "Assuming '[Row] 1'.");
     number = 1;
   }
-  auto* row = make<matrix_row>(h);
+  auto* row = reuse_or_make(h, h.spare_rows);
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
@@ -430,17 +428,17 @@ void note_row_line(icm_host& h, matrix_values& values, const location& at, int32
 
 void first_row(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 1);
-  auto* values = make<matrix_values>(h);
+  auto* values = reuse_or_make(h, h.spare_values);
   if (row->entries.empty()) {
     report_row_without_values(h, r.loc(1), *row);
   } else {
     if (row->entries.front().row != 1)
       icm_report(h.ctx, Severity::Error, &r.loc(1), "Expected '[Row] 1'.");
-    values->entries = std::move(row->entries);
-    release_storage(row->entries);
+    values->entries.swap(row->entries);
     values->rows.insert(row->row);
     note_row_line(h, *values, r.loc(1), row->row, values->entries.size());
   }
+  give_back(h, row);
   r.result().set_record(values);
 }
 
@@ -449,12 +447,13 @@ void merge_row(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 2);
   if (row->entries.empty()) {
     report_row_without_values(h, r.loc(2), *row);
+    give_back(h, row);
     return;
   }
   if (!values->entries.empty()) {
     if (values->rows.count(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
-      release_storage(row->entries);
+      give_back(h, row);
       return;
     }
     const int64_t expected = int64_t{values->entries.back().row} + 1;
@@ -465,7 +464,7 @@ void merge_row(icm_host& h, rule_context& r) {
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
   note_row_line(h, *values, r.loc(2), row->row, row->entries.size());
-  release_storage(row->entries);
+  give_back(h, row);
 }
 
 void begin_sparse_row(icm_host& h, rule_context& r) {
@@ -490,7 +489,7 @@ void sparse_row_value(icm_host& h, rule_context& r) {
 }
 
 void first_diagonal_value(icm_host& h, rule_context& r) {
-  auto* values = make<matrix_values>(h);
+  auto* values = reuse_or_make(h, h.spare_values);
   values->entries.push_back({1, 1, r.value(1).real()});
   note_row_value(h, r, 1);
   note_row_line(h, *values, r.loc(1), 1, 1);

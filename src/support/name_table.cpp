@@ -58,21 +58,50 @@ uint64_t hash_text(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The low half of the hash, which also picks the slot in any table of up to
+// 2^32 slots, so that growing the table needs no text hashed again.
+uint32_t tag_of(uint64_t hash) {
+  return static_cast<uint32_t>(hash);
+}
+
+}  // namespace
+
+std::string_view name_table::stored_text(const slot& s) const {
+  if (s.length != long_text) return {s.text, s.length};
+  for (const long_entry& e : long_texts_)
+    if (e.text == s.text) return {e.text, e.length};
+  return {};
+}
+
+bool name_table::holds(const slot& s, std::string_view text) const {
+  if (s.length != long_text)
+    return s.length == text.size() && std::memcmp(s.text, text.data(), text.size()) == 0;
+  return text.size() >= long_from_ && stored_text(s) == text;
+}
+
 Name name_table::intern_name(std::string_view text) {
   if (slots_.empty()) slots_.resize(initial_slots);
-  std::size_t hash = hash_text(text);
+  const uint64_t hash = hash_text(text);
+  const uint32_t tag = tag_of(hash);
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    slot& s = slots_[i];
+    const slot& s = slots_[i];
     if (!s.text) break;
-    if (s.hash == hash && std::string_view(s.text, s.length) == text) return s.text;
+    if (s.tag == tag && holds(s, text)) return s.text;
   }
   const char* copy = store(text);
+  uint32_t length = long_text;
+  if (text.size() < long_from_)
+    length = static_cast<uint32_t>(text.size());
+  else
+    long_texts_.push_back({copy, text.size()});
   if (2 * (count_ + 1) > slots_.size()) grow();
   mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   while (slots_[i].text) i = (i + 1) & mask;
-  slots_[i] = {copy, text.size(), hash};
+  slots_[i] = {copy, length, tag};
   ++count_;
   return copy;
 }
@@ -103,7 +132,7 @@ void name_table::grow() {
   std::size_t mask = larger.size() - 1;
   for (const slot& s : slots_) {
     if (!s.text) continue;
-    std::size_t i = s.hash & mask;
+    std::size_t i = (mask <= UINT32_MAX ? s.tag : hash_text(stored_text(s))) & mask;
     while (larger[i].text) i = (i + 1) & mask;
     larger[i] = s;
   }
