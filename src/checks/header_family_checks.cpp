@@ -5,7 +5,8 @@
 namespace tessary {
 
 void check_header(parse_context& ctx, icm_header* header, icm_rules rules) {
-  const location* at = &header->loc;
+  const location at_span = header->loc.get();
+  const location* at = &at_span;
   if (!header->icm_ver) {
     icm_report(ctx, Severity::Error, at, "Required keyword [ICM Ver] is missing.");
     // Only announced: the ICM 1.1 rules are already in force.
@@ -24,7 +25,8 @@ void check_header(parse_context& ctx, icm_header* header, icm_rules rules) {
 }
 
 void check_family(parse_context& ctx, icm_family* family, icm_rules rules) {
-  const location* at = &family->loc;
+  const location at_span = family->loc.get();
+  const location* at = &at_span;
   if (!family->manufacturer)
     icm_report(ctx, Severity::Error, at, "Missing [Manufacturer] keyword.");
   if (!family->description)
@@ -39,7 +41,7 @@ void check_family(parse_context& ctx, icm_family* family, icm_rules rules) {
   for (const icm_model_entry* entry : family->models) {
     const icm_model* model = defined_model(entry);
     if (!model) {
-      icm_report(ctx, Severity::Error, &entry->loc,
+      icm_report(ctx, Severity::Error, entry->loc.here(),
                  "Model '%s' was not defined by a [Begin ICM Model] keyword.", entry->name);
     } else if (model->tree_path) {
       pin_map_walk walk;

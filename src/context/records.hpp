@@ -3,7 +3,8 @@
 // A tree of plain records rooted in one `icm_file`.  Texts are interned
 // (`Name`): two texts are equal exactly when the pointers are.  Integers are
 // 32-bit, real values doubles, flags 0 or 1, and a record that carries a
-// `location` has it first; diagnostics about a record are reported there.
+// span (`record_location`) has it first; diagnostics about a record are
+// reported there.
 //
 // Every record of a parse lives in the parse's `record_arena` and is freed
 // with it, so a record that an action drops, or that error recovery pops off
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -23,8 +25,52 @@
 
 namespace tessary {
 
+class record_arena;
+
+// A span as a record keeps it, in 16 bytes instead of 32: the four counts in
+// 32 bits each when they all fit, as they do for any input under 4 GiB.  A
+// span with a larger count is kept whole in the record arena, and the packed
+// form holds the way to it instead, so every count stays exact.  A record's
+// span is set through its arena (`record_arena::set`) and read with `get`.
+class record_location {
+ public:
+  record_location() = default;
+
+  location get() const {
+    if (v_[0] != overflow)
+      return {v_[0], v_[1], v_[2], v_[3]};
+    const location* whole;
+    std::memcpy(&whole, &v_[2], sizeof whole);
+    return *whole;
+  }
+
+  // The span for a report made in the same expression: what `here()`
+  // returns converts to the `const location*` a report takes, and lasts
+  // until the end of that expression.
+  struct for_report {
+    location span;
+    operator const location*() const { return &span; }
+  };
+  for_report here() const { return {get()}; }
+
+  friend bool operator==(const record_location& a, const record_location& b) {
+    return a.get() == b.get();
+  }
+
+ private:
+  friend class record_arena;
+  static constexpr uint32_t overflow = UINT32_MAX;
+  static_assert(sizeof(const location*) <= 2 * sizeof(uint32_t));
+
+  static bool fits(int64_t count) { return count >= 0 && count < overflow; }
+
+  // first line, first column, last line, last column; or `overflow` first
+  // and the address of the whole span in the last two
+  uint32_t v_[4] = {};
+};
+
 struct icm_header {
-  location loc;
+  record_location loc;
   Name icm_ver = nullptr;
   Name file_name = nullptr;
   Name file_rev = nullptr;
@@ -41,7 +87,7 @@ struct icm_header {
 // One element of a tree path.  Elements of one level are chained through
 // `next`; a Fork holds its own chain in `members`.
 struct icm_path_element {
-  location loc;
+  record_location loc;
   icm_path_element* next = nullptr;
   icm_path_element* members = nullptr;  // Fork only
   Name kind = nullptr;                  // "Model_pinmap", "Section" or "Fork"
@@ -53,7 +99,7 @@ struct icm_path_element {
 
 // One element of a nodal path.
 struct icm_nodal_element {
-  location loc;
+  record_location loc;
   Name kind = nullptr;         // "Model_nodemap" or "N_section"
   Name name = nullptr;         // node map or section name
   Name side = nullptr;         // Model_nodemap only; null when absent
@@ -63,7 +109,7 @@ struct icm_nodal_element {
 };
 
 struct icm_swath_pin {
-  location loc;
+  record_location loc;
   Name pin = nullptr;
   int32_t row = 0;
   int32_t column = 0;
@@ -76,12 +122,12 @@ struct icm_swath_pin {
 // listed model that was never defined; a non-null model_type marks an
 // `icm_model`, see `defined_model`.
 struct icm_model_entry {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   Name mating = nullptr;  // "Mated", "Unmated_side_A" or "Unmated_side_B"
   double slew = 0.0;
   Name image = nullptr;
-  location list_loc;  // the words of its list line, from the name to the slew or image
+  record_location list_loc;  // the words of its list line, from the name to the slew or image
   Name model_type = nullptr;
 };
 
@@ -115,13 +161,13 @@ inline const icm_model* defined_model(const icm_model_entry* entry) {
 }
 
 struct icm_pin_entry {
-  location loc;
+  record_location loc;
   Name column1 = nullptr;
   Name column2 = nullptr;
 };
 
 struct icm_pin_map {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   int32_t used = 0;
   Name pin_order = nullptr;    // "Row_ordered", "Column_ordered" or "Unordered"
@@ -133,21 +179,21 @@ struct icm_pin_map {
 };
 
 struct icm_node_entry {
-  location loc;
+  record_location loc;
   Name column1 = nullptr;
   Name node_name = nullptr;
   Name column3 = nullptr;
 };
 
 struct icm_node_map {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   int32_t used = 0;
   std::vector<icm_node_entry*> entries;
 };
 
 struct icm_family {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   Name manufacturer = nullptr;
   Name description = nullptr;
@@ -179,7 +225,7 @@ struct icm_matrix_row {
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
 // through `next`, by ascending frequency, without duplicates.
 struct icm_matrix {
-  location loc;
+  record_location loc;
   icm_matrix* next = nullptr;
   Name matrix_keyword = nullptr;  // e.g. "[Resistance Matrix]"
   Name representation = nullptr;  // "Sparse_matrix", "Diagonal_matrix", ...
@@ -188,19 +234,19 @@ struct icm_matrix {
   int32_t columns = 0;  // highest column index, computed when attached
   double frequency = 0.0;
   int32_t has_frequency = 0;  // set when [Frequency] was given
-  location frequency_loc;     // its [Frequency] keyword, when given
+  record_location frequency_loc;     // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
   std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
 };
 
 struct icm_port_entry {
-  location loc;
+  record_location loc;
   Name port = nullptr;
   Name node_name = nullptr;
 };
 
 struct icm_section {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   int32_t used = 0;
   Name derivation_method = nullptr;  // "Lumped" or "Distributed"
@@ -212,14 +258,14 @@ struct icm_section {
   icm_matrix* conductance = nullptr;
   int32_t has_s_parameter = 0;
   Name file_name = nullptr;
-  location file_name_loc;  // the name after File_name
+  record_location file_name_loc;  // the name after File_name
   std::vector<icm_port_entry*> ports;
   // Set when a Port_assignment list is stored, also an empty one.
   int32_t has_ports = 0;
 };
 
 struct icm_file {
-  location loc;
+  record_location loc;
   int32_t has_header = 0;
   icm_header* header = nullptr;
   int32_t has_family = 0;
@@ -263,6 +309,23 @@ class record_arena {
   }
 
   std::size_t size() const { return count_; }
+
+  // Sets a record's span: packed when every count fits, otherwise kept whole
+  // in the arena.
+  void set(record_location& kept, const location& span) {
+    if (record_location::fits(span.first_line) && record_location::fits(span.first_column) &&
+        record_location::fits(span.last_line) && record_location::fits(span.last_column)) {
+      kept.v_[0] = static_cast<uint32_t>(span.first_line);
+      kept.v_[1] = static_cast<uint32_t>(span.first_column);
+      kept.v_[2] = static_cast<uint32_t>(span.last_line);
+      kept.v_[3] = static_cast<uint32_t>(span.last_column);
+      return;
+    }
+    const location* whole = ::new (allocate(sizeof(location))) location(span);
+    kept.v_[0] = record_location::overflow;
+    kept.v_[1] = 0;
+    std::memcpy(&kept.v_[2], &whole, sizeof whole);
+  }
 
  private:
   struct cleanup {

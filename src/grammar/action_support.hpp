@@ -46,6 +46,11 @@ inline bool is_empty_text(Name t) {
   return !t || !*t;
 }
 
+// Sets a record's span (see record_location).
+inline void set_loc(icm_host& h, record_location& kept, const location& span) {
+  h.ctx.records().set(kept, span);
+}
+
 // A transient value from the spares handed back (see icm_host), or a new one.
 template <class T>
 T* reuse_or_make(icm_host& h, std::vector<T*>& spare) {

@@ -84,7 +84,7 @@ void attach_model(icm_host& h, rule_context& r) {
   model->slew = placeholder.slew;
   model->image = placeholder.image;
   model->list_loc = placeholder.list_loc;
-  model->loc = at;
+  set_loc(h, model->loc, at);
   if (!model->model_type) {
     icm_report(h.ctx, Severity::Error, &at, "Model '%s' does not specify an ICM_model_type.",
                model->name);
@@ -105,7 +105,7 @@ void attach_pin_map(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &at, "[ICM Pin Map] '%s' lacks the required Pin_list.",
                map->name);
   } else {
-    map->loc = at;
+    set_loc(h, map->loc, at);
     family->pin_maps.push_back(map);
   }
   if (map->pin_order == h.intern("Unordered")) {
@@ -143,7 +143,7 @@ void attach_node_map(icm_host& h, rule_context& r) {
   const location& at = r.loc(2);
   require_maps_prerequisites(h, *family, at);
   if (!map) return;
-  map->loc = at;
+  set_loc(h, map->loc, at);
   family->node_maps.push_back(map);
 }
 
@@ -162,7 +162,7 @@ void append_model_entry(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate Model Name '%s'", entry->name);
     return;
   }
-  entry->loc = r.loc(2);
+  set_loc(h, entry->loc, r.loc(2));
   list->push_back(entry);
 }
 
@@ -176,7 +176,7 @@ void model_list_line(icm_host& h, rule_context& r) {
   }
   entry->slew = r.value(3).real();
   entry->image = text_at(r, 5);
-  entry->list_loc = span_between(r.loc(1), r.loc(entry->image ? 5 : 3));
+  set_loc(h, entry->list_loc, span_between(r.loc(1), r.loc(entry->image ? 5 : 3)));
   r.result().set_record(entry);
 }
 

@@ -92,7 +92,7 @@ void check_fork_members(icm_host& h, const icm_path_element* fork, const locatio
     if (m->kind != pinmap) continue;
     ++pinmaps;
     if (m->next)
-      icm_report(h.ctx, Severity::Error, &m->loc,
+      icm_report(h.ctx, Severity::Error, m->loc.here(),
                  "Pin Map '%s' must be the last member of the fork.", m->name);
   }
   if (pinmaps > 1) icm_report(h.ctx, Severity::Error, &at, "A fork may have at most one Pin Map.");
@@ -382,7 +382,7 @@ void pinmap_element(icm_host& h, rule_context& r) {
   auto* e = make<icm_path_element>(h);
   e->kind = text_at(r, 1);
   e->name = text_at(r, 2);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -397,7 +397,7 @@ void section_element(icm_host& h, rule_context& r, int at, length_kind kind) {
   e->length_kind = text_at(r, at);
   e->value = checked_length(h, r, at, kind);
   e->name = text_at(r, at + 2);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -420,7 +420,7 @@ void close_fork(icm_host& h, rule_context& r) {
   icm_path_element* fork = chain->fork;
   fork->members = chain->head;
   check_fork_members(h, fork, r.loc(1));
-  fork->loc = r.span();
+  set_loc(h, fork->loc, r.span());
   r.result().set_record(fork);
 }
 
@@ -446,7 +446,7 @@ void nodemap_element(icm_host& h, rule_context& r) {
   auto* e = make<icm_nodal_element>(h);
   e->kind = text_at(r, 1);
   e->name = text_at(r, 2);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -466,7 +466,7 @@ void nodal_section_element(icm_host& h, rule_context& r, length_kind kind) {
   e->length_kind = text_at(r, 3);
   e->value = checked_length(h, r, 3, kind);
   e->name = text_at(r, 5);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -514,7 +514,7 @@ void append_swath_pin(icm_host&, rule_context& r) {
 
 void swath_pin_line(icm_host& h, rule_context& r) {
   auto* pin = make<icm_swath_pin>(h);
-  pin->loc = span_between(r.loc(1), r.loc(3));
+  set_loc(h, pin->loc, span_between(r.loc(1), r.loc(3)));
   pin->pin = text_at(r, 1);
   pin->row = r.value(2).integer();
   if (pin->row < 1) {
@@ -619,7 +619,7 @@ void pin_list_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_pin_entry>(h);
   entry->column1 = text_at(r, 1);
   entry->column2 = text_at(r, 2);
-  entry->loc = span_between(r.loc(1), r.loc(2));
+  set_loc(h, entry->loc, span_between(r.loc(1), r.loc(2)));
   r.result().set_record(entry);
 }
 
@@ -636,7 +636,7 @@ void node_map_line(icm_host& h, rule_context& r) {
   entry->column1 = text_at(r, 2);
   entry->node_name = text_at(r, 3);
   entry->column3 = text_at(r, 4);
-  entry->loc = span_between(r.loc(2), r.loc(4));
+  set_loc(h, entry->loc, span_between(r.loc(2), r.loc(4)));
   record_at<icm_node_map>(r, 1)->entries.push_back(entry);
 }
 

@@ -35,9 +35,10 @@ double checked_frequency(icm_host& h, rule_context& r, int n) {
 }
 
 // The matrix's location is the rule's span; under ICM 1.1 its columns are 1.
-void place_matrix(rule_context& r, icm_matrix* m, bool column_one) {
-  m->loc = r.span();
-  if (column_one) m->loc.first_column = m->loc.last_column = 1;
+void place_matrix(icm_host& h, rule_context& r, icm_matrix* m, bool column_one) {
+  location span = r.span();
+  if (column_one) span.first_column = span.last_column = 1;
+  set_loc(h, m->loc, span);
 }
 
 void store_entries(icm_host& h, rule_context& r, icm_matrix* m, int values) {
@@ -129,11 +130,11 @@ void compare_positions(icm_host& h, rule_context& r, const icm_matrix& head, con
   for (const auto& e : m.entries) --cells[{e.row, e.column}];
   for (const auto& [cell, count] : cells) {
     if (count == -1)
-      icm_report(h.ctx, Severity::Error, &m.loc,
+      icm_report(h.ctx, Severity::Error, m.loc.here(),
                  "%s '[Frequency] %#.5g' element (%d, %d) should not exist.", m.matrix_keyword,
                  m.frequency, cell.first, cell.second);
     else if (count == 1)
-      icm_report(h.ctx, Severity::Error, &m.loc,
+      icm_report(h.ctx, Severity::Error, m.loc.here(),
                  "%s '[Frequency] %#.5g' element (%d, %d) is missing.", m.matrix_keyword,
                  m.frequency, cell.first, cell.second);
     else if (count != 0)
@@ -165,13 +166,13 @@ void close_section_with(icm_host& h, rule_context& r, icm_rules rules) {
         "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument '%s'.",
         argument);
   }
-  section->loc = r.span();
+  set_loc(h, section->loc, r.span());
 }
 
 void close_section_after_error(icm_host& h, rule_context& r) {
   icm_report(h.ctx, Severity::Info, &r.loc(3), "Resuming parse after [End ICM Section] %s.",
              text_at(r, 3));
-  record_at<icm_section>(r, 1)->loc = r.span();
+  set_loc(h, record_at<icm_section>(r, 1)->loc, r.span());
   r.end_error_recovery();
 }
 
@@ -216,7 +217,7 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
       m->rows = std::max(m->rows, e.row);
       m->columns = std::max(m->columns, e.column);
     }
-    const location& finding_at = form.findings_at_keyword ? at : m->loc;
+    const location finding_at = form.findings_at_keyword ? at : m->loc.get();
     check_matrix_shape(h, *m, finding_at);
     if (section->rows <= 0) section->rows = m->rows;
     if (section->columns <= 0) section->columns = m->columns;
@@ -276,7 +277,7 @@ void s_parameter_file(icm_host& h, rule_context& r) {
     return;
   }
   section->file_name = text_at(r, 3);
-  section->file_name_loc = r.loc(3);
+  set_loc(h, section->file_name_loc, r.loc(3));
   check_named_file(h, Severity::Error, r.loc(3), section->file_name);
 }
 
@@ -318,7 +319,7 @@ void port_entry_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_port_entry>(h);
   entry->port = text_at(r, 1);
   entry->node_name = text_at(r, 2);
-  entry->loc = span_between(r.loc(1), r.loc(2));
+  set_loc(h, entry->loc, span_between(r.loc(1), r.loc(2)));
   r.result().set_record(entry);
 }
 
@@ -346,13 +347,13 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form) {
   if (form.frequency) {
     m->frequency = checked_frequency(h, r, form.frequency);
     m->has_frequency = 1;
-    m->frequency_loc = r.loc(form.frequency - 1);
+    set_loc(h, m->frequency_loc, r.loc(form.frequency - 1));
   } else if (form.frequency_info) {
     icm_report(h.ctx, Severity::Info, &r.loc(1),
                "[Frequency] unspecified.  Defaulting to '[Frequency] 0.0'");
   }
   store_entries(h, r, m, form.values);
-  place_matrix(r, m, form.column_one);
+  place_matrix(h, r, m, form.column_one);
   r.result().set_record(m);
 }
 
@@ -363,9 +364,9 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->bandwidth = head->bandwidth;
   m->frequency = checked_frequency(h, r, frequency);
   m->has_frequency = 1;
-  m->frequency_loc = r.loc(frequency - 1);
+  set_loc(h, m->frequency_loc, r.loc(frequency - 1));
   store_entries(h, r, m, values);
-  place_matrix(r, m, true);
+  place_matrix(h, r, m, true);
   // The chain ascends by frequency; the new matrix goes before the first
   // one of a higher frequency.
   frequency_index& index = h.chain_frequencies;

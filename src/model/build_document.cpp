@@ -14,6 +14,10 @@ source_span span_of(const location& loc) {
   return {loc.first_line, loc.first_column, loc.last_line, loc.last_column};
 }
 
+source_span span_of(const record_location& loc) {
+  return span_of(loc.get());
+}
+
 std::string text(Name name) {
   return name ? std::string(name) : std::string();
 }
@@ -217,8 +221,9 @@ model::representation representation_of(Name representation) {
 source_span matrix_span(const icm_matrix& m) {
   source_span span = span_of(m.loc);
   if (m.has_frequency) {
-    span.first_line = m.frequency_loc.first_line;
-    span.first_column = m.frequency_loc.first_column;
+    const location frequency = m.frequency_loc.get();
+    span.first_line = frequency.first_line;
+    span.first_column = frequency.first_column;
   }
   if (!m.row_lines.empty()) {
     span.last_line = m.row_lines.back().loc.last_line;

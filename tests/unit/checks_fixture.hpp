@@ -71,7 +71,7 @@ class checks_test : public ::testing::Test {
   template <class T>
   T* make(int32_t line) {
     T* record = ctx.records().make<T>();
-    record->loc = at(line);
+    ctx.records().set(record->loc, at(line));
     return record;
   }
 
