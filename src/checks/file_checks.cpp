@@ -81,7 +81,7 @@ void check_rlgc_element(parse_context& ctx, const check_words& w, const icm_mode
 
 void check_nodal_path(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                       icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const check_rules r = rules_of(rules);
   const auto& path = model->nodal_path;
   const location first = path.empty() ? location{} : path.front()->loc.get();

@@ -101,7 +101,7 @@ void report_repeated_side(parse_context& ctx, const icm_model* model, const Elem
 }  // namespace
 
 void check_model(parse_context& ctx, icm_model* model) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const location at_span = model->loc.get();
   const location* at = &at_span;
   if (model->model_type == w.slm_general) {
@@ -134,7 +134,7 @@ void check_model(parse_context& ctx, icm_model* model) {
 
 void check_tree_pin_maps(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                          pin_map_walk& walk, const icm_path_element* first, icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const bool collect = rules_of(rules).unique_sides;
   walk_tree_path(w.fork, first, [&](const icm_path_element* e) {
     if (e->kind != w.model_pinmap) return;
@@ -174,7 +174,7 @@ void check_pin_map_sides(parse_context& ctx, const icm_model* model,
 
 void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                      icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   std::vector<const icm_nodal_element*> node_map_elements;
   for (const icm_nodal_element* e : model->nodal_path)
     if (e->kind == w.model_nodemap) node_map_elements.push_back(e);

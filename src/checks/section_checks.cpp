@@ -25,7 +25,7 @@ bool is_matrix_diagonal(const check_words& w, const icm_matrix* m, const check_r
 }  // namespace
 
 void check_section(parse_context& ctx, icm_section* section, icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const location at_span = section->loc.get();
   const location* at = &at_span;
   Name name = section->name;
@@ -112,7 +112,7 @@ bool is_matrix_diagonal_v10(const icm_matrix* matrix) {
 section_diagonal is_section_diagonal(parse_context& ctx, const icm_section* section,
                                      icm_rules rules) {
   if (section->file_name) return section_diagonal::s_parameter;
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const check_rules r = rules_of(rules);
   bool diagonal = true;
   for (const icm_matrix* chain : chains_of(section)) {

@@ -98,7 +98,7 @@ void check_pin_map_element(parse_context& ctx, name_lookups& lookups, const chec
 
 void check_tree_paths(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                       section_walk& walk, const icm_path_element* first, icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   walk_tree_path(w.fork, first, [&](const icm_path_element* e) {
     if (e->kind == w.section)
       check_section_element(ctx, lookups, w, model, walk, e, rules);

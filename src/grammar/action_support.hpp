@@ -132,7 +132,7 @@ inline void report_type_expected(icm_host& h, const location& at) {
 
 // Sets a model without an ICM_model_type to SLM_general, with the WARNING.
 inline void default_model_type(icm_host& h, icm_model* model, const location& at) {
-  model->model_type = h.intern("SLM_general");
+  model->model_type = h.ctx.words().slm_general;
   icm_report(h.ctx, Severity::Warning, &at, "Model '%s' defaulting to 'ICM_model_type %s'.",
              model->name, model->model_type);
 }

@@ -108,7 +108,7 @@ void attach_pin_map(icm_host& h, rule_context& r) {
     set_loc(h, map->loc, at);
     family->pin_maps.push_back(map);
   }
-  if (map->pin_order == h.intern("Unordered")) {
+  if (map->pin_order == h.ctx.words().unordered) {
     if (map->num_of_rows > 0)
       icm_report(h.ctx, Severity::Error, &at,
                  "Subparameter 'Num_of_rows' disallowed by 'Pin_order Unordered'.");

@@ -19,7 +19,7 @@ void report_pin_order_expected(icm_host& h, const location& at) {
 
 void assume_unordered(icm_host& h, const location& at, icm_pin_map* map) {
   icm_report(h.ctx, Severity::Warning, &at, "Assuming 'Pin_order Unordered'.");
-  map->pin_order = h.intern("Unordered");
+  map->pin_order = h.ctx.words().unordered;
 }
 
 void report_disallowed_by_nodal_path(icm_host& h, const location& at, Name keyword) {
@@ -33,8 +33,8 @@ void check_tree_path_ends(icm_host& h, rule_context& r, const icm_path_element* 
   if (!first) return;
   Name keyword = text_at(r, 2);
   const location& at = r.loc(4);
-  Name pinmap = h.intern("Model_pinmap");
-  Name section = h.intern("Section");
+  Name pinmap = h.ctx.words().model_pinmap;
+  Name section = h.ctx.words().section;
   if (first->kind != pinmap)
     icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
   int sections = 0;
@@ -64,8 +64,8 @@ void check_tree_path_ends_v10(icm_host& h, rule_context& r, const icm_path_eleme
                keyword);
     return;
   }
-  Name pinmap = h.intern("Model_pinmap");
-  Name section = h.intern("Section");
+  Name pinmap = h.ctx.words().model_pinmap;
+  Name section = h.ctx.words().section;
   if (first->kind != pinmap)
     icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
   bool section_before_last = false;
@@ -86,7 +86,7 @@ using tree_path_end_check = void (*)(icm_host&, rule_context&, const icm_path_el
 void check_fork_members(icm_host& h, const icm_path_element* fork, const location& at) {
   const icm_path_element* members = fork->members;
   if (!members || !members->next) return;
-  Name pinmap = h.intern("Model_pinmap");
+  Name pinmap = h.ctx.words().model_pinmap;
   int pinmaps = 0;
   for (const icm_path_element* m = members; m; m = m->next) {
     if (m->kind != pinmap) continue;
@@ -200,7 +200,7 @@ void attach_checked_tree_path(icm_host& h, rule_context& r, tree_path_end_check 
     report_type_expected(h, at);
     default_model_type(h, model, at);
   }
-  if (model->model_type == h.intern("S-parameter")) {
+  if (model->model_type == h.ctx.words().s_parameter) {
     icm_report(h.ctx, Severity::Error, &at,
                "S-parameter models may not use a [Tree Path Description]");
     return;
@@ -251,8 +251,8 @@ void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) 
   // A path left empty by error lines is still the model's path description.
   take_list(model->nodal_path, *path);
   model->has_nodal_path = 1;
-  Name nodemap = h.intern("Model_nodemap");
-  Name n_section = h.intern("N_section");
+  Name nodemap = h.ctx.words().model_nodemap;
+  Name n_section = h.ctx.words().n_section;
   int nodemaps = 0;
   int sections = 0;
   for (const icm_nodal_element* e : model->nodal_path) {
@@ -561,7 +561,7 @@ void store_pin_map_dimension(icm_host& h, rule_context& r, int32_t icm_pin_map::
     report_pin_order_expected(h, at);
     if (columns) assume_unordered(h, at, map);
   }
-  if (columns && map->pin_order != h.intern("Unordered") && map->num_of_rows == -1)
+  if (columns && map->pin_order != h.ctx.words().unordered && map->num_of_rows == -1)
     icm_report(h.ctx, Severity::Error, &at, "Expected subparameter Num_of_rows before this point.");
   if (map->*dimension >= 1) {
     report_redundant_subparameter(h, at, subparameter);
@@ -586,7 +586,7 @@ void attach_pin_list(icm_host& h, rule_context& r) {
     report_pin_order_expected(h, at);
     assume_unordered(h, at, map);
   }
-  if (map->pin_order != h.intern("Unordered")) {
+  if (map->pin_order != h.ctx.words().unordered) {
     if (map->num_of_rows == -1)
       icm_report(h.ctx, Severity::Error, &at,
                  "Expected subparameter Num_of_rows before this point.");

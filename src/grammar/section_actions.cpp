@@ -196,7 +196,7 @@ void section_derivation(icm_host& h, rule_context& r) {
   Name method = text_at(r, 2);
   if (!method) {
     icm_report(h.ctx, Severity::Warning, &at, "Assuming '[Derivation Method] Lumped'.");
-    method = h.intern("Lumped");
+    method = h.ctx.words().lumped;
   }
   section->derivation_method = method;
 }
