@@ -69,6 +69,26 @@ class record_location {
   uint32_t v_[4] = {};
 };
 
+// A list that a record keeps once it is complete, its items in the record
+// arena: no heap block and no destructor of its own, and no room left over.
+// It is set through the arena (`record_arena::assign`).
+template <class T>
+class record_list {
+ public:
+  const T* begin() const { return items_; }
+  const T* end() const { return items_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  const T& front() const { return items_[0]; }
+  const T& back() const { return items_[size_ - 1]; }
+
+ private:
+  friend class record_arena;
+  T* items_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 struct icm_header {
   record_location loc;
   Name icm_ver = nullptr;
@@ -105,7 +125,7 @@ struct icm_nodal_element {
   Name side = nullptr;         // Model_nodemap only; null when absent
   Name length_kind = nullptr;  // N_section only: "Len" or "Mult"
   double value = 0.0;          // N_section only
-  std::vector<Name> nodes;     // the names between the parentheses
+  record_list<Name> nodes;     // the names between the parentheses
 };
 
 struct icm_swath_pin {
@@ -166,16 +186,18 @@ struct icm_pin_entry {
   Name column2 = nullptr;
 };
 
+// The fields of the larger records are ordered so that the 32-bit ones pair
+// up, leaving no gaps.
 struct icm_pin_map {
   record_location loc;
   Name name = nullptr;
-  int32_t used = 0;
   Name pin_order = nullptr;    // "Row_ordered", "Column_ordered" or "Unordered"
+  int32_t used = 0;
   int32_t num_of_rows = 0;     // the grammar presets -1 (not given)
   int32_t num_of_columns = 0;  // the grammar presets -1
-  std::vector<icm_pin_entry*> pins;
   // Set when a Pin_list is stored, also one whose lines all failed to parse.
   int32_t has_pins = 0;
+  std::vector<icm_pin_entry*> pins;
 };
 
 struct icm_node_entry {
@@ -229,12 +251,12 @@ struct icm_matrix {
   icm_matrix* next = nullptr;
   Name matrix_keyword = nullptr;  // e.g. "[Resistance Matrix]"
   Name representation = nullptr;  // "Sparse_matrix", "Diagonal_matrix", ...
-  int32_t bandwidth = 0;
-  int32_t rows = 0;     // highest row index, computed when attached
-  int32_t columns = 0;  // highest column index, computed when attached
   double frequency = 0.0;
-  int32_t has_frequency = 0;  // set when [Frequency] was given
-  record_location frequency_loc;     // its [Frequency] keyword, when given
+  int32_t bandwidth = 0;
+  int32_t rows = 0;               // highest row index, computed when attached
+  int32_t columns = 0;            // highest column index, computed when attached
+  int32_t has_frequency = 0;      // set when [Frequency] was given
+  record_location frequency_loc;  // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
   std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
 };
@@ -248,29 +270,29 @@ struct icm_port_entry {
 struct icm_section {
   record_location loc;
   Name name = nullptr;
-  int32_t used = 0;
   Name derivation_method = nullptr;  // "Lumped" or "Distributed"
+  int32_t used = 0;
   int32_t rows = 0;
   int32_t columns = 0;
+  int32_t has_s_parameter = 0;
+  // Set when a Port_assignment list is stored, also an empty one.
+  int32_t has_ports = 0;
   icm_matrix* resistance = nullptr;
   icm_matrix* inductance = nullptr;
   icm_matrix* capacitance = nullptr;
   icm_matrix* conductance = nullptr;
-  int32_t has_s_parameter = 0;
   Name file_name = nullptr;
   record_location file_name_loc;  // the name after File_name
   std::vector<icm_port_entry*> ports;
-  // Set when a Port_assignment list is stored, also an empty one.
-  int32_t has_ports = 0;
 };
 
 struct icm_file {
   record_location loc;
   int32_t has_header = 0;
-  icm_header* header = nullptr;
   int32_t has_family = 0;
-  icm_family* family = nullptr;
   int32_t has_section = 0;
+  icm_header* header = nullptr;
+  icm_family* family = nullptr;
   std::vector<icm_section*> sections;
 };
 
@@ -310,6 +332,17 @@ class record_arena {
 
   std::size_t size() const { return count_; }
 
+  // Sets a record's list to a copy of `items`.
+  template <class T>
+  void assign(record_list<T>& list, const std::vector<T>& items) {
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= align);
+    list.size_ = items.size();
+    list.items_ = nullptr;
+    if (items.empty()) return;
+    list.items_ = static_cast<T*>(allocate(items.size() * sizeof(T)));
+    std::memcpy(list.items_, items.data(), items.size() * sizeof(T));
+  }
+
   // Sets a record's span: packed when every count fits, otherwise kept whole
   // in the arena.
   void set(record_location& kept, const location& span) {
@@ -344,6 +377,13 @@ class record_arena {
 
   void* allocate(std::size_t size) {
     size = (size + align - 1) & ~(align - 1);
+    if (size > block_size / 4) {
+      // A block of its own, so that a long list does not waste the rest of
+      // the shared one.
+      const std::size_t units = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(units));
+      return blocks_.back().get();
+    }
     if (size > room_) {
       blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(block_size / sizeof(std::max_align_t)));
       free_ = reinterpret_cast<char*>(blocks_.back().get());

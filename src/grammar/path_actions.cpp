@@ -460,7 +460,7 @@ void nodal_section_element(icm_host& h, rule_context& r, length_kind kind) {
   e->kind = text_at(r, 1);
   if (auto* nodes = record_at<name_list_value>(r, 2)) {
     // Copied at its size; the list goes back, with its room, for the next.
-    e->nodes.assign(nodes->begin(), nodes->end());
+    h.ctx.records().assign(e->nodes, *nodes);
     give_back(h, nodes);
   }
   e->length_kind = text_at(r, 3);

@@ -2,6 +2,7 @@
 // model, and the records of one parse living as long as their arena.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,46 @@ TEST(RecordLocation, EveryCountComesBackExact) {
   EXPECT_EQ(kept[2].get(), spans[8]);
   EXPECT_EQ(kept[2], kept[8]);
   EXPECT_FALSE(kept[2] == kept[4]);
+}
+
+TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
+  // Empty, short, and long enough for a block of its own (5000 items of 8
+  // bytes); records made between and after the lists keep their own places.
+  record_arena arena;
+  struct held {
+    record_list<const char*> list;
+  };
+  static const char a[] = "a";
+  static const char b[] = "b";
+  std::vector<const char*> many;
+  for (int i = 0; i < 5000; ++i) many.push_back(i % 3 ? a : b);
+  const std::vector<std::vector<const char*>> given = {{}, {a}, {a, b, a}, many, {b, b}};
+  std::vector<held*> kept;
+  std::vector<icm_pin_entry*> between;
+  for (const auto& items : given) {
+    kept.push_back(arena.make<held>());
+    arena.assign(kept.back()->list, items);
+    between.push_back(arena.make<icm_pin_entry>());
+    between.back()->column1 = b;
+  }
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const record_list<const char*>& list = kept[i]->list;
+    ASSERT_EQ(list.size(), given[i].size()) << i;
+    EXPECT_EQ(list.empty(), given[i].empty()) << i;
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), given[i].begin())) << i;
+    if (!list.empty()) {
+      EXPECT_EQ(list.front(), given[i].front()) << i;
+      EXPECT_EQ(list.back(), given[i].back()) << i;
+      EXPECT_EQ(list[list.size() / 2], given[i][given[i].size() / 2]) << i;
+    }
+    EXPECT_EQ(between[i]->column1, b) << i;
+  }
+  // The copy does not follow the vector it was made from.
+  std::vector<const char*> source = {a, a};
+  record_list<const char*> copy;
+  arena.assign(copy, source);
+  source[0] = b;
+  EXPECT_EQ(copy[0], a);
 }
 
 TEST(RecordLocation, RecordsStaySmall) {
