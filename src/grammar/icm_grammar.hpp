@@ -55,7 +55,9 @@ struct icm_host {
   location row_end;
   // Transient values of the value stack handed back, emptied, once an action
   // has taken what they held, for the next one of their kind: one per kind
-  // is in use at a time, instead of one per line of the input in the arena.
+  // is in use at a time, instead of one per line of the input in the arena,
+  // and a [Row] fills the list the last merged row left, instead of growing
+  // its list from nothing.
   std::vector<matrix_row*> spare_rows;
   std::vector<matrix_values*> spare_values;
   std::vector<std::vector<Name>*> spare_name_lists;

@@ -540,6 +540,11 @@ void append_normal_value(matrix_row& row, double value) {
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
+// A line end with such a number after it is taken too
+// (scan_take_line_end_ahead): from this state the END_OF_LINE is shifted
+// and reduces newline, the trailing real_number_hint (the hint again) and
+// normal_entry: normal_entry newline real_number_hint, none of which has an
+// action to run but the hint, and the number after it goes as above.
 // Afterwards the stack entries of this rule hold what the last of those
 // steps left there: $2 the last real and its span, $3 the hint's value (the
 // NUMBER token's) and the span after the number, and this rule's span ends
@@ -551,13 +556,21 @@ void normal_row_value(icm_host& h, rule_context& r) {
   note_row_value(h, r, 2);
   if (!r.between_tokens()) return;
   Scanner& scanner = h.scanner();
+  constexpr int number_hint = static_cast<int>(value_hint::number);
   bool taken = false;
   double value = 0;
-  while (scanner.scan_take_number_ahead()) {
+  for (;;) {
+    if (!scanner.scan_take_number_ahead()) {
+      if (!scanner.scan_take_line_end_ahead()) break;
+      scanner.scan_set_hint(number_hint);
+      if (!scanner.scan_take_number_ahead())
+        throw internal_fault("a row's number after its line end was not taken");
+    }
     taken = true;
     const location& number = scanner.token_location();
-    value = real_number_value(h, scanner.token_value().text(), number);
-    scanner.scan_set_hint(static_cast<int>(value_hint::number));
+    value = real_number_value(h, scanner.taken_number_digits(), scanner.token_value().text(),
+                              number);
+    scanner.scan_set_hint(number_hint);
     append_normal_value(*row, value);
   }
   if (!taken) return;
