@@ -122,7 +122,8 @@ void check_file(parse_context& ctx, icm_file* file, icm_rules rules) {
   const icm_family* family = file->family;
   name_lookups lookups(ctx, file, family);
   if (!family) {
-    icm_report(ctx, Severity::Error, file->loc.here(), "Missing ICM Family (due to previous errors?)");
+    icm_report(ctx, Severity::Error, file->loc.here(),
+               "Missing ICM Family (due to previous errors?)");
   } else {
     for (const icm_model_entry* entry : family->models) {
       const icm_model* model = defined_model(entry);
@@ -136,17 +137,17 @@ void check_file(parse_context& ctx, icm_file* file, icm_rules rules) {
     }
     for (const icm_pin_map* map : family->pin_maps)
       if (!map->used)
-        icm_report(ctx, Severity::Warning, map->loc.here(), "Pin Map '%s' was defined but not used.",
-                   map->name);
+        icm_report(ctx, Severity::Warning, map->loc.here(),
+                   "Pin Map '%s' was defined but not used.", map->name);
     for (const icm_node_map* map : family->node_maps)
       if (!map->used)
-        icm_report(ctx, Severity::Warning, map->loc.here(), "Node Map '%s' was defined but not used.",
-                   map->name);
+        icm_report(ctx, Severity::Warning, map->loc.here(),
+                   "Node Map '%s' was defined but not used.", map->name);
   }
   for (const icm_section* section : file->sections)
     if (!section->used)
-      icm_report(ctx, Severity::Warning, section->loc.here(), "Section '%s' was defined but not used.",
-                 section->name);
+      icm_report(ctx, Severity::Warning, section->loc.here(),
+                 "Section '%s' was defined but not used.", section->name);
 }
 
 }  // namespace tessary

@@ -141,8 +141,8 @@ void check_tree_pin_maps(parse_context& ctx, name_lookups& lookups, const icm_mo
     icm_pin_map* previous = walk.current_pin_map;
     icm_pin_map* current = lookups.pin_map(e->name);
     if (!current) {
-      icm_report(ctx, Severity::Error, e->loc.here(), "Model '%s' references undefined Pin Map '%s'.",
-                 model->name, e->name);
+      icm_report(ctx, Severity::Error, e->loc.here(),
+                 "Model '%s' references undefined Pin Map '%s'.", model->name, e->name);
       return;  // the last defined pin map stays current
     }
     walk.current_pin_map = current;
@@ -199,8 +199,8 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
     const icm_nodal_element* e = node_map_elements[k];
     const icm_node_map* map = lookups.node_map(e->name);
     if (!map) {
-      icm_report(ctx, Severity::Error, e->loc.here(), "Model '%s' references undefined Node Map '%s'.",
-                 model->name, e->name);
+      icm_report(ctx, Severity::Error, e->loc.here(),
+                 "Model '%s' references undefined Node Map '%s'.", model->name, e->name);
       continue;
     }
     if (unique_sides && repeated[k]) report_repeated_side(ctx, model, e, "Model_nodemap");

@@ -37,8 +37,7 @@ class record_location {
   record_location() = default;
 
   location get() const {
-    if (v_[0] != overflow)
-      return {v_[0], v_[1], v_[2], v_[3]};
+    if (v_[0] != overflow) return {v_[0], v_[1], v_[2], v_[3]};
     const location* whole;
     std::memcpy(&whole, &v_[2], sizeof whole);
     return *whole;
@@ -253,10 +252,10 @@ struct icm_matrix {
   Name representation = nullptr;  // "Sparse_matrix", "Diagonal_matrix", ...
   double frequency = 0.0;
   int32_t bandwidth = 0;
-  int32_t rows = 0;               // highest row index, computed when attached
-  int32_t columns = 0;            // highest column index, computed when attached
-  int32_t has_frequency = 0;      // set when [Frequency] was given
-  record_location frequency_loc;  // its [Frequency] keyword, when given
+  int32_t rows = 0;                       // highest row index, computed when attached
+  int32_t columns = 0;                    // highest column index, computed when attached
+  int32_t has_frequency = 0;              // set when [Frequency] was given
+  record_location frequency_loc;          // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
   std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
 };

@@ -96,8 +96,8 @@ bool values_finite(parse_context& ctx, const icm_section& s, const icm_matrix& m
   for (const icm_matrix_entry& e : m.entries)
     if (!std::isfinite(e.value)) {
       icm_report(ctx, Severity::Error, place_of(m),
-                 "Section '%s' %s%s has an entry that is not finite at row %d, column %d.",
-                 s.name, m.matrix_keyword, at_frequency(m).c_str(), e.row, e.column);
+                 "Section '%s' %s%s has an entry that is not finite at row %d, column %d.", s.name,
+                 m.matrix_keyword, at_frequency(m).c_str(), e.row, e.column);
       finite = false;
     }
   return finite;
@@ -179,9 +179,8 @@ void report_maxwell(parse_context& ctx, const icm_section& s, const icm_matrix& 
       std::snprintf(fault, sizeof fault, "row %d is not diagonally dominant", r.row + 1);
       break;
   }
-  icm_report(ctx, Severity::Warning, place_of(m),
-             "Section '%s' %s%s is not in Maxwell form: %s.", s.name, m.matrix_keyword,
-             at_frequency(m).c_str(), fault);
+  icm_report(ctx, Severity::Warning, place_of(m), "Section '%s' %s%s is not in Maxwell form: %s.",
+             s.name, m.matrix_keyword, at_frequency(m).c_str(), fault);
 }
 
 // One keyword's matrices, by ascending frequency: each on its own, then

@@ -136,8 +136,8 @@ TEST(NameTable, LongTextsKeepTheirLengthsApart) {
   // inside or a twin one byte longer, is found again after the index has
   // grown several times over.
   name_table names(4);
-  const std::vector<std::string> texts = {"abc",   "abcd", "abcde", std::string("ab\0cd", 5),
-                                          std::string("ab\0ce", 5), "abcd "};
+  const std::vector<std::string> texts = {
+      "abc", "abcd", "abcde", std::string("ab\0cd", 5), std::string("ab\0ce", 5), "abcd "};
   std::vector<Name> first;
   for (const std::string& t : texts) first.push_back(names.intern_name(t));
   std::vector<Name> sorted = first;
