@@ -288,7 +288,7 @@ void attach_port_assignment(icm_host& h, rule_context& r) {
     return;
   }
   // An empty list still counts as given.
-  section->ports = *record_at<port_list_value>(r, 4);
+  take_list(section->ports, *record_at<port_list_value>(r, 4));
   section->has_ports = 1;
 }
 
