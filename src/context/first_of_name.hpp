@@ -42,6 +42,10 @@ class first_of_name {
     return std::nullopt;
   }
 
+  // Forgets the list and gives the index's room back; the next question
+  // starts afresh.
+  void release() { start(nullptr); }
+
   // Takes over the index `other` keeps for the list at `former`, whose
   // entries now live, in the same order, in `list`; `other` starts afresh.
   // When `other` indexes another list, this index starts afresh on `list`.

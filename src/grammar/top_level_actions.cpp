@@ -139,6 +139,9 @@ void close_block(icm_host& h, rule_context& r, block b, bool end_missing) {
       break;
     case block::family:
       set_loc(h, record_at<icm_family>(r, 1)->loc, r.span());
+      // Models are defined only inside the family: their lookup by name
+      // gives its room back (it would start afresh if asked again).
+      h.family_model_names.release();
       break;
     case block::model:
       set_loc(h, record_at<icm_model>(r, 1)->loc, r.span());

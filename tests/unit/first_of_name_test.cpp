@@ -107,5 +107,21 @@ TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
   EXPECT_EQ(taker.find(kept_list, name("m5")), std::optional<std::size_t>(5));
 }
 
+TEST_F(FirstOfName, AReleasedIndexAnswersAsAFreshOne) {
+  // Released with entries indexed and one appended since: the next questions
+  // about the same list answer as before, new entries included.
+  std::vector<named*> list;
+  first_of_name index;
+  append(list, "p");
+  append(list, "q");
+  EXPECT_EQ(index.find(list, name("q")), std::optional<std::size_t>(1));
+  append(list, "p");
+  append(list, "r");
+  index.release();
+  EXPECT_EQ(index.find(list, name("p")), std::optional<std::size_t>(0));
+  EXPECT_EQ(index.find(list, name("r")), std::optional<std::size_t>(3));
+  EXPECT_EQ(index.find(list, name("s")), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tessary
