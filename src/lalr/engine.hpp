@@ -81,8 +81,9 @@ struct engine_view {
 };
 
 inline engine_view view_of(const engine_tables& t) {
-  return {t.actions,   t.gotos,          t.default_reduction, t.reads_lookahead, t.rule_length,
-          t.rule_goto, t.terminal_count, t.nonterminal_count, t.accepting_state};
+  return {t.actions,     t.gotos,          t.default_reduction, t.reads_lookahead,
+          t.rule_length, t.rule_goto,      t.terminal_count,    t.nonterminal_count,
+          t.accepting_state};
 }
 
 // Where a parse finds a grammar's full tables, which only a syntax error's
@@ -378,8 +379,9 @@ void engine_run<Tokens, Reports>::report_syntax_error() {
 // number and the rule context (rule 0 is never reduced); syntax errors and
 // stack overflow go to `reports`.
 template <token_source Tokens, error_reporter Reports>
-parse_outcome run_parser(full_tables tables, const engine_view& run, token_translation translate,
-                         Tokens& tokens, Reports& reports, rule_runner reduce) {
+parse_outcome run_parser(full_tables tables, const engine_view& run,
+                         token_translation translate, Tokens& tokens, Reports& reports,
+                         rule_runner reduce) {
   engine_run<Tokens, Reports> engine(tables, run, translate, tokens, reports, reduce);
   return engine.run();
 }
