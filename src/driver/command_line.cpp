@@ -222,16 +222,16 @@ int run_command_line(int argc, char** argv) {
   // block is written out before the count line and before a fatal stop's own
   // line, so the order of the output stays the same.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
-  stdio_buffer diagnostics(stderr);
+  stdio_output diagnostics(stderr);
   // A failed write leaves the check as the callback's own exception, which
   // the check hands back unchanged.
   std::string line;  // one buffer for every printed line
   check_result result = check_input_reported(input, options, [&](const diagnostic& d) {
     line.clear();
     append_diagnostic_line(line, d.severity, d.loc.first_line, d.loc.first_column, d.text.data());
-    diagnostics.sputn(line.data(), static_cast<std::streamsize>(line.size()));
+    diagnostics.write(line);
   });
-  diagnostics.pubsync();
+  diagnostics.flush();
   if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
 
   put(stdout,

@@ -1,7 +1,6 @@
 #include "driver/stdio_stream.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "driver/command_line.hpp"
 
@@ -9,54 +8,54 @@ namespace tessary {
 
 namespace {
 
-constexpr std::size_t block_size = 64 * 1024;
-
 [[noreturn]] void fail() { throw write_error_stop(errno ? errno : EIO); }
 
 }  // namespace
 
-stdio_buffer::stdio_buffer(std::FILE* file)
-    : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size)) {
-  setp(block_.get(), block_.get() + block_size);
+stdio_output::stdio_output(std::FILE* file)
+    : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size)) {}
+
+stdio_output::~stdio_output() {
+  if (used_ != 0) std::fwrite(block_.get(), 1, used_, file_);
 }
 
-void stdio_buffer::write_block() {
-  const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+void stdio_output::write_block() {
+  const std::size_t n = used_;
   // Emptied first: after a failed write the block is not written again.
-  setp(block_.get(), block_.get() + block_size);
+  used_ = 0;
   if (n != 0 && std::fwrite(block_.get(), 1, n, file_) != n) fail();
 }
 
-stdio_buffer::int_type stdio_buffer::overflow(int_type c) {
+void stdio_output::write_long(std::string_view text) {
   write_block();
+  if (text.size() >= block_size) {
+    // Too long for a block: straight onto the C stream.
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail();
+    return;
+  }
+  text.copy(block_.get(), text.size());
+  used_ = text.size();
+}
+
+void stdio_output::flush() {
+  write_block();
+  if (std::fflush(file_) != 0) fail();
+}
+
+stdio_buffer::int_type stdio_buffer::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
+  const char one = traits_type::to_char_type(c);
+  output_.write(std::string_view(&one, 1));
   return c;
 }
 
 std::streamsize stdio_buffer::xsputn(const char* s, std::streamsize n) {
-  const std::size_t size = static_cast<std::size_t>(n);
-  std::size_t room = static_cast<std::size_t>(epptr() - pptr());
-  if (size <= room) {
-    std::memcpy(pptr(), s, size);
-    pbump(static_cast<int>(n));
-    return n;
-  }
-  write_block();
-  if (size >= block_size) {
-    // Too long for a block: straight onto the C stream.
-    if (std::fwrite(s, 1, size, file_) != size) fail();
-    return n;
-  }
-  std::memcpy(pptr(), s, size);
-  pbump(static_cast<int>(n));
+  output_.write(std::string_view(s, static_cast<std::size_t>(n)));
   return n;
 }
 
 int stdio_buffer::sync() {
-  write_block();
-  if (std::fflush(file_) != 0) fail();
+  output_.flush();
   return 0;
 }
 

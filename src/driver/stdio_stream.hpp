@@ -1,24 +1,59 @@
 // The programs' one way of writing onto standard output and standard error.
 //
-// Text gathers in a block of the buffer's own and goes onto the C stream in
-// one write per block, so a run that prints many lines makes few calls into
-// the C library; `pubsync` (or flushing the stream) writes the block out and
-// flushes the C stream.  A write that fails stops the run with the stop of a
-// failed write (status 2), as every other write of the programs does.
+// `stdio_output` gathers text in a block of its own and hands it to the C
+// stream in one write per block, so a run that prints many lines makes few
+// calls into the C library; `flush` writes the block out and flushes the C
+// stream.  A write that fails stops the run with the stop of a failed write
+// (status 2), as every other write of the programs does.  `stdio_stream` is
+// a std::ostream over the same block, for the writers of the output forms;
+// the plain command line writes into a `stdio_output` directly, which needs
+// no locale.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <string_view>
 
 namespace tessary {
 
+class stdio_output {
+ public:
+  explicit stdio_output(std::FILE* file);
+  // Hands what the block still holds to the C stream, as the C stream's own
+  // buffer would have held it (a run that stops on its way out still prints
+  // it before the stop's line); a failure here goes unreported.
+  ~stdio_output();
+  stdio_output(const stdio_output&) = delete;
+  stdio_output& operator=(const stdio_output&) = delete;
+
+  void write(std::string_view text) {
+    if (text.size() <= block_size - used_) {
+      text.copy(block_.get() + used_, text.size());
+      used_ += text.size();
+    } else {
+      write_long(text);
+    }
+  }
+  void flush();
+
+ private:
+  static constexpr std::size_t block_size = 64 * 1024;
+
+  // Writes what the block holds onto the C stream and empties the block.
+  void write_block();
+  void write_long(std::string_view text);
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> block_;
+  std::size_t used_ = 0;
+};
+
 class stdio_buffer final : public std::streambuf {
  public:
-  explicit stdio_buffer(std::FILE* file);
-  stdio_buffer(const stdio_buffer&) = delete;
-  stdio_buffer& operator=(const stdio_buffer&) = delete;
+  explicit stdio_buffer(std::FILE* file) : output_(file) {}
 
  protected:
   int_type overflow(int_type c) override;
@@ -26,11 +61,7 @@ class stdio_buffer final : public std::streambuf {
   int sync() override;
 
  private:
-  // Writes what the block holds onto the C stream and empties the block.
-  void write_block();
-
-  std::FILE* file_;
-  std::unique_ptr<char[]> block_;
+  stdio_output output_;
 };
 
 // A stream over a `stdio_buffer` that lets the buffer's stop through.

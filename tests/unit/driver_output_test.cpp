@@ -28,26 +28,26 @@ std::string contents(std::FILE* file) {
 // Pieces below, at and above the size of a block, in an order that fills a
 // block exactly, overflows one and passes one by: the stream receives all of
 // them in order, and nothing before the flush that is not a whole block.
-TEST(StdioBuffer, WritesEveryPieceInOrder) {
+TEST(StdioOutput, WritesEveryPieceInOrder) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   const std::size_t block = 64 * 1024;
   const std::vector<std::size_t> sizes = {1, 100, block - 101, 1, block, 3 * block + 5, 7, 0, 2};
   std::string expected;
   {
-    stdio_buffer buffer(file);
+    stdio_output buffer(file);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const std::string piece(sizes[i], static_cast<char>('a' + i));
-      buffer.sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
+      buffer.write(piece);
       expected += piece;
       if (i == 0) {
         EXPECT_EQ(contents(file), "");  // still in the block
         std::fseek(file, 0, SEEK_END);
       }
     }
-    buffer.sputc('!');
+    buffer.write("!");
     expected += '!';
-    buffer.pubsync();
+    buffer.flush();
   }
   EXPECT_EQ(contents(file), expected);
   std::fclose(file);
@@ -59,29 +59,54 @@ TEST(StdioBuffer, AStreamOverItWritesOnFlush) {
   {
     stdio_stream out(file);
     out << "count " << 42 << '\n';
+    out.put('.');
     out.flush();
   }
-  EXPECT_EQ(contents(file), "count 42\n");
+  EXPECT_EQ(contents(file), "count 42\n.");
+  std::fclose(file);
+}
+
+// A run that stops on its way out still hands what it wrote to the C
+// stream, before the stop's own line.
+TEST(StdioOutput, WhatIsLeftGoesOutWhenTheOutputGoes) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  try {
+    stdio_output buffer(file);
+    buffer.write("written before the stop\n");
+    throw fatal_stop(2, "stop");
+  } catch (const fatal_stop&) {
+    std::fputs("stop\n", file);
+  }
+  EXPECT_EQ(contents(file), "written before the stop\nstop\n");
   std::fclose(file);
 }
 
 // A write that fails stops with status 2 and the system's reason, at the
-// flush for a short text and as soon as a block is full for a long one.
-TEST(StdioBuffer, AFailedWriteStopsTheRun) {
+// flush for a short text and as soon as a block is full for a long one; the
+// stream over the block lets the stop through.
+TEST(StdioOutput, AFailedWriteStopsTheRun) {
   const std::string reason = std::string("write error: ") + std::strerror(ENOSPC);
   for (std::size_t size : {std::size_t{10}, std::size_t{200000}}) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     std::setvbuf(full, nullptr, _IONBF, 0);
-    stdio_buffer buffer(full);
     const std::string text(size, 'z');
-    try {
-      buffer.sputn(text.data(), static_cast<std::streamsize>(text.size()));
-      buffer.pubsync();
-      ADD_FAILURE() << "no stop for " << size;
-    } catch (const fatal_stop& stop) {
-      EXPECT_EQ(stop.status(), 2) << size;
-      EXPECT_EQ(std::string(stop.line()), reason) << size;
+    for (bool through_stream : {false, true}) {
+      try {
+        if (through_stream) {
+          stdio_stream out(full);
+          out << text << std::flush;
+        } else {
+          stdio_output buffer(full);
+          buffer.write(text);
+          buffer.flush();
+        }
+        ADD_FAILURE() << "no stop for " << size;
+      } catch (const fatal_stop& stop) {
+        EXPECT_EQ(stop.status(), 2) << size;
+        EXPECT_EQ(std::string(stop.line()), reason) << size;
+      }
     }
     std::fclose(full);
   }
