@@ -12,8 +12,7 @@ namespace {
 
 }  // namespace
 
-stdio_output::stdio_output(std::FILE* file)
-    : file_(file), block_(std::make_unique_for_overwrite<char[]>(block_size)) {}
+stdio_output::stdio_output(std::FILE* file) : file_(file) {}
 
 stdio_output::~stdio_output() {
   if (used_ != 0) std::fwrite(block_.get(), 1, used_, file_);
@@ -27,11 +26,16 @@ void stdio_output::write_block() {
 }
 
 void stdio_output::write_long(std::string_view text) {
+  if (text.empty()) return;
   write_block();
   if (text.size() >= block_size) {
     // Too long for a block: straight onto the C stream.
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail();
     return;
+  }
+  if (!block_) {
+    block_ = std::make_unique_for_overwrite<char[]>(block_size);
+    capacity_ = block_size;
   }
   text.copy(block_.get(), text.size());
   used_ = text.size();

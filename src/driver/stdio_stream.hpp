@@ -30,7 +30,7 @@ class stdio_output {
   stdio_output& operator=(const stdio_output&) = delete;
 
   void write(std::string_view text) {
-    if (text.size() <= block_size - used_) {
+    if (text.size() <= capacity_ - used_ && !text.empty()) {
       text.copy(block_.get() + used_, text.size());
       used_ += text.size();
     } else {
@@ -44,10 +44,12 @@ class stdio_output {
 
   // Writes what the block holds onto the C stream and empties the block.
   void write_block();
+  // A write that does not fit into what is left of the block.
   void write_long(std::string_view text);
 
   std::FILE* file_;
-  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[]> block_;  // made at the first write
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };
 
