@@ -1,6 +1,7 @@
 #include "context/diagnostics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -37,7 +38,12 @@ void icm_report_related(parse_context& ctx, Severity severity, const location* l
 
 namespace {
 
-constexpr std::string_view directive_flags = "%-+# 0123456789.hlL";
+// The characters that may stand between a '%' and its conversion character.
+constexpr auto directive_flags = [] {
+  std::array<bool, 256> in{};
+  for (char c : std::string_view("%-+# 0123456789.hlL")) in[static_cast<unsigned char>(c)] = true;
+  return in;
+}();
 
 // Appends one conversion formatted by the C library.
 template <class T>
@@ -76,7 +82,7 @@ void append_message(std::string& out, const char* format, std::va_list args) {
     // The directive: '%', the longest run of flag, width, precision and
     // length characters, then the conversion character.
     const char* q = percent + 1;
-    while (*q && directive_flags.find(*q) != std::string_view::npos) {
+    while (directive_flags[static_cast<unsigned char>(*q)]) {
       if (*q == '%' && q == percent + 1) break;  // "%%"
       ++q;
     }

@@ -6,7 +6,9 @@
 // `driver_sink`, counts every report by severity, drops what the verbosity
 // does not show (before formatting it), and prints the rest at once or keeps
 // them ordered by line, column, severity and text for printing after the
-// parse.
+// parse.  What it hands on is a view of its own buffers: one text buffer
+// reused for every report, and for the kept reports blocks of texts that
+// are given back once they are printed.
 #pragma once
 
 #include <cstdarg>
