@@ -175,7 +175,7 @@ class driver_sink final : public message_sink {
   // The reports kept for sorted printing, in the order they came.
   std::deque<kept_report> kept_;
   text_store texts_;
-  std::deque<related_place> related_;
+  std::vector<related_place> related_;  // the second places of kept reports
   emitter emit_;
 };
 
