@@ -2,18 +2,12 @@
 // these run in milliseconds; a step that rescans per element would take
 // minutes here.
 #include "checks_fixture.hpp"
+#include "numbered.hpp"
 
 namespace tessary {
 namespace {
 
 constexpr int n = 50000;
-
-// "P0", "P1", ...
-std::string numbered(const char* prefix, int i) {
-  std::string text = prefix;
-  text += std::to_string(i);
-  return text;
-}
 
 using checks_scale = checks_file_test;
 

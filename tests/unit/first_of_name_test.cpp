@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "context/first_of_name.hpp"
+#include "numbered.hpp"
 #include "support/name_table.hpp"
 
 namespace tessary {
@@ -45,10 +46,10 @@ TEST_F(FirstOfName, FindsTheFirstOfEachNameWhileTheListGrows) {
   EXPECT_EQ(index.find(list, name("c")), std::optional<std::size_t>(3));
   // Past several growths of the index: every name at its first place, the
   // repeats appended after it never answer.
-  for (int i = 0; i < 5000; ++i) append(list, "n" + std::to_string(i));
-  for (int i = 0; i < 5000; ++i) append(list, "n" + std::to_string(i));
+  for (int i = 0; i < 5000; ++i) append(list, numbered("n", i));
+  for (int i = 0; i < 5000; ++i) append(list, numbered("n", i));
   for (int i = 0; i < 5000; i += 7)
-    EXPECT_EQ(index.find(list, name("n" + std::to_string(i))),
+    EXPECT_EQ(index.find(list, name(numbered("n", i))),
               std::optional<std::size_t>(4 + static_cast<std::size_t>(i)));
   EXPECT_EQ(index.find(list, name("n5000")), std::nullopt);
 }
@@ -75,7 +76,7 @@ TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
   std::vector<named*> read;
   first_of_name while_read;
   for (int i = 0; i < 100; ++i) {
-    const std::string text = "m" + std::to_string(i);
+    const std::string text = numbered("m", i);
     EXPECT_EQ(while_read.find(read, name(text)), std::nullopt);
     append(read, text);
   }
@@ -98,7 +99,7 @@ TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
   // An index that was asked about another list (the same names, the other
   // way round) hands nothing over: the taker builds its own.
   std::vector<named*> reversed;
-  for (int i = 99; i >= 0; --i) append(reversed, "m" + std::to_string(i));
+  for (int i = 99; i >= 0; --i) append(reversed, numbered("m", i));
   first_of_name other;
   EXPECT_EQ(other.find(reversed, name("m5")), std::optional<std::size_t>(94));
   first_of_name taker;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks/check_common.hpp"
+#include "numbered.hpp"
 #include "support/name_table.hpp"
 
 namespace tessary {
@@ -44,13 +45,13 @@ TEST(LaterTwin, ManyKeysAnswerAsAFewDo) {
   std::vector<std::pair<Name, Name>> twice;
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < 10; ++i)
-      twice.push_back({names.intern_name("m" + std::to_string(i)), side});
+      twice.push_back({names.intern_name(numbered("m", i)), side});
   std::vector<bool> expected(20, false);
   for (int i = 0; i < 10; ++i) expected[static_cast<std::size_t>(i)] = true;
   EXPECT_EQ(has_later_twin(twice), expected);
 
   std::vector<std::pair<Name, Name>> ends;
-  for (int i = 0; i < 39; ++i) ends.push_back({names.intern_name("k" + std::to_string(i)), side});
+  for (int i = 0; i < 39; ++i) ends.push_back({names.intern_name(numbered("k", i)), side});
   ends.push_back(ends.front());
   std::vector<bool> first_only(40, false);
   first_only[0] = true;
