@@ -44,8 +44,7 @@ TEST(LaterTwin, ManyKeysAnswerAsAFewDo) {
   const Name side = names.intern_name("Left");
   std::vector<std::pair<Name, Name>> twice;
   for (int round = 0; round < 2; ++round)
-    for (int i = 0; i < 10; ++i)
-      twice.push_back({names.intern_name(numbered("m", i)), side});
+    for (int i = 0; i < 10; ++i) twice.push_back({names.intern_name(numbered("m", i)), side});
   std::vector<bool> expected(20, false);
   for (int i = 0; i < 10; ++i) expected[static_cast<std::size_t>(i)] = true;
   EXPECT_EQ(has_later_twin(twice), expected);
