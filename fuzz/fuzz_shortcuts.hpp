@@ -17,11 +17,20 @@
 
 namespace tessary {
 
+// Every scanner shortcut off: the general path alone.
+inline scan_options without_shortcuts() {
+  return {.blank_runs = false,
+          .plain_numbers = false,
+          .word_runs = false,
+          .text_runs = false,
+          .context_guards = false};
+}
+
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {
   memory_input input(model);
   scan_options chosen;
-  if (!shortcuts) chosen = {.blank_runs = false, .plain_numbers = false, .word_runs = false};
+  if (!shortcuts) chosen = without_shortcuts();
   return check_input(input, options, {}, chosen);
 }
 
@@ -87,7 +96,7 @@ inline std::string shortcut_difference(std::string_view model, const check_optio
   }
   const std::string fast_matrices = loaded_matrices(model, options, {});
   const std::string general_matrices =
-      loaded_matrices(model, options, {.blank_runs = false, .plain_numbers = false, .word_runs = false});
+      loaded_matrices(model, options, without_shortcuts());
   if (fast_matrices != general_matrices)
     return "loaded matrices:\n" + fast_matrices + "with shortcuts,\n" + general_matrices +
            "without";

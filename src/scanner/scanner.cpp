@@ -144,6 +144,9 @@ bool scanner_state::match_and_act() {
     take_word_run();
     return false;
   }
+  if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
+      take_text_run())
+    return false;
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
@@ -272,6 +275,53 @@ void scanner_state::take_word_run() {
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   saved_.last_column = loc_.first_column;
+}
+
+// The text of a string or block from the position on, added to the value at
+// once up to the first character some other rule takes.  In String and
+// Block mode the text-run rule is the first to list a text-run character
+// and matches the whole run, longer than any one-character rule, and its
+// action adds the run to the value and never declines; a punctuation
+// character other than the comment character goes to the comment rule,
+// which declines it without a trace, and then to the rule that adds it to
+// the value.  Each such match moves the column by its length, holds no
+// newline, leaves its own location on the current line and keeps the mode;
+// so the pieces taken leave the location of the last one.  A run that
+// reaches the end of the characters held is left to the rules, which read
+// on, so that the buffer refills where they refill it; a piece longer than
+// a block is followed by the room going back, as after its match.  The
+// text of a match is read only by that match's own action, so it is not
+// set here.
+bool scanner_state::take_text_run() {
+  const std::string_view held = buffer_->held();
+  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  const std::size_t n = held.size();
+  const auto comment = static_cast<unsigned char>(comment_char_);
+  std::size_t end = 0;   // the end of the pieces taken
+  std::size_t last = 0;  // the start of the last of them
+  std::size_t longest = 0;
+  while (end < n) {
+    const uint32_t cls = char_classes[p[end]];
+    std::size_t piece = end + 1;
+    if (cls & cc_text_run) {
+      while (piece < n && (char_classes[p[piece]] & cc_text_run)) ++piece;
+      if (piece == n) break;
+    } else if (!(cls & cc_punctuation) || p[end] == comment) {
+      break;
+    }
+    last = end;
+    longest = std::max(longest, piece - end);
+    end = piece;
+  }
+  if (end == 0) return false;
+  accumulator_.append(held.data(), end);
+  buffer_->advance(end);
+  loc_.first_column = column_ + static_cast<int64_t>(last);
+  column_ += static_cast<int64_t>(end);
+  loc_.last_column = column_ - 1;
+  loc_.first_line = loc_.last_line = line_;
+  if (longest > scan_buffer::block_size) buffer_->shrink_to_held();
+  return true;
 }
 
 // A number in Number mode taken at once, when the rules would surely return

@@ -34,6 +34,14 @@ struct scan_options {
   // A run of word characters in WORD mode is added to the word in one step
   // rather than one match per character.
   bool word_runs = true;
+  // The text of a string or block up to its next TAB, newline, comment
+  // character or other character with a rule of its own is added to the
+  // value in one step rather than one match per run and per punctuation
+  // character.
+  bool text_runs = true;
+  // A subparameter outside its keyword's context is not tried at all: its
+  // rule would decline there without a trace.
+  bool context_guards = true;
 };
 
 class Scanner {

@@ -162,6 +162,7 @@ class scanner_state {
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   void take_word_run();
+  bool take_text_run();
   bool take_plain_number();
   static int64_t plain_number_length(std::string_view held);
   void take_number_text(std::string_view text);
