@@ -26,6 +26,25 @@ bool is_word_run_character(int c) {
   return has_class(c, cc_printable) && !has_class(c, cc_punctuation);
 }
 
+// How the candidate loop finds a rule's span.
+enum class rule_kind : uint8_t {
+  one_character,  // listed only for the bytes it matches
+  subparameter,   // its action declines, without a trace, out of its context
+  pattern,        // its pattern, or its group's, looks at the input
+};
+
+const std::array<rule_kind, rule_count>& shared_rule_kinds() {
+  static const std::array<rule_kind, rule_count> kinds = [] {
+    std::array<rule_kind, rule_count> k{};
+    for (std::size_t r = 0; r < k.size(); ++r)
+      k[r] = scan_rules[r].pattern == match_char               ? rule_kind::one_character
+             : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
+                                                                  : rule_kind::pattern;
+    return k;
+  }();
+  return kinds;
+}
+
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
@@ -160,28 +179,42 @@ bool scanner_state::match_and_act() {
     }
     fatal_scanner_error("scanner jammed");
   }
-  // The spans of every rule listed that matches; the members of a pattern
-  // group take theirs from the group's one scan.
+  // The spans of every rule listed that matches, and the longest reach among
+  // them; the members of a pattern group take theirs from the group's one
+  // scan.
+  const std::array<rule_kind, rule_count>& kinds = shared_rule_kinds();
   std::size_t count = 0;
+  int64_t length = 0;
   int scanned_group = -1;
-  std::array<match_span, largest_pattern_group> group_spans{};
+  std::array<match_span, largest_pattern_group> group_spans;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
-    const scan_rule& rule = scan_rules[listed.rule];
     match_span s;
-    if (listed.group >= 0) {
-      if (scanned_group != listed.group) {
-        pattern_groups[listed.group].match(*buffer_, group_spans.data());
-        scanned_group = listed.group;
-      }
-      s = group_spans[listed.member];
-    } else if (rule.pattern == match_char) {
-      s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
-    } else {
-      s = rule.pattern(*buffer_, rule.arg);
+    switch (kinds[listed.rule]) {
+      case rule_kind::one_character:
+        s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
+        break;
+      case rule_kind::subparameter:
+        if (options_.context_guards && !subparameter_applies(scan_rules[listed.rule].arg))
+          continue;
+        [[fallthrough]];
+      case rule_kind::pattern:
+        if (listed.group >= 0) {
+          if (scanned_group != listed.group) {
+            pattern_groups[listed.group].match(*buffer_, group_spans.data());
+            scanned_group = listed.group;
+          }
+          s = group_spans[listed.member];
+        } else {
+          const scan_rule& rule = scan_rules[listed.rule];
+          s = rule.pattern(*buffer_, rule.arg);
+        }
+        break;
     }
-    if (s.matched()) candidates_[count++] = {listed.rule, s};
+    if (!s.matched()) continue;
+    candidates_[count++] = {listed.rule, s};
+    length = std::max(length, s.longest + s.context);
   }
   const candidate* const begin = candidates_.data();
   const candidate* const end = begin + count;
@@ -189,8 +222,6 @@ bool scanner_state::match_and_act() {
   auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  int64_t length = 0;
-  for (const candidate* c = begin; c != end; ++c) length = std::max(length, reach(*c));
   const candidate* next = begin;
   while (length > 0) {
     const candidate* c = next;

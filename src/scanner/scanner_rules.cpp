@@ -380,9 +380,13 @@ outcome scanner_state::unknown_keyword(int) {
   return outcome::more;
 }
 
+bool scanner_state::subparameter_applies(int entry) const {
+  return last_keyword_ == subparameters[entry].context && subparameters_enabled_;
+}
+
 outcome scanner_state::subparameter(int entry) {
   const subparameter_entry& s = subparameters[entry];
-  if (last_keyword_ != s.context || !subparameters_enabled_) return outcome::decline;
+  if (!subparameter_applies(entry)) return outcome::decline;
   if (s.form == equals_form::without_equals)
     icm_report(ctx_, Severity::Error, &loc_, "'%s' must be separated from its value by an '='.",
                s.name);

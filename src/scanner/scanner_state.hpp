@@ -179,6 +179,10 @@ class scanner_state {
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
   bool in_column_one() const { return loc_.first_column == 1; }
+  // Whether the subparameter `subparameters[entry]` can be taken now: in its
+  // keyword's context, with subparameters read as such.  Out of it its rule
+  // declines before doing anything, so the rule is left untried.
+  bool subparameter_applies(int entry) const;
   // The text of the match as a C string, for a report.
   const char* reported_text() {
     reported_text_.assign(text_);
