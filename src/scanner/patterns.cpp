@@ -165,22 +165,43 @@ match_span match_subparameter(scan_buffer& in, int arg) {
   return span(name + blanks + 1, name + blanks + 1);
 }
 
-match_span match_node_name(scan_buffer& in, int) {
-  int64_t n = run_from(in, 0, cc_name);
-  if (n == 0) return none;
-  int follower = in.peek(static_cast<std::size_t>(n));
+namespace {
+
+// The node name of `n` name characters followed by `follower`.
+match_span node_name_span(int64_t n, int follower) {
   // A carriage return ends a name as the newline after it would.
   const uint32_t ends = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
   return has_class(follower, ends) ? span(n, n, 1) : none;
 }
 
+// The joined name of `n` name characters followed by `follower`.
+match_span joined_name_span(int64_t n, int follower) {
+  // Every shorter prefix is followed by a name character, itself printable.
+  int64_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
+  return longest > 0 ? span(1, longest, 1) : none;
+}
+
+}  // namespace
+
+match_span match_node_name(scan_buffer& in, int) {
+  int64_t n = run_from(in, 0, cc_name);
+  if (n == 0) return none;
+  return node_name_span(n, in.peek(static_cast<std::size_t>(n)));
+}
+
 match_span match_joined_name(scan_buffer& in, int) {
   int64_t n = run_from(in, 0, cc_name);
   if (n == 0) return none;
-  // Every shorter prefix is followed by a name character, itself printable.
-  int follower = in.peek(static_cast<std::size_t>(n));
-  int64_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
-  return longest > 0 ? span(1, longest, 1) : none;
+  return joined_name_span(n, in.peek(static_cast<std::size_t>(n)));
+}
+
+void match_name_forms(scan_buffer& in, match_span* spans) {
+  spans[0] = spans[1] = none;
+  int64_t n = run_from(in, 0, cc_name);
+  if (n == 0) return;
+  const int follower = in.peek(static_cast<std::size_t>(n));
+  spans[0] = node_name_span(n, follower);
+  spans[1] = joined_name_span(n, follower);
 }
 
 match_span match_exponent_number(scan_buffer& in, int) {

@@ -30,6 +30,7 @@ bool is_word_run_character(int c) {
 enum class rule_kind : uint8_t {
   one_character,  // listed only for the bytes it matches
   subparameter,   // its action declines, without a trace, out of its context
+  keyword,        // matches only where no other keyword rule does
   pattern,        // its pattern, or its group's, looks at the input
 };
 
@@ -39,6 +40,7 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
     for (std::size_t r = 0; r < k.size(); ++r)
       k[r] = scan_rules[r].pattern == match_char               ? rule_kind::one_character
              : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
+             : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
                                                                   : rule_kind::pattern;
     return k;
   }();
@@ -50,7 +52,7 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
     : ctx_(ctx), dispatch_(shared_dispatch()), options_(options) {}
 
-void scanner_state::ensure_buffer() {
+void scanner_state::attach_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
   if (!buffer_->attached()) {
     reading_standard_input_ = ctx_.input == nullptr;
@@ -142,33 +144,40 @@ void scanner_state::hint_trace() {
 }
 
 // Finds the candidates at the position and runs them, longest first, the
-// lowest rule number first among equals, until one does not decline.
+// lowest rule number first among equals, until one does not decline.  The
+// shortcuts that take a run of characters and return no token go on to the
+// next position here.
 bool scanner_state::match_and_act() {
-  int first = buffer_->peek(0);
-  if (first == scan_buffer::end_of_data) {
-    // The end of the input: what was being assembled is dropped, and a
-    // later call reads the stream again.
-    buffer_->restart();
-    accumulator_.clear();
-    token_ = token_end_of_input;
-    return true;
+  int first;
+  for (;;) {
+    first = buffer_->peek(0);
+    if (first == scan_buffer::end_of_data) {
+      // The end of the input: what was being assembled is dropped, and a
+      // later call reads the stream again.
+      buffer_->restart();
+      accumulator_.clear();
+      token_ = token_end_of_input;
+      return true;
+    }
+    if (first == ' ' && options_.blank_runs &&
+        dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
+      skip_blank_run();
+      continue;
+    }
+    if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
+      take_word_run();
+      continue;
+    }
+    if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
+        take_text_run())
+      continue;
+    break;
   }
-  std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
-  if (first == ' ' && options_.blank_runs &&
-      dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
-    skip_blank_run();
-    return false;
-  }
-  if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
-    take_word_run();
-    return false;
-  }
-  if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
-      take_text_run())
-    return false;
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
+  const std::size_t slot =
+      static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
@@ -186,33 +195,36 @@ bool scanner_state::match_and_act() {
   std::size_t count = 0;
   int64_t length = 0;
   int scanned_group = -1;
+  bool keyword_matched = false;
   std::array<match_span, largest_pattern_group> group_spans;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
+    const rule_kind kind = kinds[listed.rule];
     match_span s;
-    switch (kinds[listed.rule]) {
-      case rule_kind::one_character:
-        s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
-        break;
-      case rule_kind::subparameter:
-        if (options_.context_guards && !subparameter_applies(scan_rules[listed.rule].arg))
-          continue;
-        [[fallthrough]];
-      case rule_kind::pattern:
-        if (listed.group >= 0) {
-          if (scanned_group != listed.group) {
-            pattern_groups[listed.group].match(*buffer_, group_spans.data());
-            scanned_group = listed.group;
-          }
-          s = group_spans[listed.member];
-        } else {
-          const scan_rule& rule = scan_rules[listed.rule];
-          s = rule.pattern(*buffer_, rule.arg);
+    if (kind == rule_kind::one_character) {
+      s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
+    } else {
+      if (kind == rule_kind::subparameter && options_.context_guards &&
+          !subparameter_applies(scan_rules[listed.rule].arg))
+        continue;
+      // A keyword's text ends at its first "]", so two keywords that both
+      // matched would match the same text, which no two do; the others
+      // differ from the input before that "]", within what was read.
+      if (kind == rule_kind::keyword && keyword_matched) continue;
+      if (listed.group >= 0) {
+        if (scanned_group != listed.group) {
+          pattern_groups[listed.group].match(*buffer_, group_spans.data());
+          scanned_group = listed.group;
         }
-        break;
+        s = group_spans[listed.member];
+      } else {
+        const scan_rule& rule = scan_rules[listed.rule];
+        s = rule.pattern(*buffer_, rule.arg);
+      }
     }
     if (!s.matched()) continue;
+    keyword_matched = keyword_matched || kind == rule_kind::keyword;
     candidates_[count++] = {listed.rule, s};
     length = std::max(length, s.longest + s.context);
   }

@@ -219,8 +219,10 @@ const scan_rule scan_rules[rule_count] = {
     {152, Every, match_char, any, &S::jammed},
 };
 
-// The number rules 135 to 138 all start with a mantissa.
+// The name rules 122 and 123 start with the same name characters; the
+// number rules 135 to 138 all start with a mantissa.
 const pattern_group pattern_groups[pattern_group_count] = {
+    {122, name_form_count, match_name_forms},
     {135, number_form_count, match_number_forms},
 };
 

@@ -79,7 +79,7 @@ struct pattern_group {
   int count;
   void (*match)(scan_buffer& in, match_span* spans);
 };
-inline constexpr int pattern_group_count = 1;
+inline constexpr int pattern_group_count = 2;
 inline constexpr int largest_pattern_group = 4;
 extern const pattern_group pattern_groups[pattern_group_count];
 
@@ -152,7 +152,10 @@ class scanner_state {
     match_span span;
   };
 
-  void ensure_buffer();
+  void ensure_buffer() {
+    if (!buffer_ || !buffer_->attached()) attach_buffer();
+  }
+  void attach_buffer();
   void skip_byte_order_mark();
   void apply_hint();
   // The trace of the hint due (1 to 7).
