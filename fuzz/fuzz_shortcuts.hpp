@@ -95,8 +95,7 @@ inline std::string shortcut_difference(std::string_view model, const check_optio
              std::to_string(b.span.last_column) + " without";
   }
   const std::string fast_matrices = loaded_matrices(model, options, {});
-  const std::string general_matrices =
-      loaded_matrices(model, options, without_shortcuts());
+  const std::string general_matrices = loaded_matrices(model, options, without_shortcuts());
   if (fast_matrices != general_matrices)
     return "loaded matrices:\n" + fast_matrices + "with shortcuts,\n" + general_matrices +
            "without";

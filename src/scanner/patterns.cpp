@@ -46,7 +46,8 @@ constexpr std::array<unsigned char, 256> keyword_folding = make_keyword_folding(
 // A byte in lower case, as a subparameter's name compares it.
 constexpr std::array<unsigned char, 256> make_lower_case() {
   std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(lower(c));
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(lower(c));
   return t;
 }
 constexpr std::array<unsigned char, 256> lower_case = make_lower_case();
@@ -77,8 +78,8 @@ constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text 
   return words;
 }
 
-constexpr auto folded_keywords =
-    fold_words(keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding);
+constexpr auto folded_keywords = fold_words(
+    keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding);
 constexpr auto folded_subparameters = fold_words(
     subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case);
 
@@ -93,8 +94,7 @@ bool spells_folded(scan_buffer& in, const folded_word& word,
     const auto* p = reinterpret_cast<const unsigned char*>(held.data());
     // The last character first: words of another length mostly differ
     // there.
-    if (word.length > 0 && folding[p[word.length - 1]] != word.text[word.length - 1])
-      return false;
+    if (word.length > 0 && folding[p[word.length - 1]] != word.text[word.length - 1]) return false;
     for (std::size_t i = 0; i + 1 < word.length; ++i)
       if (folding[p[i]] != word.text[i]) return false;
     return true;

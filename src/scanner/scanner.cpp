@@ -38,10 +38,10 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
   static const std::array<rule_kind, rule_count> kinds = [] {
     std::array<rule_kind, rule_count> k{};
     for (std::size_t r = 0; r < k.size(); ++r)
-      k[r] = scan_rules[r].pattern == match_char               ? rule_kind::one_character
+      k[r] = scan_rules[r].pattern == match_char                    ? rule_kind::one_character
              : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
              : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
-                                                                  : rule_kind::pattern;
+                                                                    : rule_kind::pattern;
     return k;
   }();
   return kinds;
@@ -176,8 +176,7 @@ bool scanner_state::match_and_act() {
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
-  const std::size_t slot =
-      static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
+  const std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.

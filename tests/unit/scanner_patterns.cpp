@@ -23,6 +23,26 @@ std::string shown(const match_span& s) {
          std::to_string(s.context);
 }
 
+// Calls `check(text)` for every text of up to `longest` characters over
+// `alphabet`, counting through each length like an odometer, until a check
+// fails fatally.
+template <class Check>
+void for_each_text(std::string_view alphabet, std::size_t longest, Check check) {
+  std::string text;
+  for (std::size_t length = 0; length <= longest; ++length) {
+    std::string digits(length, 0);
+    for (;;) {
+      text.clear();
+      for (char d : digits) text += alphabet[static_cast<std::size_t>(d)];
+      check(text);
+      if (::testing::Test::HasFatalFailure()) return;
+      std::size_t i = 0;
+      while (i < length && ++digits[i] == static_cast<char>(alphabet.size())) digits[i++] = 0;
+      if (i == length) break;
+    }
+  }
+}
+
 // Every text of up to six characters over the characters that steer the
 // number patterns (signs, digits, ".", both cases of "E", scale letters that
 // the scaled rule takes or declines, another letter, a blank): the one scan
@@ -33,9 +53,8 @@ TEST(ScannerPatterns, TheNumberFormsMatchAsTheFourNumberPatterns) {
   constexpr pattern_fn own[number_form_count] = {match_exponent_number, match_scaled_number,
                                                  match_decimal, match_integer};
   scan_buffer in;
-  std::string text;
   int compared = 0;
-  auto check = [&] {
+  for_each_text(alphabet, 6, [&](const std::string& text) {
     match_span together[number_form_count];
     in.hold_only(text);
     match_number_forms(in, together);
@@ -57,20 +76,7 @@ TEST(ScannerPatterns, TheNumberFormsMatchAsTheFourNumberPatterns) {
       ASSERT_TRUE(together[k] == held[k]) << "'" << text << "' held form " << k << ": "
                                           << shown(together[k]) << " vs " << shown(held[k]);
     ++compared;
-  };
-  // Counts through the texts of each length like an odometer.
-  for (std::size_t length = 0; length <= 6; ++length) {
-    std::string digits(length, 0);
-    for (;;) {
-      text.clear();
-      for (char d : digits) text += alphabet[static_cast<std::size_t>(d)];
-      check();
-      if (HasFatalFailure()) return;
-      std::size_t i = 0;
-      while (i < length && ++digits[i] == static_cast<char>(alphabet.size())) digits[i++] = 0;
-      if (i == length) break;
-    }
-  }
+  });
   EXPECT_EQ(compared, 1111111);  // 10^0 + 10^1 + ... + 10^6 texts
 }
 
@@ -107,32 +113,23 @@ TEST(ScannerPatterns, TheNumberFormsOfSomeTexts) {
 TEST(ScannerPatterns, TheNameFormsMatchAsTheTwoNamePatterns) {
   constexpr std::string_view alphabet = "a1_ )\t\r\n(x.";
   scan_buffer in;
-  std::string text;
   int compared = 0;
-  for (std::size_t length = 0; length <= 5; ++length) {
-    std::string digits(length, 0);
-    for (;;) {
-      text.clear();
-      for (char d : digits) text += alphabet[static_cast<std::size_t>(d)];
-      match_span together[name_form_count];
-      in.hold_only(text);
-      match_name_forms(in, together);
-      const bool looked_together = in.looked_past_end();
-      in.hold_only(text);
-      const match_span node = match_node_name(in, 0);
-      bool looked_alone = in.looked_past_end();
-      in.hold_only(text);
-      const match_span joined = match_joined_name(in, 0);
-      looked_alone = looked_alone || in.looked_past_end();
-      ASSERT_TRUE(together[0] == node) << "'" << text << "': " << shown(together[0]);
-      ASSERT_TRUE(together[1] == joined) << "'" << text << "': " << shown(together[1]);
-      ASSERT_EQ(looked_together, looked_alone) << "'" << text << "'";
-      ++compared;
-      std::size_t i = 0;
-      while (i < length && ++digits[i] == static_cast<char>(alphabet.size())) digits[i++] = 0;
-      if (i == length) break;
-    }
-  }
+  for_each_text(alphabet, 5, [&](const std::string& text) {
+    match_span together[name_form_count];
+    in.hold_only(text);
+    match_name_forms(in, together);
+    const bool looked_together = in.looked_past_end();
+    in.hold_only(text);
+    const match_span node = match_node_name(in, 0);
+    bool looked_alone = in.looked_past_end();
+    in.hold_only(text);
+    const match_span joined = match_joined_name(in, 0);
+    looked_alone = looked_alone || in.looked_past_end();
+    ASSERT_TRUE(together[0] == node) << "'" << text << "': " << shown(together[0]);
+    ASSERT_TRUE(together[1] == joined) << "'" << text << "': " << shown(together[1]);
+    ASSERT_EQ(looked_together, looked_alone) << "'" << text << "'";
+    ++compared;
+  });
   EXPECT_EQ(compared, 1 + 11 + 121 + 1331 + 14641 + 161051);
 }
 
@@ -177,8 +174,8 @@ TEST(ScannerPatterns, EachKeywordMatchesItsOwnPatternAlone) {
       in.hold_only(text);
       const match_span s = match_keyword(in, k);
       if (s.matched()) {
-        EXPECT_TRUE(s == (match_span{static_cast<int64_t>(length),
-                                     static_cast<int64_t>(length), 0}))
+        EXPECT_TRUE(s ==
+                    (match_span{static_cast<int64_t>(length), static_cast<int64_t>(length), 0}))
             << text << ": " << shown(s);
         found.push_back(k);
       }

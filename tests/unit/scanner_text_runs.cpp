@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "scanner_harness.hpp"
 
@@ -47,8 +47,7 @@ TEST(ScannerTextRuns, TakingTheTextAtOnceEqualsMatchingEachPiece) {
   // What stops the text: the comment characters old and new, other
   // punctuation (taken with the text), a TAB, a carriage return, a "[" in
   // and out of column 1, a byte outside ASCII, a control character.
-  const auto breaks = {"", "|", "#x", ",;()", "\t", "\r", "a[b", "\xe9", "\x01", "!\"@`",
-                       "  "};
+  const auto breaks = {"", "|", "#x", ",;()", "\t", "\r", "a[b", "\xe9", "\x01", "!\"@`", "  "};
   const std::vector<text_case> cases = {
       {"String", {{SOURCE, 1}}, header + "[Source] ", "[End]\n"},
       {"Block", {{NOTES, 2}}, header + "[Notes]\n", "[End]\n"},
@@ -97,11 +96,11 @@ TEST(ScannerTextRuns, TheTextTakenLeavesTheLocationOfItsLastPiece) {
   // A TAB after it is in column 15, where its warning is made.
   for (bool runs : {true, false}) {
     SCOPED_TRACE(runs);
-    auto ended = scan_text("[Begin Header]\n[Notes] ab,cd,", hints_after({{NOTES, 2}}),
-                           {.text_runs = runs});
-    EXPECT_EQ(ended.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14",
-                                   "END_OF_LINE 1:15-1:15", "NOTES '[Notes]' 2:1-2:7",
-                                   "end 2:14-2:14"}));
+    auto ended =
+        scan_text("[Begin Header]\n[Notes] ab,cd,", hints_after({{NOTES, 2}}), {.text_runs = runs});
+    EXPECT_EQ(ended.tokens,
+              (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "END_OF_LINE 1:15-1:15",
+                     "NOTES '[Notes]' 2:1-2:7", "end 2:14-2:14"}));
     auto tab = scan_text("[Begin Header]\n[Notes] ab,cd,\tx\n[End]\n", hints_after({{NOTES, 2}}),
                          {.text_runs = runs});
     EXPECT_EQ(tab.findings,
