@@ -311,7 +311,7 @@ void scanner_state::take_word_run() {
   const std::string_view held = buffer_->held();
   std::size_t n = 1;
   while (n < held.size() && is_word_run_character(static_cast<unsigned char>(held[n]))) ++n;
-  accumulator_ += held.substr(0, n);
+  accumulator_.append(held.substr(0, n));
   buffer_->advance(n);
   column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
@@ -356,7 +356,7 @@ bool scanner_state::take_text_run() {
     end = piece;
   }
   if (end == 0) return false;
-  accumulator_.append(held.data(), end);
+  accumulator_.append(held.substr(0, end));
   buffer_->advance(end);
   loc_.first_column = column_ + static_cast<int64_t>(last);
   column_ += static_cast<int64_t>(end);

@@ -8,7 +8,6 @@
 
 #include "scanner/scanner_state.hpp"
 #include "scanner/vocabulary.hpp"
-#include "support/dynstr.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
@@ -446,7 +445,7 @@ outcome scanner_state::start_word(int) {
 }
 
 outcome scanner_state::word_character(int) {
-  accumulator_ += text_;
+  accumulator_.append(text_);
   saved_.last_column = loc_.first_column;
   return outcome::more;
 }
@@ -460,7 +459,7 @@ outcome scanner_state::end_word(bool at_newline) {
     column_ = saved_.last_column;
   }
   if (accumulator_.empty()) return outcome::more;
-  return value_token(WORD, accumulator_);
+  return value_token(WORD, accumulator_.view());
 }
 
 outcome scanner_state::end_word_at_blank(int) {
@@ -623,13 +622,13 @@ outcome scanner_state::scaled_number(int) {
 }
 
 outcome scanner_state::append_text(int) {
-  accumulator_ += text_;
+  accumulator_.append(text_);
   return outcome::more;
 }
 
 // The TAB joins the text, and the TAB rule of every mode sees it as well.
 outcome scanner_state::text_tab(int) {
-  accumulator_ += '\t';
+  accumulator_.push_back('\t');
   return outcome::decline;
 }
 
@@ -638,7 +637,8 @@ outcome scanner_state::string_newline(int) {
   read_back('\n');
   pop();
   loc_ = saved_;
-  return value_token(TEXT_STRING, dynstr_trim_trailing(accumulator_, ' '));
+  accumulator_.trim_trailing(' ');
+  return value_token(TEXT_STRING, accumulator_.view());
 }
 
 // A "[" in column 1 ends the block; the keyword's line gets its END_OF_LINE
@@ -646,19 +646,19 @@ outcome scanner_state::string_newline(int) {
 outcome scanner_state::block_bracket(int) {
   if (!in_column_one()) return append_text(0);
   saved_.last_column = 1;
-  dynstr_trim_trailing(accumulator_, '\n');
+  accumulator_.trim_trailing('\n');
   read_back('[');
   pop();
   column_ = 1;
   read_back('\n');
   loc_ = saved_;
-  return value_token(TEXT_BLOCK, accumulator_);
+  return value_token(TEXT_BLOCK, accumulator_.view());
 }
 
 outcome scanner_state::block_newline(int) {
   ++saved_.last_line;
-  dynstr_trim_trailing(accumulator_, ' ');
-  accumulator_ += '\n';
+  accumulator_.trim_trailing(' ');
+  accumulator_.push_back('\n');
   return outcome::more;
 }
 

@@ -23,6 +23,7 @@
 #include "scanner/patterns.hpp"
 #include "scanner/scan_buffer.hpp"
 #include "scanner/scanner.hpp"
+#include "scanner/text_accumulator.hpp"
 
 namespace tessary {
 
@@ -211,7 +212,7 @@ class scanner_state {
   // character already in that place.
   std::string_view text_;
   std::string reported_text_;  // text_ with a NUL after it, for a report
-  std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
+  text_accumulator accumulator_;  // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
   // The text of the last NUMBER, not interned: it stays unchanged until the
   // next NUMBER is scanned (see number_token).
