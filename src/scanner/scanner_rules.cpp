@@ -4,7 +4,9 @@
 // pattern's argument, and its action.  Rules 146 to 152 are active in every
 // mode and come after every mode's own rules.
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <iterator>
+#include <string_view>
 
 #include "scanner/scanner_state.hpp"
 #include "scanner/vocabulary.hpp"
@@ -336,7 +338,7 @@ outcome scanner_state::jammed(int) {
 
 outcome scanner_state::keyword_token(int keyword) {
   const keyword_entry& k = keywords[keyword];
-  value_.set_text(ctx_.intern(k.canonical));
+  value_.set_text(keyword_name(keyword));
   last_keyword_ = k.token;
   subparameters_enabled_ = true;
   if (!icm_counted_only(ctx_, Severity::Debug))
@@ -385,6 +387,32 @@ bool scanner_state::subparameter_applies(int entry) const {
   return last_keyword_ == subparameters[entry].context && subparameters_enabled_;
 }
 
+namespace {
+
+// The subparameters' names with their lengths.
+constexpr auto subparameter_names = [] {
+  std::array<std::string_view, std::size(subparameters)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = subparameters[i].name;
+  return names;
+}();
+
+}  // namespace
+
+// The keywords' and subparameters' canonical texts are interned once per
+// scanner: an interned text stays the same for as long as the table, which
+// outlives the scanner.
+Name scanner_state::keyword_name(int keyword) {
+  Name& name = keyword_names_[static_cast<std::size_t>(keyword)];
+  if (!name) name = ctx_.intern(keywords[keyword].canonical);
+  return name;
+}
+
+Name scanner_state::subparameter_name(int entry) {
+  Name& name = subparameter_names_[static_cast<std::size_t>(entry)];
+  if (!name) name = ctx_.intern(subparameter_names[static_cast<std::size_t>(entry)]);
+  return name;
+}
+
 outcome scanner_state::subparameter(int entry) {
   const subparameter_entry& s = subparameters[entry];
   if (!subparameter_applies(entry)) return outcome::decline;
@@ -393,7 +421,8 @@ outcome scanner_state::subparameter(int entry) {
                s.name);
   // Everything after the name is read again in the value's mode, the "="
   // as a blank.
-  std::size_t name = std::strlen(s.name);
+  const std::string_view canonical = subparameter_names[static_cast<std::size_t>(entry)];
+  const std::size_t name = canonical.size();
   std::size_t after = text_.size() - name;
   buffer_->give_back(after);
   if (text_.back() == '=') buffer_->overwrite(after - 1, ' ');
@@ -403,10 +432,10 @@ outcome scanner_state::subparameter(int entry) {
   hint_ = s.hint;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "lex token: subparameter \"%s\"", reported_text());
-  if (text_ != s.name)
+  if (text_ != canonical)
     icm_report(ctx_, Severity::Error, &loc_, "Subparameter '%s' is not correctly cased.  Use '%s'.",
                reported_text(), s.name);
-  return value_token(s.token, s.name);
+  return named_token(s.token, subparameter_name(entry));
 }
 
 // ---- Value tokens ------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "scanner/scan_buffer.hpp"
 #include "scanner/scanner.hpp"
 #include "scanner/text_accumulator.hpp"
+#include "scanner/vocabulary.hpp"
 
 namespace tessary {
 
@@ -179,6 +180,8 @@ class scanner_state {
   outcome number_token(std::string_view text);
   outcome named_token(int code, Name name);
   outcome keyword_token(int keyword);
+  Name keyword_name(int keyword);
+  Name subparameter_name(int entry);
   outcome end_line();
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
@@ -230,6 +233,10 @@ class scanner_state {
   int last_keyword_ = 0;
   char comment_char_ = '|';
   int64_t tab_count_ = 0;
+
+  // The interned canonical texts, each found on first use.
+  std::array<Name, keyword_entry_count> keyword_names_{};
+  std::array<Name, subparameter_entry_count> subparameter_names_{};
 
   // The rules that can match at a first byte, per mode, in rule order.
   const dispatch_view& dispatch_;
