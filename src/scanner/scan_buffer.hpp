@@ -45,7 +45,9 @@ class scan_buffer {
   // read-back.
   std::string_view view(std::size_t length) const { return {data_.get() + position_, length}; }
 
-  // The characters held from the position on; the stream is not read.
+  // The characters held from the position on; the stream is not read.  The
+  // byte after them is an end mark, a NUL, so a loop over a class of
+  // characters that leaves out NUL stops there without counting.
   std::string_view held() const { return {data_.get() + position_, held_ - position_}; }
 
   // How many characters from the position on are `c`, among those held: the

@@ -336,30 +336,36 @@ void scanner_state::take_word_run() {
 // set here.
 bool scanner_state::take_text_run() {
   const std::string_view held = buffer_->held();
-  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
-  const std::size_t n = held.size();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  const auto* const held_end = p + held.size();
   const auto comment = static_cast<unsigned char>(comment_char_);
-  std::size_t end = 0;   // the end of the pieces taken
-  std::size_t last = 0;  // the start of the last of them
+  const unsigned char* end = p;   // the end of the pieces taken
+  const unsigned char* last = p;  // the start of the last of them
   std::size_t longest = 0;
-  while (end < n) {
-    const uint32_t cls = char_classes[p[end]];
-    std::size_t piece = end + 1;
+  // The end mark after the characters held is neither text nor
+  // punctuation: it stops both loops.
+  for (;;) {
+    const unsigned char* piece = end;
+    const uint32_t cls = char_classes[*piece];
     if (cls & cc_text_run) {
-      while (piece < n && (char_classes[p[piece]] & cc_text_run)) ++piece;
-      if (piece == n) break;
-    } else if (!(cls & cc_punctuation) || p[end] == comment) {
+      do ++piece;
+      while (char_classes[*piece] & cc_text_run);
+      if (piece == held_end) break;
+    } else if ((cls & cc_punctuation) && *piece != comment) {
+      ++piece;
+    } else {
       break;
     }
     last = end;
-    longest = std::max(longest, piece - end);
+    longest = std::max(longest, static_cast<std::size_t>(piece - end));
     end = piece;
   }
-  if (end == 0) return false;
-  accumulator_.append(held.substr(0, end));
-  buffer_->advance(end);
-  loc_.first_column = column_ + static_cast<int64_t>(last);
-  column_ += static_cast<int64_t>(end);
+  if (end == p) return false;
+  const auto taken = static_cast<std::size_t>(end - p);
+  accumulator_.append(held.substr(0, taken));
+  buffer_->advance(taken);
+  loc_.first_column = column_ + (last - p);
+  column_ += static_cast<int64_t>(taken);
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   if (longest > scan_buffer::block_size) buffer_->shrink_to_held();
