@@ -28,10 +28,11 @@ bool is_word_run_character(int c) {
 
 // How the candidate loop finds a rule's span.
 enum class rule_kind : uint8_t {
-  one_character,  // listed only for the bytes it matches
-  subparameter,   // its action declines, without a trace, out of its context
-  keyword,        // matches only where no other keyword rule does
-  pattern,        // its pattern, or its group's, looks at the input
+  one_character,    // listed only for the bytes it matches
+  subparameter,     // its action declines, without a trace, out of its context
+  keyword,          // matches only where no other keyword rule does
+  unknown_keyword,  // matches where a keyword rule does, over the same text
+  pattern,          // its pattern, or its group's, looks at the input
 };
 
 const std::array<rule_kind, rule_count>& shared_rule_kinds() {
@@ -41,6 +42,7 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
       k[r] = scan_rules[r].pattern == match_char                    ? rule_kind::one_character
              : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
              : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
+             : scan_rules[r].pattern == match_unknown_keyword       ? rule_kind::unknown_keyword
                                                                     : rule_kind::pattern;
     return k;
   }();
@@ -195,7 +197,7 @@ bool scanner_state::match_and_act() {
   int64_t length = 0;
   int scanned_group = -1;
   bool keyword_matched = false;
-  std::array<match_span, largest_pattern_group> group_spans;
+  match_span keyword_span;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
@@ -209,21 +211,28 @@ bool scanner_state::match_and_act() {
         continue;
       // A keyword's text ends at its first "]", so two keywords that both
       // matched would match the same text, which no two do; the others
-      // differ from the input before that "]", within what was read.
+      // differ from the input before that "]", within what was read.  For
+      // the same reason the unknown-keyword rule, "[", keyword characters
+      // and "]", matches just the keyword's text, and reads no further.
       if (kind == rule_kind::keyword && keyword_matched) continue;
-      if (listed.group >= 0) {
+      if (kind == rule_kind::unknown_keyword && keyword_matched) {
+        s = keyword_span;
+      } else if (listed.group >= 0) {
         if (scanned_group != listed.group) {
-          pattern_groups[listed.group].match(*buffer_, group_spans.data());
+          pattern_groups[listed.group].match(*buffer_, group_spans_.data());
           scanned_group = listed.group;
         }
-        s = group_spans[listed.member];
+        s = group_spans_[listed.member];
       } else {
         const scan_rule& rule = scan_rules[listed.rule];
         s = rule.pattern(*buffer_, rule.arg);
       }
     }
     if (!s.matched()) continue;
-    keyword_matched = keyword_matched || kind == rule_kind::keyword;
+    if (kind == rule_kind::keyword) {
+      keyword_matched = true;
+      keyword_span = s;
+    }
     candidates_[count++] = {listed.rule, s};
     length = std::max(length, s.longest + s.context);
   }
@@ -309,8 +318,11 @@ void scanner_state::skip_blank_run() {
 // is read only by that match's own action, so it is not set here.
 void scanner_state::take_word_run() {
   const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  // The end mark after the characters held is not printable: it stops the
+  // run.
   std::size_t n = 1;
-  while (n < held.size() && is_word_run_character(static_cast<unsigned char>(held[n]))) ++n;
+  while ((char_classes[p[n]] & (cc_printable | cc_punctuation)) == cc_printable) ++n;
   accumulator_.append(held.substr(0, n));
   buffer_->advance(n);
   column_ += static_cast<int64_t>(n);

@@ -242,6 +242,7 @@ class scanner_state {
   const dispatch_view& dispatch_;
   scan_options options_;
   std::array<candidate, rule_count> candidates_{};
+  std::array<match_span, largest_pattern_group> group_spans_{};
 };
 
 }  // namespace tessary

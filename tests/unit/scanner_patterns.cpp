@@ -160,7 +160,8 @@ TEST(ScannerPatterns, TheNameFormsOfSomeTexts) {
 
 // Every keyword in the spellings it may take (letters in either case, "_"
 // for a blank) is matched by its own rule's pattern alone, over its whole
-// length, so no two keyword rules ever match at one position.  A text that
+// length, so no two keyword rules ever match at one position, and by the
+// unknown-keyword pattern over the same length.  A text that
 // differs before its end is not matched and was read no further than the
 // difference; a text cut short of its end is read past.
 TEST(ScannerPatterns, EachKeywordMatchesItsOwnPatternAlone) {
@@ -190,6 +191,13 @@ TEST(ScannerPatterns, EachKeywordMatchesItsOwnPatternAlone) {
     for (char& c : underscored) c = c == ' ' ? '_' : c;
     for (const std::string& spelling : {canonical, upper, underscored}) {
       EXPECT_EQ(matching(spelling, spelling.size()), std::vector<int>{k}) << spelling;
+      // The unknown-keyword pattern takes just the same text.
+      in.hold_only(spelling + "] x");
+      const match_span unknown = match_unknown_keyword(in, 0);
+      EXPECT_TRUE(unknown == (match_span{static_cast<int64_t>(spelling.size()),
+                                         static_cast<int64_t>(spelling.size()), 0}))
+          << spelling << ": " << shown(unknown);
+      EXPECT_FALSE(in.looked_past_end()) << spelling;
       // More held after it: the same one match.
       EXPECT_EQ(matching(spelling + "] x", spelling.size()), std::vector<int>{k}) << spelling;
     }
