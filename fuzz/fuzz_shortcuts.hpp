@@ -1,6 +1,6 @@
 // The shortcuts against the general path: one input checked twice, once
-// with every scanner shortcut (and the grammar's row numbers taken at once,
-// which go through them) and once without any, must give the same counts,
+// with every scanner shortcut (and the grammar's row numbers and line ends
+// taken at once, which go through them) and once without any, must give the same counts,
 // status, fatal line and diagnostics, in the same order; loaded twice, the
 // same matrices (values bit for bit, spans of matrices and rows).  Shared by
 // the fuzz target and the unit tests.
@@ -17,20 +17,19 @@
 
 namespace tessary {
 
-// Every scanner shortcut off: the general path alone.
-inline scan_options without_shortcuts() {
-  return {.blank_runs = false,
-          .plain_numbers = false,
-          .word_runs = false,
-          .text_runs = false,
-          .context_guards = false};
-}
+// The scanner with no shortcut at all.
+inline constexpr scan_options general_scan = {.blank_runs = false,
+                                              .plain_numbers = false,
+                                              .word_runs = false,
+                                              .text_runs = false,
+                                              .context_guards = false,
+                                              .row_line_ends = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {
   memory_input input(model);
   scan_options chosen;
-  if (!shortcuts) chosen = without_shortcuts();
+  if (!shortcuts) chosen = general_scan;
   return check_input(input, options, {}, chosen);
 }
 
@@ -95,7 +94,7 @@ inline std::string shortcut_difference(std::string_view model, const check_optio
              std::to_string(b.span.last_column) + " without";
   }
   const std::string fast_matrices = loaded_matrices(model, options, {});
-  const std::string general_matrices = loaded_matrices(model, options, without_shortcuts());
+  const std::string general_matrices = loaded_matrices(model, options, general_scan);
   if (fast_matrices != general_matrices)
     return "loaded matrices:\n" + fast_matrices + "with shortcuts,\n" + general_matrices +
            "without";

@@ -85,6 +85,10 @@ void take_text_block(icm_host& h, rule_context& r);
 void take_real_number(icm_host& h, rule_context& r);
 // The value of a NUMBER's text as a real, with take_real_number's reports.
 double real_number_value(icm_host& h, Name text, const location& where);
+// The same for a NUMBER the scanner took at once, from the digits it read
+// when they give the value by themselves (the same value and reports).
+double real_number_value(icm_host& h, const number_digits& digits, Name text,
+                         const location& where);
 void take_integer(icm_host& h, rule_context& r);
 
 // The value a value rule assumes when its token cannot be read ($2 is

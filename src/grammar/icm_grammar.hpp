@@ -50,6 +50,9 @@ struct icm_host {
   // the row's span.
   bool retain_rows = false;
   location row_end;
+  // The storage of the last [Row] merged into its matrix, emptied, for the
+  // next [Row] to fill, so that rows do not grow their lists from nothing.
+  std::vector<icm_matrix_entry> spare_row_entries;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

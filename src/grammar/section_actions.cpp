@@ -414,6 +414,7 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
     number = 1;
   }
   auto* row = make<matrix_row>(h);
+  row->entries.swap(h.spare_row_entries);
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
@@ -431,6 +432,14 @@ void note_row_line(icm_host& h, matrix_values& values, const location& at, int32
   if (h.retain_rows)
     values.row_lines.push_back(
         {span_between(at, h.row_end), row, values.entries.size() - count, count});
+}
+
+// A row's values are in its matrix's list: its storage, emptied, goes to the
+// next row.
+void recycle_row_storage(icm_host& h, matrix_row& row) {
+  row.entries.clear();
+  if (row.entries.capacity() > h.spare_row_entries.capacity()) h.spare_row_entries.swap(row.entries);
+  release_storage(row.entries);
 }
 
 }  // namespace
@@ -461,7 +470,7 @@ void merge_row(icm_host& h, rule_context& r) {
   if (!values->entries.empty()) {
     if (values->rows.count(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
-      release_storage(row->entries);
+      recycle_row_storage(h, *row);
       return;
     }
     const int64_t expected = int64_t{values->entries.back().row} + 1;
@@ -472,7 +481,7 @@ void merge_row(icm_host& h, rule_context& r) {
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
   note_row_line(h, *values, r.loc(2), row->row, row->entries.size());
-  release_storage(row->entries);
+  recycle_row_storage(h, *row);
 }
 
 void begin_sparse_row(icm_host& h, rule_context& r) {
@@ -547,6 +556,11 @@ void append_normal_value(matrix_row& row, double value) {
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
+// A line end with such a number after it is taken too
+// (scan_take_line_end_ahead): from this state the END_OF_LINE is shifted
+// and reduces newline, the trailing real_number_hint (the hint again) and
+// normal_entry: normal_entry newline real_number_hint, none of which has an
+// action to run but the hint, and the number after it goes as above.
 // Afterwards the stack entries of this rule hold what the last of those
 // steps left there: $2 the last real and its span, $3 the hint's value (the
 // NUMBER token's) and the span after the number, and this rule's span ends
@@ -558,13 +572,21 @@ void normal_row_value(icm_host& h, rule_context& r) {
   note_row_value(h, r, 2);
   if (!r.between_tokens()) return;
   Scanner& scanner = h.scanner();
+  constexpr int number_hint = static_cast<int>(value_hint::number);
   bool taken = false;
   double value = 0;
-  while (scanner.scan_take_number_ahead()) {
+  for (;;) {
+    if (!scanner.scan_take_number_ahead()) {
+      if (!scanner.scan_take_line_end_ahead()) break;
+      scanner.scan_set_hint(number_hint);
+      if (!scanner.scan_take_number_ahead())
+        throw internal_fault("a row's number after its line end was not taken");
+    }
     taken = true;
     const location& number = scanner.token_location();
-    value = real_number_value(h, scanner.token_value().text(), number);
-    scanner.scan_set_hint(static_cast<int>(value_hint::number));
+    value = real_number_value(h, scanner.taken_number_digits(), scanner.token_value().text(),
+                              number);
+    scanner.scan_set_hint(number_hint);
     append_normal_value(*row, value);
   }
   if (!taken) return;

@@ -59,13 +59,32 @@ void take_text_block(icm_host& h, rule_context& r) {
                "Empty text block.  Non-blank content is expected.");
 }
 
-double real_number_value(icm_host& h, Name text, const location& where) {
-  real_conversion c = convert_real_text(text);
+namespace {
+
+double reported_real(icm_host& h, const real_conversion& c, Name text, const location& where) {
   if (!c.complete) icm_report(h.ctx, Severity::Error, &where, "'%s' is not a real number.", text);
   // Once per number: counted inline when only counted.
   if (!icm_counted_only(h.ctx, Severity::Debug))
     icm_report(h.ctx, Severity::Debug, &where, "Real conversion result: '%#.5g'.", c.value);
   return c.value;
+}
+
+}  // namespace
+
+double real_number_value(icm_host& h, Name text, const location& where) {
+  return reported_real(h, convert_real_text(text), text, where);
+}
+
+// A short form converts by short_decimal_value both here and in
+// convert_real_text, from the same digits and power of ten.
+double real_number_value(icm_host& h, const number_digits& digits, Name text,
+                         const location& where) {
+  real_conversion c;
+  if (!digits.short_form ||
+      !short_decimal_value(digits.digits, digits.scale, digits.negative, c.value))
+    return real_number_value(h, text, where);
+  c.converted = c.complete = true;
+  return reported_real(h, c, text, where);
 }
 
 void take_real_number(icm_host& h, rule_context& r) {

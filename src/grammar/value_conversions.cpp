@@ -14,11 +14,27 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// A decimal text [-]digits[.digits][(e|E)[+|-]digits] whose digits, point
-// left out, form an integer of at most 2^53 and whose power of ten is at most
-// 22 either way: both are exact doubles, so one multiplication or division
-// rounds the value correctly, as strtod does.  Trailing zeros of the digits
-// are moved into the power when it is below -22.  False for any other text.
+}  // namespace
+
+bool short_decimal_value(uint64_t digits, int scale, bool negative, double& value) {
+  if (digits > (uint64_t{1} << 53)) return false;
+  if (digits == 0) {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  for (; scale < -22 && digits % 10 == 0; ++scale) digits /= 10;
+  if (scale < -22 || scale > 22) return false;
+  double v = static_cast<double>(static_cast<int64_t>(digits));
+  v = scale < 0 ? v / exact_powers_of_ten[-scale] : v * exact_powers_of_ten[scale];
+  value = negative ? -v : v;
+  return true;
+}
+
+namespace {
+
+// A decimal text [-]digits[.digits][(e|E)[+|-]digits] of at most 19 digits
+// and at most four exponent digits, read into its digits and power of ten
+// for short_decimal_value.  False for any other text.
 bool read_short_decimal(const char* p, double& value) {
   auto digit_of = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; };
   const bool negative = *p == '-';
@@ -48,17 +64,8 @@ bool read_short_decimal(const char* p, double& value) {
     if (exponent_digits == 0 || exponent_digits > 4) return false;
     scale += minus ? -static_cast<int>(exponent) : static_cast<int>(exponent);
   }
-  if (*p != '\0' || digits > (uint64_t{1} << 53)) return false;
-  if (digits == 0) {
-    value = negative ? -0.0 : 0.0;
-    return true;
-  }
-  for (; scale < -22 && digits % 10 == 0; ++scale) digits /= 10;
-  if (scale < -22 || scale > 22) return false;
-  double v = static_cast<double>(static_cast<int64_t>(digits));
-  v = scale < 0 ? v / exact_powers_of_ten[-scale] : v * exact_powers_of_ten[scale];
-  value = negative ? -v : v;
-  return true;
+  if (*p != '\0') return false;
+  return short_decimal_value(digits, scale, negative, value);
 }
 
 }  // namespace

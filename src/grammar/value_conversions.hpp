@@ -19,6 +19,14 @@ struct real_conversion {
 // Reads the whole text as a floating-point literal (the C library's reading).
 real_conversion convert_real_text(const char* text);
 
+// The value of a decimal number given as its digits (an integer, point left
+// out), the power of ten of its last digit and its sign, when the digits are
+// at most 2^53 and the power, once trailing zeros of the digits have been
+// moved into it, lies within 22 either way: both are exact doubles, so one
+// multiplication or division rounds the value correctly, as the C library's
+// reading does.  False, with `value` untouched, otherwise.
+bool short_decimal_value(uint64_t digits, int scale, bool negative, double& value);
+
 // Truncates toward zero into the 32-bit range: values beyond it (infinities
 // included) become the nearest limit, NaN becomes 0.
 int32_t clamp_to_int32(double value);

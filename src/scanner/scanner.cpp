@@ -399,7 +399,8 @@ bool scanner_state::take_text_run() {
 // actions, and none of them ran.
 bool scanner_state::take_plain_number() {
   const std::string_view held = buffer_->held();
-  const int64_t length = plain_number_length(held);
+  number_digits read;
+  const int64_t length = plain_number_length(held, read);
   if (length == 0) return false;
   pop();
   take_number_text(held.substr(0, static_cast<std::size_t>(length)));
@@ -407,19 +408,63 @@ bool scanner_state::take_plain_number() {
 }
 
 // The length of the plain number the held characters start with, or 0 when
-// the rules must take what is there.
-int64_t scanner_state::plain_number_length(std::string_view held) {
-  std::array<match_span, number_form_count> forms;
-  if (!held_number_forms(held, forms.data())) return 0;
-  const match_span& exponent = forms[0];
-  const match_span& scaled = forms[1];
-  if (scaled.matched()) return 0;
-  const int64_t length = std::max({exponent.longest, forms[2].longest, forms[3].longest});
-  if (length == 0) return 0;  // no mantissa: a sign or "." alone
-  // Without an exponent the scan looked at the character after the mantissa.
-  if (!exponent.matched() && has_class(held[static_cast<std::size_t>(length)], cc_letter))
-    return 0;
-  return length;
+// the rules must take what is there, in one pass over the bytes that reads
+// the number's digits as well.  The number rules' one scan reads an optional
+// sign, the whole digits, "." and the fraction digits; with no digit in
+// either there is no mantissa.  A letter after the mantissa makes it a scale
+// letter or a half exponent for the rules, except "E" followed by up to two
+// signs and digits, a whole exponent that the number runs to the end of;
+// after a whole exponent nothing more is looked at.  Every character the
+// scan reads must be held: the scan reads the one after each run, so a run
+// that meets the end of the bytes held leaves the number to the rules.
+int64_t scanner_state::plain_number_length(std::string_view held, number_digits& read) {
+  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  const std::size_t n = held.size();
+  auto digit = [&](std::size_t i) { return static_cast<unsigned>(p[i] - '0'); };
+  auto sign = [&](std::size_t i) { return p[i] == '+' || p[i] == '-'; };
+  if (n == 0) return 0;
+  std::size_t i = 0;
+  const bool plus = p[0] == '+';
+  read.negative = p[0] == '-';
+  if (plus || read.negative) ++i;
+  uint64_t digits = 0;
+  const std::size_t whole = i;
+  for (unsigned d = 0; i < n && (d = digit(i)) < 10; ++i) digits = digits * 10 + d;
+  if (i == n) return 0;
+  std::size_t count = i - whole;
+  std::size_t fraction = 0;
+  if (p[i] == '.') {
+    const std::size_t first = ++i;
+    for (unsigned d = 0; i < n && (d = digit(i)) < 10; ++i) digits = digits * 10 + d;
+    if (i == n) return 0;
+    fraction = i - first;
+    count += fraction;
+  }
+  if (count == 0) return 0;
+  read.digits = digits;
+  read.count = count > 20 ? 20 : static_cast<int32_t>(count);
+  read.scale = -static_cast<int32_t>(fraction > 30 ? 30 : fraction);
+  read.short_form = !plus && count <= 19 && fraction <= 19;
+  if ((p[i] | 0x20) != 'e') {
+    if (has_class(p[i], cc_letter)) return 0;
+    return static_cast<int64_t>(i);
+  }
+  std::size_t e = i + 1;
+  int signs = 0;
+  for (; signs < 2; ++signs) {
+    if (e == n) return 0;
+    if (!sign(e)) break;
+    ++e;
+  }
+  const bool minus = signs > 0 && p[e - 1] == '-';
+  const std::size_t first = e;
+  unsigned exponent = 0;  // wraps only past four digits, which are not short
+  for (unsigned d = 0; e < n && (d = digit(e)) < 10; ++e) exponent = exponent * 10 + d;
+  if (e == n || e == first) return 0;
+  read.short_form = read.short_form && signs <= 1 && e - first <= 4;
+  if (read.short_form)
+    read.scale += minus ? -static_cast<int32_t>(exponent) : static_cast<int32_t>(exponent);
+  return static_cast<int64_t>(e);
 }
 
 void scanner_state::take_number_text(std::string_view text) {
@@ -442,6 +487,25 @@ void scanner_state::take_number_text(std::string_view text) {
 // left out while the stack has room for the push (a push that must grow it
 // is left to next_token, with its report when memory runs out).
 bool scanner_state::take_number_ahead() {
+  if (!number_ahead_allowed()) return false;
+  const std::string_view held = buffer_->held();
+  const std::size_t blanks = held_blanks(held);
+  if (blanks == held.size()) return false;
+  const char first = held[blanks];
+  if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
+  const int64_t length = plain_number_length(held.substr(blanks), taken_digits_);
+  if (length == 0) return false;
+  accumulator_.clear();
+  hint_trace();
+  hint_ = 0;
+  if (blanks > 0) skip_blank_run();
+  take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));
+  return true;
+}
+
+// The number hint due and nothing else (see take_number_ahead), and the
+// shortcuts the number is taken by switched on.
+bool scanner_state::number_ahead_allowed() const {
   if (hint_ < 1 || hint_ > 7 || hint_actions[hint_ - 1].mode != scan_mode::Number) return false;
   if (mode_ == scan_mode::Initial || skip_requested_ || at_input_start_ || !buffer_ ||
       !buffer_->attached())
@@ -449,20 +513,39 @@ bool scanner_state::take_number_ahead() {
   if (!options_.plain_numbers || !options_.blank_runs ||
       !dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)])
     return false;
-  if (stack_.size() == stack_.capacity()) return false;
-  const std::string_view held = buffer_->held();
+  return stack_.size() < stack_.capacity();
+}
+
+std::size_t scanner_state::held_blanks(std::string_view held) {
   std::size_t blanks = 0;
   while (blanks < held.size() && held[blanks] == ' ') ++blanks;
-  if (blanks == held.size()) return false;
-  const char first = held[blanks];
+  return blanks;
+}
+
+// The END_OF_LINE before a number on the next line, read by next_token
+// itself when it surely returns one and leaves the number for
+// take_number_ahead.  With the number hint due in Fundamental mode, the hint
+// pushes Number mode, which skips the blanks; its newline rule (the only rule
+// for a newline there) reads the newline back and pops to Fundamental, as no
+// END_OF_LINE was the last token; there the newline rule ends the line with
+// an END_OF_LINE.  Nothing of that refills the buffer or changes the stack's
+// room, so the blanks and the number after the newline stay held, and once
+// the parser's hint is due again take_number_ahead takes them.
+bool scanner_state::take_line_end_ahead() {
+  if (!options_.row_line_ends || !number_ahead_allowed() || mode_ != scan_mode::Fundamental ||
+      after_newline_)
+    return false;
+  const std::string_view held = buffer_->held();
+  std::size_t at = held_blanks(held);
+  if (at == held.size() || held[at] != '\n') return false;
+  ++at;
+  at += held_blanks(held.substr(at));
+  if (at == held.size()) return false;
+  const char first = held[at];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  const int64_t length = plain_number_length(held.substr(blanks));
-  if (length == 0) return false;
-  accumulator_.clear();
-  hint_trace();
-  hint_ = 0;
-  if (blanks > 0) skip_blank_run();
-  take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));
+  number_digits read;
+  if (plain_number_length(held.substr(at), read) == 0) return false;
+  if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
   return true;
 }
 
@@ -583,6 +666,12 @@ const location& Scanner::token_location() const {
 }
 bool Scanner::scan_take_number_ahead() {
   return state_->take_number_ahead();
+}
+const number_digits& Scanner::taken_number_digits() const {
+  return state_->taken_digits();
+}
+bool Scanner::scan_take_line_end_ahead() {
+  return state_->take_line_end_ahead();
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

@@ -12,6 +12,7 @@
 // The scanner belongs to one run and reads the parse context's input.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "context/location.hpp"
@@ -21,6 +22,20 @@
 namespace tessary {
 
 class scanner_state;  // the rules' machinery, private to the scanner
+
+// The digits of a plain number as the scanner read them: the mantissa's
+// digits with the point left out (past 19 digits the sum wraps), their
+// power of ten (the fraction's length taken off, the exponent added) and the
+// sign.  `short_form` holds when the text is no more than a "-", at most 19
+// digits and "E" with at most one sign and at most four digits; the other
+// fields are then those of the whole text.
+struct number_digits {
+  uint64_t digits = 0;
+  int32_t count = 0;
+  int32_t scale = 0;
+  bool negative = false;
+  bool short_form = false;
+};
 
 // Shortcuts the scanner may take; the tokens, locations and reports are the
 // same with or without them (the tests compare both).
@@ -42,6 +57,10 @@ struct scan_options {
   // A subparameter outside its keyword's context is not tried at all: its
   // rule would decline there without a trace.
   bool context_guards = true;
+  // The END_OF_LINE between two plain numbers of a matrix row may be read
+  // by the row's action (scan_take_line_end_ahead) rather than by the
+  // parser; a switch for proving the row shortcut against the general path.
+  bool row_line_ends = true;
 };
 
 class Scanner {
@@ -65,6 +84,15 @@ class Scanner {
   // scan_next_token would and answers true; otherwise reads nothing.  The
   // grammar takes the numbers of a matrix row this way.
   bool scan_take_number_ahead();
+  // The digits of the number the last scan_take_number_ahead took.
+  const number_digits& taken_number_digits() const;
+  // With the number hint due in Fundamental mode, no END_OF_LINE just
+  // returned: when the held characters are blanks, a newline, blanks and a
+  // number scan_take_number_ahead takes, reads the END_OF_LINE exactly as
+  // scan_next_token would and answers true (the number is left for
+  // scan_take_number_ahead once the hint is set again); otherwise reads
+  // nothing.
+  bool scan_take_line_end_ahead();
   // Skip the input to the next keyword in column 1.
   void scan_skip_to_keyword();
   // Read names that look like subparameters as words until the next keyword.

@@ -95,6 +95,12 @@ class scanner_state {
 
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
+  bool take_line_end_ahead();
+  const number_digits& taken_digits() const { return taken_digits_; }
+  // The length of the plain number that Number mode's rules would surely
+  // take from the held characters unchanged, with its digits in `read`; 0
+  // when the rules must look (see scanner.cpp).
+  static int64_t plain_number_length(std::string_view held, number_digits& read);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -169,8 +175,9 @@ class scanner_state {
   void take_word_run();
   bool take_text_run();
   bool take_plain_number();
-  static int64_t plain_number_length(std::string_view held);
   void take_number_text(std::string_view text);
+  bool number_ahead_allowed() const;
+  static std::size_t held_blanks(std::string_view held);
   void place_match();
   void undo_placement();
   void push(scan_mode m);
@@ -220,6 +227,7 @@ class scanner_state {
   // The text of the last NUMBER, not interned: it stays unchanged until the
   // next NUMBER is scanned (see number_token).
   std::string number_text_;
+  number_digits taken_digits_;  // of the number take_number_ahead took last
 
   scan_mode mode_ = scan_mode::Initial;
   std::vector<scan_mode> stack_;

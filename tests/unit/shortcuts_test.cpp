@@ -1,9 +1,9 @@
-// The shortcuts (blank runs, plain numbers, the numbers of a matrix row taken
-// by the row action, word and text runs, subparameters left untried out of
-// their context) against the general path, on whole checks: the files of
-// the cases and examples, generated matrix sections with every kind of row
-// line, and mutations of them and of the examples, at every verbosity,
-// sorted and not.  Any
+// The shortcuts (blank runs, plain numbers, the numbers of a matrix row and
+// the line ends between them taken by the row action, word and text runs,
+// subparameters left untried out of their context) against the general
+// path, on whole checks: the files of the cases and examples, generated
+// matrix sections with every kind of row line, and mutations of them and of
+// the examples, at every verbosity, sorted and not.  Any
 // difference in counts, status or diagnostics fails (see fuzz_shortcuts.hpp).
 #include <gtest/gtest.h>
 
@@ -122,6 +122,20 @@ const std::vector<std::string> row_forms = {
     "{} [Row] {}\n",          // a keyword out of its place
     "{} ( {}\n",              // a character no value rule takes
     "{}\xe9{}\n",             // a byte outside ASCII
+    // Line ends inside a row: the shortcut's own (blanks around the newline,
+    // a number next) and what it must leave to the parser.
+    "{} {}\n  {} {}\n",       // a continuation line led by blanks
+    "{} {}   \n{}\n",          // trailing blanks before the line end
+    "{} {}\n\n{}\n",           // an empty line inside the row
+    "{} {}\n| a comment\n{}\n",  // a comment line inside the row
+    "{} {}\r\n{}\r\n",         // CR LF between the row's lines
+    "{}\n+{}\n",               // a plus sign after the line end
+    "{}\n1e+-5 {}\n",          // not a real number after the line end
+    "{}\n2.5n {}\n",           // a scaled number after the line end
+    "{}\n\t{}\n",              // a TAB leading the next line
+    "{}\n{}.{}\n",             // two numbers joined on the next line
+    "{} {}                                                                         "
+    "                                                                 {}\n{} {}\n",  // a long line before a line end
 };
 
 std::string fill(const std::string& form, int f, int r) {
