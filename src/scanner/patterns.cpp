@@ -169,9 +169,7 @@ namespace {
 
 // The node name of `n` name characters followed by `follower`.
 match_span node_name_span(int64_t n, int follower) {
-  // A carriage return ends a name as the newline after it would.
-  const uint32_t ends = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
-  return has_class(follower, ends) ? span(n, n, 1) : none;
+  return has_class(follower, cc_name_end) ? span(n, n, 1) : none;
 }
 
 // The joined name of `n` name characters followed by `follower`.

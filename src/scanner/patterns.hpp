@@ -50,6 +50,10 @@ enum char_class : uint32_t {
   cc_open_bracket = 1u << 19,
 };
 
+// What ends a node name: a blank, a TAB, a line end or ")" (a carriage
+// return ends a name as the newline after it would).
+inline constexpr uint32_t cc_name_end = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
+
 // The 24 characters that may serve as the comment character.
 inline constexpr const char punctuation_chars[] = "!#$%&'()*,:;<>?\\^{|}~`\"@";
 

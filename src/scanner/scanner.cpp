@@ -175,6 +175,7 @@ bool scanner_state::match_and_act() {
       continue;
     break;
   }
+  if (mode_ == scan_mode::NodeName && options_.node_names && take_node_name()) return true;
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
@@ -381,6 +382,28 @@ bool scanner_state::take_text_run() {
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   if (longest > scan_buffer::block_size) buffer_->shrink_to_held();
+  return true;
+}
+
+// A node name in NodeName mode given to the node-name rule at once, when the
+// name and the character that ends it are held.  Matching would try the
+// mode's rules for a name character: the printable-character rule and the
+// every-mode rules match one character; the node-name rule matches the name
+// with the ending character as trailing context, one more than the
+// joined-name rule can take before a blank, TAB, line end or ")"; so the
+// node-name rule wins with the name, and its action never declines.  Every
+// pattern read the characters up to the ending one, held, so nothing is
+// refilled either way.
+bool scanner_state::take_node_name() {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  // The end mark after the characters held is no name character.
+  std::size_t n = 0;
+  while (char_classes[p[n]] & cc_name) ++n;
+  if (n == 0 || n == held.size()) return false;
+  if (!(char_classes[p[n]] & cc_name_end)) return false;
+  if (run_rule(scan_rules[node_name_rule - 1], static_cast<int64_t>(n)) != outcome::token)
+    fatal_scanner_error("internal error: a node name made no token");
   return true;
 }
 

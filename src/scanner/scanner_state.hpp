@@ -70,6 +70,8 @@ struct scan_rule {
 };
 
 inline constexpr int rule_count = 152;
+// The rule that takes a node name (its action is node_name).
+inline constexpr int node_name_rule = 122;
 extern const scan_rule scan_rules[rule_count];
 
 // A run of consecutive rules whose patterns one scan of the input computes
@@ -174,6 +176,7 @@ class scanner_state {
   void skip_blank_run();
   void take_word_run();
   bool take_text_run();
+  bool take_node_name();
   bool take_plain_number();
   void take_number_text(std::string_view text);
   bool number_ahead_allowed() const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scanner/scan_buffer.hpp"
+#include "scanner/scanner_state.hpp"
 #include "scanner/text_accumulator.hpp"
 #include "scanner_harness.hpp"
 #include "support/fatal.hpp"
@@ -144,6 +145,15 @@ TEST(ScannerBuffer, AssembledValuesAreNotBoundedByTheBuffer) {
   auto block = scan_text("[Begin Header]\n[Notes]\n" + body + "[End]\n", hints_after({{NOTES, 2}}));
   body.pop_back();
   EXPECT_EQ(block.tokens[3], "TEXT_BLOCK '\n" + body + "' 2:8-403:1");
+}
+
+// The node-name shortcut hands a name to the rule it names: that rule must
+// be the one whose action makes a node name.
+TEST(ScannerRules, TheNodeNameRuleMakesNodeNames) {
+  const scan_rule& rule = scan_rules[node_name_rule - 1];
+  EXPECT_EQ(rule.number, node_name_rule);
+  EXPECT_TRUE(rule.action == &scanner_state::node_name);
+  EXPECT_TRUE(rule.pattern == match_node_name);
 }
 
 // A text assembled through many growths of its storage, with pieces of

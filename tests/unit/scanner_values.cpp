@@ -16,8 +16,8 @@ struct value_case {
   lines findings;
 };
 
-// Each case with the word and text runs taken at once, and matched piece by
-// piece.
+// Each case with the word and text runs and the node names taken at once,
+// and matched piece by piece.
 void run_value_cases(const std::vector<value_case>& cases) {
   for (bool runs : {true, false})
     for (const value_case& c : cases) {
@@ -25,7 +25,7 @@ void run_value_cases(const std::vector<value_case>& cases) {
       SCOPED_TRACE(runs ? "runs at once" : "piece by piece");
       auto r = scan_text(std::string("[Begin Header] ") + c.value + "\n",
                          hints_after({{BEGIN_HEADER, c.hint}}),
-                         {.word_runs = runs, .text_runs = runs});
+                         {.word_runs = runs, .text_runs = runs, .node_names = runs});
       ASSERT_GE(r.tokens.size(), 2u);
       EXPECT_EQ(lines(r.tokens.begin() + 1, r.tokens.end() - 1), c.tokens);
       EXPECT_EQ(r.findings, c.findings);
