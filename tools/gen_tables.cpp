@@ -1,14 +1,18 @@
 // tessary_gen_tables: derives the tables that depend on the rules alone (the
 // scanner's dispatch table, the parse loop's tables of both ICM grammars)
-// and writes them as C++ data, which the build compiles into the core.
+// and the map from the scanner's token codes to the grammars' symbols, and
+// writes them as C++ data, which the build compiles into the core.
 //
 //   tessary_gen_tables <dispatch data file> <grammar data file>
 #include <cstdio>
 #include <fstream>
 #include <span>
+#include <vector>
 
 #include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
 #include "scanner/rule_dispatch.hpp"
+#include "scanner/tokens.hpp"
 
 namespace {
 
@@ -65,14 +69,24 @@ bool write_dispatch(const char* path) {
   return static_cast<bool>(out);
 }
 
+// The symbol of every token code the scanner returns, as the grammars'
+// translation gives it.
+std::vector<int16_t> token_symbols() {
+  std::vector<int16_t> symbols;
+  for (int code = 0; code <= tessary::END_OF_LINE; ++code)
+    symbols.push_back(static_cast<int16_t>(tessary::icm_translate_token(code)));
+  return symbols;
+}
+
 void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
   out << "struct " << name << " {\n";
-  write_numbers(out, "int32_t", "actions", t.actions);
-  write_numbers(out, "int32_t", "gotos", t.gotos);
-  write_numbers(out, "int32_t", "default_reduction", t.default_reduction);
-  write_numbers(out, "uint8_t", "reads_lookahead", t.reads_lookahead);
-  write_numbers(out, "int32_t", "rule_length", t.rule_length);
-  write_numbers(out, "int32_t", "rule_goto", t.rule_goto);
+  write_numbers(out, "int16_t", "actions", t.actions);
+  write_numbers(out, "int16_t", "gotos", t.gotos);
+  write_numbers(out, "int16_t", "reduce_at_once", t.reduce_at_once);
+  write_numbers(out, "uint8_t", "rule_length", t.rule_length);
+  write_numbers(out, "int16_t", "rule_goto", t.rule_goto);
+  const std::vector<int16_t> translation = token_symbols();
+  write_numbers(out, "int16_t", "translation", std::span<const int16_t>(translation));
   out << "  static constexpr int32_t terminal_count = " << t.terminal_count << ";\n"
       << "  static constexpr int32_t nonterminal_count = " << t.nonterminal_count << ";\n"
       << "  static constexpr int32_t accepting_state = " << t.accepting_state << ";\n};\n";

@@ -1,6 +1,7 @@
 #include "context/diagnostics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -37,7 +38,12 @@ void icm_report_related(parse_context& ctx, Severity severity, const location* l
 
 namespace {
 
-constexpr std::string_view directive_flags = "%-+# 0123456789.hlL";
+// The characters that may stand between a '%' and its conversion character.
+constexpr auto directive_flags = [] {
+  std::array<bool, 256> in{};
+  for (char c : std::string_view("%-+# 0123456789.hlL")) in[static_cast<unsigned char>(c)] = true;
+  return in;
+}();
 
 // Appends one conversion formatted by the C library.
 template <class T>
@@ -56,9 +62,14 @@ void append_converted(std::string& out, const std::string& directive, T value, s
 }  // namespace
 
 std::string format_message(const char* format, std::va_list args) {
+  std::string out;
+  append_message(out, format, args);
+  return out;
+}
+
+void append_message(std::string& out, const char* format, std::va_list args) {
   std::va_list ap;
   va_copy(ap, args);
-  std::string out;
   std::string directive;
   const char* p = format;
   while (*p) {
@@ -71,7 +82,7 @@ std::string format_message(const char* format, std::va_list args) {
     // The directive: '%', the longest run of flag, width, precision and
     // length characters, then the conversion character.
     const char* q = percent + 1;
-    while (*q && directive_flags.find(*q) != std::string_view::npos) {
+    while (directive_flags[static_cast<unsigned char>(*q)]) {
       if (*q == '%' && q == percent + 1) break;  // "%%"
       ++q;
     }
@@ -143,39 +154,54 @@ std::string format_message(const char* format, std::va_list args) {
     p = q + 1;
   }
   va_end(ap);
-  return out;
 }
 
-int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
+namespace {
+
+// The order of sorted printing over the parts it reads.
+int compare_reports(const location& stored_loc, Severity stored_severity, const char* stored_text,
+                    const location& key_loc, Severity key_severity, const char* key_text) {
   auto order = [](int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); };
-  if (key.loc.first_line != stored.loc.first_line)
-    return order(key.loc.first_line, stored.loc.first_line);
-  if (key.loc.first_column != stored.loc.first_column)
-    return order(key.loc.first_column, stored.loc.first_column);
-  if (key.severity != stored.severity)
-    return order(static_cast<int64_t>(key.severity), static_cast<int64_t>(stored.severity));
-  return dynstr_case_compare(key.text.c_str(), stored.text.c_str());
+  if (key_loc.first_line != stored_loc.first_line)
+    return order(key_loc.first_line, stored_loc.first_line);
+  if (key_loc.first_column != stored_loc.first_column)
+    return order(key_loc.first_column, stored_loc.first_column);
+  if (key_severity != stored_severity)
+    return order(static_cast<int64_t>(key_severity), static_cast<int64_t>(stored_severity));
+  return dynstr_case_compare(key_text, stored_text);
+}
+
+}  // namespace
+
+int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
+  return compare_reports(stored.loc, stored.severity, stored.text.data(), key.loc, key.severity,
+                         key.text.data());
 }
 
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
                             int64_t column, const char* text) {
-  const char* name = severity_name(severity);
-  std::size_t name_length = std::strlen(name);
-  std::size_t text_length = std::strlen(text);
-  char numbers[2][24];
-  auto line_end = std::to_chars(numbers[0], numbers[0] + 24, line_number).ptr;
-  auto column_end = std::to_chars(numbers[1], numbers[1] + 24, column).ptr;
-  out.reserve(out.size() + name_length + text_length + 16 +
-              static_cast<std::size_t>(line_end - numbers[0]) +
-              static_cast<std::size_t>(column_end - numbers[1]));
-  out.append(name, name_length);
-  out.append(" (Line ");
-  out.append(numbers[0], line_end);
-  out.append("/Col ");
-  out.append(numbers[1], column_end);
-  out.append(") ");
-  out.append(text, text_length);
-  out.push_back('\n');
+  // The part between the severity and the text, " (Line L/Col C) ", is made
+  // on the stack; the line then goes into `out` in one piece.
+  static constexpr std::string_view line_word = " (Line ", column_word = "/Col ";
+  char middle[2 * 24 + 16];
+  char* m = std::copy(line_word.begin(), line_word.end(), middle);
+  m = std::to_chars(m, m + 24, line_number).ptr;
+  m = std::copy(column_word.begin(), column_word.end(), m);
+  m = std::to_chars(m, m + 24, column).ptr;
+  *m++ = ')';
+  *m++ = ' ';
+  const std::string_view name = severity_name(severity);
+  const std::size_t middle_length = static_cast<std::size_t>(m - middle);
+  const std::size_t text_length = std::strlen(text);
+  const std::size_t old = out.size();
+  out.resize(old + name.size() + middle_length + text_length + 1);
+  char* o = out.data() + old;
+  std::memcpy(o, name.data(), name.size());
+  o += name.size();
+  std::memcpy(o, middle, middle_length);
+  o += middle_length;
+  std::memcpy(o, text, text_length);
+  o[text_length] = '\n';
 }
 
 std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,
@@ -218,45 +244,91 @@ void driver_sink::report_related(const location* loc, const related_place& relat
   store(loc, &related, severity, format, args);
 }
 
+const char* driver_sink::text_store::add(std::string_view text) {
+  constexpr std::size_t block_size = 64 * 1024;
+  const std::size_t needed = text.size() + 1;
+  if (room_ < needed) {
+    const std::size_t size = needed > block_size ? needed : block_size;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    free_ = blocks_.back().get();
+    room_ = size;
+  }
+  char* stored = free_;
+  std::memcpy(stored, text.data(), text.size());
+  stored[text.size()] = '\0';
+  free_ += needed;
+  room_ -= needed;
+  return stored;
+}
+
 void driver_sink::store(const location* loc, const related_place* related, Severity severity,
                         const char* format, std::va_list args) {
   int s = static_cast<int>(severity);
   if (s >= 0 && s < severity_count) ++severity_counts_[s];
   if (!print_filter(verbosity_, severity)) return;
-  diagnostic d;
-  if (loc) d.loc = *loc;
-  d.severity = severity;
-  d.format = format;
-  d.text = format_message(format, args);
-  if (related) d.related = *related;
-  if (sorted_)
-    kept_.push_back(std::move(d));
-  else
+  text_.clear();
+  append_message(text_, format, args);
+  if (!sorted_) {
+    diagnostic d;
+    if (loc) d.loc = *loc;
+    d.severity = severity;
+    d.format = format;
+    d.text = text_;
+    d.related = related;
     emit_(d);
+    return;
+  }
+  kept_report& kept = kept_.emplace_back();
+  if (loc) kept.loc = *loc;
+  kept.severity = severity;
+  kept.format = format;
+  kept.text = texts_.add(text_);
+  kept.text_length = text_.size();
+  if (related) {
+    kept.related = static_cast<int32_t>(related_.size());
+    related_.push_back(*related);
+  }
+}
+
+diagnostic driver_sink::view(const kept_report& kept) const {
+  diagnostic d;
+  d.loc = kept.loc;
+  d.severity = kept.severity;
+  d.format = kept.format;
+  d.text = std::string_view(kept.text, kept.text_length);
+  if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
+  return d;
 }
 
 void driver_sink::flush_sorted() {
   if (!sorted_) return;
   // The kept reports in order, equal ones in the order they came; the
   // reports mostly come in order already, and then nothing is sorted.
+  auto compare = [this](uint32_t stored, uint32_t key) {
+    const kept_report& a = kept_[stored];
+    const kept_report& b = kept_[key];
+    return compare_reports(a.loc, a.severity, a.text, b.loc, b.severity, b.text);
+  };
   std::vector<uint32_t> order(kept_.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  auto before = [this](uint32_t a, uint32_t b) {
-    int c = compare_diagnostics(kept_[b], kept_[a]);
+  auto before = [&compare](uint32_t a, uint32_t b) {
+    int c = compare(b, a);
     return c != 0 ? c < 0 : a < b;
   };
   if (!std::is_sorted(order.begin(), order.end(), before))
     std::sort(order.begin(), order.end(), before);
   // A run of equal reports prints as its first one, once for each.
   for (std::size_t i = 0; i < order.size();) {
-    diagnostic& first = kept_[order[i]];
     std::size_t j = i + 1;
-    while (j < order.size() && compare_diagnostics(first, kept_[order[j]]) == 0) ++j;
+    while (j < order.size() && compare(order[i], order[j]) == 0) ++j;
+    diagnostic first = view(kept_[order[i]]);
     first.count = static_cast<int32_t>(j - i);
     for (std::size_t k = i; k < j; ++k) emit_(first);
     i = j;
   }
   kept_.clear();
+  texts_ = {};
+  related_.clear();
   sorted_ = false;
 }
 

@@ -6,7 +6,9 @@
 // `driver_sink`, counts every report by severity, drops what the verbosity
 // does not show (before formatting it), and prints the rest at once or keeps
 // them ordered by line, column, severity and text for printing after the
-// parse.
+// parse.  What it hands on is a view of its own buffers: one text buffer
+// reused for every report, and for the kept reports blocks of texts that
+// are given back once they are printed.
 #pragma once
 
 #include <cstdarg>
@@ -14,8 +16,10 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "context/location.hpp"
 
@@ -81,8 +85,12 @@ void icm_report_related(parse_context& ctx, Severity severity, const location* l
 // (integers, an `l` prefix reads a long), e E f g G (doubles), s, p and %%;
 // any other conversion character prints nothing and takes no argument.
 std::string format_message(const char* format, std::va_list args);
+// The same message appended to `out`, for a caller that reuses one buffer.
+void append_message(std::string& out, const char* format, std::va_list args);
 
-// One printed or collected report.
+// One printed report as the sink hands it on.  It is a view: the text and
+// the second place belong to the sink and hold only while the call it is
+// handed to lasts.
 struct diagnostic {
   location loc;       // all zeros for a report without a location
   int32_t count = 0;  // reports merged into this entry (sorted printing only)
@@ -90,8 +98,9 @@ struct diagnostic {
   // The printf format it was reported with (a string literal of the
   // reporting site), which tells its kind; null when it was not reported.
   const char* format = nullptr;
-  std::string text;
-  std::optional<related_place> related;  // not compared in sorted printing
+  // The formatted text; a NUL follows its last byte.
+  std::string_view text;
+  const related_place* related = nullptr;  // not compared in sorted printing
 };
 
 // The order of sorted printing, as a three-way comparison: line, column,
@@ -99,13 +108,13 @@ struct diagnostic {
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key);
 
 // The line a diagnostic prints as: "%s (Line %i/Col %i) %s\n", the line and
-// column in full.
+// column in full, the text up to its first NUL.
 std::string diagnostic_line(Severity severity, int64_t line, int64_t column, const char* text);
 // The same line appended to `out`, for a caller that reuses one buffer.
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line, int64_t column,
                             const char* text);
 inline std::string diagnostic_line(const diagnostic& d) {
-  return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.c_str());
+  return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.data());
 }
 
 // Whether a report of `severity` is printed at `verbosity` (1 to 3).
@@ -133,16 +142,40 @@ class driver_sink final : public message_sink {
   int32_t count(Severity s) const { return severity_counts_[static_cast<int>(s)]; }
 
  private:
+  // A report kept for sorted printing; its text lives in `texts_`.
+  struct kept_report {
+    location loc;
+    const char* format = nullptr;
+    const char* text = nullptr;
+    std::size_t text_length = 0;
+    Severity severity = Severity::Unused;
+    int32_t related = -1;  // index in related_, or -1
+  };
 
-  int verbosity_;
+  // The texts of the kept reports, each followed by a NUL, in blocks that
+  // never move once written.
+  class text_store {
+   public:
+    const char* add(std::string_view text);
+
+   private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t room_ = 0;
+  };
+
   void store(const location* loc, const related_place* related, Severity severity,
              const char* format, std::va_list args);
+  diagnostic view(const kept_report& kept) const;
 
+  int verbosity_;
   int32_t severity_counts_[severity_count] = {};
   bool sorted_;
-  // The reports kept for sorted printing, in the order they came; stored
-  // reports never move.
-  std::deque<diagnostic> kept_;
+  std::string text_;  // the message being formatted, reused for every report
+  // The reports kept for sorted printing, in the order they came.
+  std::deque<kept_report> kept_;
+  text_store texts_;
+  std::vector<related_place> related_;  // the second places of kept reports
   emitter emit_;
 };
 

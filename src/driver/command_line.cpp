@@ -9,6 +9,7 @@
 #include "context/diagnostics.hpp"
 #include "context/input_stream.hpp"
 #include "driver/run_check.hpp"
+#include "driver/stdio_stream.hpp"
 
 namespace tessary {
 
@@ -218,19 +219,20 @@ int run_command_line(int argc, char** argv) {
   options.model_directory = cl.model_directory;
   file_input input(stdin);
   // The diagnostics go out in blocks instead of one write per line; the
-  // stream is flushed before the count line, and the fatal stops flush it
-  // before their own line, so the order of the output stays the same.
+  // block is written out before the count line and before a fatal stop's own
+  // line, so the order of the output stays the same.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  stdio_output diagnostics(stderr);
   // A failed write leaves the check as the callback's own exception, which
   // the check hands back unchanged.
   std::string line;  // one buffer for every printed line
-  check_result result = check_input(input, options, [&line](const check_diagnostic& d) {
+  check_result result = check_input_reported(input, options, [&](const diagnostic& d) {
     line.clear();
-    append_diagnostic_line(line, d.severity, d.line(), d.column(), d.text.c_str());
-    put(stderr, line);
+    append_diagnostic_line(line, d.severity, d.loc.first_line, d.loc.first_column, d.text.data());
+    diagnostics.write(line);
   });
+  diagnostics.flush();
   if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
-  flush(stderr);
 
   put(stdout,
       summary_line(cl.verbosity, result.errors, result.warnings, result.infos, result.debugs));

@@ -5,6 +5,10 @@
 // the start, before the C++ runtime could set aside its own room for throwing
 // exceptions: a little memory is held back here and given up by the first
 // allocation that fails, so that the exception it throws can be made.
+//
+// A finished run leaves through `finish`: the output streams are flushed and
+// the process ends at once, without taking apart the tables that were built
+// for the parse (their memory goes with the process).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,25 @@ void give_up_reserve() {
   stop_with({tessary::exit_out_of_memory, tessary::fatal_system_error_prefix, std::strerror(ENOMEM)});
 }
 
+// Ends the run with `status`.  A build with the address sanitizer returns
+// from main instead, so that its leak check at exit still runs.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARY_LEAK_CHECK_AT_EXIT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARY_LEAK_CHECK_AT_EXIT 1
+#endif
+int finish(int status) {
+#if defined(TESSARY_LEAK_CHECK_AT_EXIT)
+  return status;
+#else
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +70,7 @@ int main(int argc, char** argv) {
   if (!reserve) stop_for_memory();
   std::set_new_handler(give_up_reserve);
   try {
-    return tessary::run_program(argc, argv);
+    return finish(tessary::run_program(argc, argv));
   } catch (...) {
     stop_with(tessary::stop_of_current_exception());
   }

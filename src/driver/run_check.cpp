@@ -26,43 +26,49 @@ std::string directory_with_separator(const std::filesystem::path& directory) {
   return text;
 }
 
+std::string_view diagnostic_converter::code_of(const diagnostic& d) {
+  if (std::string_view(d.format) == "%s") return message_code(d.severity, d.format, d.text);
+  auto address = reinterpret_cast<std::uintptr_t>(d.format);
+  known_code& k = known_[(address >> 3 ^ static_cast<std::uintptr_t>(d.severity)) % known_.size()];
+  if (k.format != d.format || k.severity != d.severity)
+    k = {d.format, d.severity, message_code(d.severity, d.format, d.text)};
+  return k.code;
+}
+
+check_diagnostic diagnostic_converter::operator()(const diagnostic& d) {
+  check_diagnostic out;
+  out.severity = d.severity;
+  out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
+  if (with_codes_ && d.format) out.code = code_of(d);
+  out.text = d.text;
+  if (d.related) {
+    const location& r = d.related->loc;
+    out.related = related_location{
+        d.related->path, {r.first_line, r.first_column, r.last_line, r.last_column}};
+  }
+  return out;
+}
+
 check_result run_check(input_stream& input, const check_options& options,
                        const diagnostic_callback& on_diagnostic, model::document* document,
                        scan_options shortcuts) {
-  check_result result;
-  // The code of a kind reported by its own format depends on the format and
-  // the severity alone; the last ones looked up are remembered by the
-  // format's address (reporting sites pass string literals).
-  struct known_code {
-    const char* format = nullptr;
-    Severity severity = Severity::Unused;
-    std::string_view code;
-  };
-  std::array<known_code, 64> known{};
-  auto code_of = [&known](const diagnostic& d) -> std::string_view {
-    if (std::string_view(d.format) == "%s") return message_code(d.severity, d.format, d.text);
-    auto address = reinterpret_cast<std::uintptr_t>(d.format);
-    known_code& k = known[(address >> 3 ^ static_cast<std::uintptr_t>(d.severity)) % known.size()];
-    if (k.format != d.format || k.severity != d.severity)
-      k = {d.format, d.severity, message_code(d.severity, d.format, d.text)};
-    return k.code;
-  };
+  diagnostic_converter convert(true);
+  std::vector<check_diagnostic> collected;
   auto deliver = [&](const diagnostic& d) {
-    check_diagnostic out;
-    out.severity = d.severity;
-    out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
-    if (d.format) out.code = code_of(d);
-    out.text = d.text;
-    if (d.related) {
-      const location& r = d.related->loc;
-      out.related = related_location{
-          d.related->path, {r.first_line, r.first_column, r.last_line, r.last_column}};
-    }
     if (on_diagnostic)
-      on_diagnostic(out);
+      on_diagnostic(convert(d));
     else
-      result.diagnostics.push_back(std::move(out));
+      collected.push_back(convert(d));
   };
+  check_result result = run_check_reported(input, options, deliver, document, shortcuts);
+  result.diagnostics = std::move(collected);
+  return result;
+}
+
+check_result run_check_reported(input_stream& input, const check_options& options,
+                                const driver_sink::emitter& deliver, model::document* document,
+                                scan_options shortcuts) {
+  check_result result;
   int verbosity = options.verbosity < 1 ? 1 : (options.verbosity > 3 ? 3 : options.verbosity);
   driver_sink sink(verbosity, options.sorted, deliver);
   const std::string directory = directory_with_separator(options.model_directory);
@@ -126,13 +132,13 @@ check_result stopped_by(const std::exception_ptr& thrown) {
 // The library boundary.  Every exception of the check's own becomes a
 // status and its line.  What the caller's callback throws is noted on its
 // way out of the callback and thrown again, unchanged, past the boundary.
-template <class Run>
-check_result guarded(const diagnostic_callback& on_diagnostic, Run&& run) {
+template <class Callback, class Run>
+check_result guarded(const Callback& on_diagnostic, Run&& run) {
   std::exception_ptr from_callback;
   try {
-    diagnostic_callback noted;
+    Callback noted;
     if (on_diagnostic)
-      noted = [&](const check_diagnostic& d) {
+      noted = [&](const auto& d) {
         try {
           on_diagnostic(d);
         } catch (...) {
@@ -156,6 +162,13 @@ check_result check_input(input_stream& input, const check_options& options,
                          const diagnostic_callback& on_diagnostic, scan_options shortcuts) {
   return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
     return run_check(input, options, noted, nullptr, shortcuts);
+  });
+}
+
+check_result check_input_reported(input_stream& input, const check_options& options,
+                                  const driver_sink::emitter& receive, scan_options shortcuts) {
+  return guarded(receive, [&](const driver_sink::emitter& noted) {
+    return run_check_reported(input, options, noted, nullptr, shortcuts);
   });
 }
 
@@ -199,6 +212,15 @@ check_result check_path(const std::filesystem::path& path, const check_options& 
   return guarded(on_diagnostic, [&](const diagnostic_callback& noted) {
     return open_and_run(path.native(), options, [&](input_stream& input, const check_options& resolved) {
       return run_check(input, resolved, noted);
+    });
+  });
+}
+
+check_result check_path_reported(const std::string& path, const check_options& options,
+                                 const driver_sink::emitter& receive) {
+  return guarded(receive, [&](const driver_sink::emitter& noted) {
+    return open_and_run(path, options, [&](input_stream& input, const check_options& resolved) {
+      return run_check_reported(input, resolved, noted);
     });
   });
 }

@@ -4,9 +4,12 @@
 // their checks through `check_input`, so the two cannot disagree.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "context/diagnostics.hpp"
 #include "context/input_stream.hpp"
 #include "scanner/scanner.hpp"
 #include "tessary/model.hpp"
@@ -17,6 +20,44 @@ namespace tessary {
 // The model directory as the checks join it with a file name: with a '/'
 // added when it ends in neither '/' nor a backslash; empty stays empty.
 std::string directory_with_separator(const std::filesystem::path& directory);
+
+// The public form of the core's diagnostics.  The code of a kind is looked
+// up only when asked for, and the last ones found are remembered by the
+// address of their format (reporting sites pass string literals).
+class diagnostic_converter {
+ public:
+  explicit diagnostic_converter(bool with_codes) : with_codes_(with_codes) {}
+  check_diagnostic operator()(const diagnostic& d);
+
+ private:
+  std::string_view code_of(const diagnostic& d);
+
+  struct known_code {
+    const char* format = nullptr;
+    Severity severity = Severity::Unused;
+    std::string_view code;
+  };
+  bool with_codes_;
+  std::array<known_code, 64> known_{};
+};
+
+// Checks `input` and hands each printed diagnostic to `receive` as the sink
+// makes it (a view that holds for the call alone), for a driver that writes
+// it at once: no public diagnostic is made and no code is looked up.  Leaves
+// the counts and the exit status in the result, whose diagnostics stay
+// empty; the fatal stops leave it as `fatal_stop` exceptions.
+check_result run_check_reported(input_stream& input, const check_options& options,
+                                const driver_sink::emitter& receive,
+                                model::document* document = nullptr, scan_options shortcuts = {});
+
+// `run_check_reported` behind the library boundary, as `check_input`.
+check_result check_input_reported(input_stream& input, const check_options& options,
+                                  const driver_sink::emitter& receive,
+                                  scan_options shortcuts = {});
+
+// `check_path` with the diagnostics handed over as by `check_input_reported`.
+check_result check_path_reported(const std::string& path, const check_options& options,
+                                 const driver_sink::emitter& receive);
 
 // Checks `input`.  Each printed diagnostic goes to `on_diagnostic` when one
 // is given and into the result otherwise.  Leaves diagnostics, counts and the

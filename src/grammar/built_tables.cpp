@@ -10,9 +10,9 @@ namespace {
 // only the parts of the tables it uses.
 template <class Data>
 engine_view view_of_data() {
-  return {Data::actions,     Data::gotos,          Data::default_reduction,
-          Data::reads_lookahead, Data::rule_length, Data::rule_goto,
-          Data::terminal_count,  Data::nonterminal_count, Data::accepting_state};
+  return {Data::actions,           Data::gotos,           Data::reduce_at_once,
+          Data::rule_length,       Data::rule_goto,       Data::terminal_count,
+          Data::nonterminal_count, Data::accepting_state, Data::translation};
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // tables of the parse loop and the text of a syntax error.
 #include "lalr/engine.hpp"
 
-#include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace tessary {
 
@@ -11,6 +11,14 @@ namespace {
 
 constexpr int32_t error_symbol = 1;
 constexpr std::size_t listed_expected_limit = 5;  // name the expected ones when fewer
+
+// A state, a rule or a nonterminal index as a 16-bit cell; a grammar whose
+// numbers do not fit is refused.
+engine_tables::cell to_cell(int64_t value) {
+  if (value <= engine_tables::error_cell || value > INT16_MAX)
+    throw std::length_error("grammar too large for the parse loop's 16-bit tables");
+  return static_cast<engine_tables::cell>(value);
+}
 
 }  // namespace
 
@@ -43,29 +51,36 @@ engine_tables make_engine_tables(const lalr_tables& tables) {
   const auto states = static_cast<std::size_t>(tables.state_count());
   const auto terminals = static_cast<std::size_t>(tables.terminal_count);
   const std::size_t nonterminals = tables.gotos.empty() ? 0 : tables.gotos[0].size();
+  to_cell(tables.state_count());
+  to_cell(static_cast<int64_t>(tables.rule_length.size()) + 1);
   t.terminal_count = tables.terminal_count;
   t.accepting_state = tables.accepting_state;
   t.nonterminal_count = static_cast<int32_t>(nonterminals);
-  t.default_reduction = tables.default_reduction;
-  t.reads_lookahead = tables.reads_lookahead;
-  t.rule_length = tables.rule_length;
-  for (int32_t lhs : tables.rule_lhs) t.rule_goto.push_back(lhs - tables.terminal_count);
+  for (std::size_t s = 0; s < states; ++s)
+    t.reduce_at_once.push_back(tables.reads_lookahead[s] ? engine_tables::reads_lookahead
+                                                         : to_cell(tables.default_reduction[s]));
+  for (int32_t length : tables.rule_length) {
+    if (length < 0 || length > UINT8_MAX)
+      throw std::length_error("rule too long for the parse loop's tables");
+    t.rule_length.push_back(static_cast<uint8_t>(length));
+  }
+  for (int32_t lhs : tables.rule_lhs) t.rule_goto.push_back(to_cell(lhs - tables.terminal_count));
   t.actions.assign(states * terminals, engine_tables::error_cell);
   t.gotos.assign(states * nonterminals, -1);
   for (std::size_t s = 0; s < states; ++s) {
     const int32_t fallback = tables.default_reduction[s];
     for (std::size_t term = 0; term < terminals; ++term) {
       const lalr_tables::action& cell = tables.actions[s][term];
-      int32_t& dense = t.actions[s * terminals + term];
+      engine_tables::cell& dense = t.actions[s * terminals + term];
       if (cell.what == lalr_tables::action::kind::shift)
-        dense = cell.target;
+        dense = to_cell(cell.target);
       else if (cell.what == lalr_tables::action::kind::reduce)
-        dense = -cell.target - 1;
+        dense = to_cell(-cell.target - 1);
       else if (fallback != lalr_tables::no_rule)
-        dense = -fallback - 1;
+        dense = to_cell(-fallback - 1);
     }
-    std::copy(tables.gotos[s].begin(), tables.gotos[s].end(),
-              t.gotos.begin() + static_cast<std::ptrdiff_t>(s * nonterminals));
+    for (std::size_t n = 0; n < nonterminals; ++n)
+      t.gotos[s * nonterminals + n] = to_cell(tables.gotos[s][n]);
   }
   return t;
 }

@@ -4,8 +4,9 @@
 // tokens from a token source, keeps three stacks of equal depth (states,
 // semantic values, locations), runs the rule actions at each reduction,
 // reports syntax errors to an error reporter and recovers through the `error`
-// symbol of the grammar's error rules.  The token source and the reporter are
-// template arguments, so reading a token is a direct call.  A parse can be
+// symbol of the grammar's error rules.  The token source, the reporter and
+// the rule actions are template arguments, so reading a token is a direct
+// call and running an action one call through the grammar's table of them.  A parse can be
 // run from inside an action of another (or the same) grammar on the same
 // token source; it has its own stacks.
 #pragma once
@@ -44,21 +45,24 @@ concept error_reporter = requires(T& reports, const location& at, const char* te
   reports.error(at, text);
 };
 
-// The parse loop's view of a grammar's tables: the action of every state on
-// every terminal in one dense array, with a state's default reduction in the
-// cells where it has no action of its own (which is what the loop does on
-// such a terminal), and the gotos likewise.  Built once per grammar from its
-// lalr_tables.
+// The parse loop's view of a grammar's tables, compact: a state's action on
+// every terminal in one dense array of 16-bit cells, with the state's default
+// reduction in the cells where it has no action of its own (which is what
+// the loop does on such a terminal), and the gotos likewise.  A state that
+// reduces without reading a look-ahead names its rule in `reduce_at_once`.
+// Built once per grammar from its lalr_tables; a grammar too large for
+// 16-bit cells is refused (std::length_error).
 struct engine_tables {
-  static constexpr int32_t error_cell = INT32_MIN;
+  using cell = int16_t;
+  static constexpr cell error_cell = INT16_MIN;
+  static constexpr cell reads_lookahead = -1;  // in reduce_at_once
   // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
   // reduction by rule -v - 1, or error_cell.
-  std::vector<int32_t> actions;
-  std::vector<int32_t> gotos;  // [state * nonterminal_count + nonterminal]
-  std::vector<int32_t> default_reduction;
-  std::vector<uint8_t> reads_lookahead;
-  std::vector<int32_t> rule_length;
-  std::vector<int32_t> rule_goto;  // the left side as a nonterminal index
+  std::vector<cell> actions;
+  std::vector<cell> gotos;           // [state * nonterminal_count + nonterminal]
+  std::vector<cell> reduce_at_once;  // by state: the rule, or reads_lookahead
+  std::vector<uint8_t> rule_length;  // by rule
+  std::vector<cell> rule_goto;       // by rule: the left side as a nonterminal index
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
@@ -67,23 +71,25 @@ struct engine_tables {
 engine_tables make_engine_tables(const lalr_tables& tables);
 
 // The same tables as the loop reads them, wherever they are kept: in an
-// engine_tables, or in constant data that the build derived.
+// engine_tables, or in constant data that the build derived.  Constant data
+// may also map token codes 0 .. translation.size() - 1 to their symbols, as
+// the grammar's token translation does; other codes go to the translation.
 struct engine_view {
-  std::span<const int32_t> actions;
-  std::span<const int32_t> gotos;
-  std::span<const int32_t> default_reduction;
-  std::span<const uint8_t> reads_lookahead;
-  std::span<const int32_t> rule_length;
-  std::span<const int32_t> rule_goto;
+  std::span<const int16_t> actions;
+  std::span<const int16_t> gotos;
+  std::span<const int16_t> reduce_at_once;
+  std::span<const uint8_t> rule_length;
+  std::span<const int16_t> rule_goto;
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
+  std::span<const int16_t> translation;
 };
 
 inline engine_view view_of(const engine_tables& t) {
-  return {t.actions,     t.gotos,          t.default_reduction, t.reads_lookahead,
-          t.rule_length, t.rule_goto,      t.terminal_count,    t.nonterminal_count,
-          t.accepting_state};
+  return {t.actions,           t.gotos,           t.reduce_at_once,
+          t.rule_length,       t.rule_goto,       t.terminal_count,
+          t.nonterminal_count, t.accepting_state, {}};
 }
 
 // Where a parse finds a grammar's full tables, which only a syntax error's
@@ -99,10 +105,24 @@ struct full_tables {
 // counted), in symbol order.  Throws std::bad_alloc.
 std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32_t lookahead);
 
-// Runs the action of `rule` for the grammar that `self` stands for.
+// What a reduction runs: whether `rule` has an action, and the action.  A
+// rule without one keeps $1 as its value and its span as the engine starts
+// it, and the engine then does only the part of the reduction that changes
+// the stacks.
+template <class T>
+concept rule_actions = requires(const T& actions, int rule, rule_context& context) {
+  { actions.has_action(rule) } -> std::convertible_to<bool>;
+  actions(rule, context);
+};
+
+// Runs the action of `rule` for the grammar that `self` stands for; every
+// rule counts as having one when `run` is set.
 struct rule_runner {
   void (*run)(const void* self, int rule, rule_context& context) = nullptr;
   const void* self = nullptr;
+
+  bool has_action(int) const { return run != nullptr; }
+  void operator()(int rule, rule_context& context) const { run(self, rule, context); }
 };
 
 // The parse loop.  States, values and locations live in three arrays of
@@ -145,25 +165,26 @@ class parser_stack {
 
 }  // namespace engine_detail
 
-template <class Tokens, class Reports>
+template <class Tokens, class Reports, class Actions>
 class engine_run : public engine_control {
  public:
   engine_run(full_tables tables, const engine_view& run, token_translation translate,
-             Tokens& tokens, Reports& reports, rule_runner reduce)
+             Tokens& tokens, Reports& reports, const Actions& actions)
       : tables_(tables),
         accepting_state_(run.accepting_state),
         actions_(run.actions.data()),
         gotos_(run.gotos.data()),
-        default_reduction_(run.default_reduction.data()),
-        reads_lookahead_(run.reads_lookahead.data()),
+        reduce_at_once_(run.reduce_at_once.data()),
         rule_length_(run.rule_length.data()),
         rule_goto_(run.rule_goto.data()),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
         nonterminal_count_(static_cast<std::size_t>(run.nonterminal_count)),
+        translation_(run.translation.data()),
+        translation_size_(run.translation.size()),
         translate_(translate),
         tokens_(tokens),
         reports_(reports),
-        reduce_(reduce) {}
+        rule_actions_(actions) {}
 
   parse_outcome run();
 
@@ -181,8 +202,14 @@ class engine_run : public engine_control {
     return top_ + 1 < capacity_ || grow_stacks();
   }
   bool grow_stacks();
+  // The symbol of a token code: from the table where it has the code (a
+  // negative code lies beyond it), else from the translation.
+  int32_t symbol_of(int code) const {
+    const auto index = static_cast<std::size_t>(static_cast<unsigned>(code));
+    return index < translation_size_ ? translation_[index] : translate_(code);
+  }
   void read_lookahead() {
-    lookahead_ = translate_(tokens_.next_token());
+    lookahead_ = symbol_of(tokens_.next_token());
     lookahead_held_ = true;
   }
   step shift(int32_t target);
@@ -193,18 +220,19 @@ class engine_run : public engine_control {
   full_tables tables_;  // for the messages of syntax errors
   int32_t accepting_state_;
   // The loop's tables, read straight from their arrays.
-  const int32_t* actions_;
-  const int32_t* gotos_;
-  const int32_t* default_reduction_;
-  const uint8_t* reads_lookahead_;
-  const int32_t* rule_length_;
-  const int32_t* rule_goto_;
+  const int16_t* actions_;
+  const int16_t* gotos_;
+  const int16_t* reduce_at_once_;
+  const uint8_t* rule_length_;
+  const int16_t* rule_goto_;
   std::size_t terminal_count_;
   std::size_t nonterminal_count_;
+  const int16_t* translation_;
+  std::size_t translation_size_;
   token_translation translate_;
   Tokens& tokens_;
   Reports& reports_;
-  rule_runner reduce_;
+  const Actions rule_actions_;  // a small value: a table and its host
 
   engine_detail::parser_stack<uint16_t> states_;
   engine_detail::parser_stack<semantic_value> values_;
@@ -216,8 +244,8 @@ class engine_run : public engine_control {
   int32_t lookahead_ = 0;  // its symbol
 };
 
-template <class Tokens, class Reports>
-inline auto engine_run<Tokens, Reports>::shift(int32_t target) -> step {
+template <class Tokens, class Reports, class Actions>
+inline auto engine_run<Tokens, Reports, Actions>::shift(int32_t target) -> step {
   if (target == accepting_state_) {
     finished_ = parse_outcome::accepted;
     return step::done;
@@ -238,23 +266,35 @@ inline auto engine_run<Tokens, Reports>::shift(int32_t target) -> step {
 ** the top entry, the symbol before it (end).  The action may change both or
 ** end the parse; then n entries make way for the rule's own, and the goto of
 ** the exposed state on the left side is the next state.
+**
+** Without an action the value stays where it is, $1's entry, and only the
+** span's end is stored there; a rule of one symbol, whose span is that
+** symbol's, leaves the entry as it is.
 */
-template <class Tokens, class Reports>
-inline auto engine_run<Tokens, Reports>::reduce(int32_t rule) -> step {
+template <class Tokens, class Reports, class Actions>
+inline auto engine_run<Tokens, Reports, Actions>::reduce(int32_t rule) -> step {
   const auto r = static_cast<std::size_t>(rule);
-  const int length = rule_length_[r];
-  const std::size_t first = top_ + 1 - static_cast<std::size_t>(length);
-  rule_context context(*this, rule, length, &values_[first - 1], &locations_[first - 1]);
-  context.result_ = values_[first];
-  const location& start = locations_[first];
-  const location& end = locations_[top_];
-  context.span_ = {start.first_line, start.first_column, end.last_line, end.last_column};
-  if (reduce_.run) reduce_.run(reduce_.self, rule, context);
-  if (finished_) return step::done;
-
+  const std::size_t length = rule_length_[r];
+  const std::size_t first = top_ + 1 - length;
+  if (!rule_actions_.has_action(rule)) {
+    if (length != 1) {
+      location& span = locations_[first];
+      const location& end = locations_[top_];
+      span.last_line = end.last_line;
+      span.last_column = end.last_column;
+    }
+  } else {
+    const location& start = locations_[first];
+    const location& end = locations_[top_];
+    rule_context context(*this, rule, static_cast<int>(length), &values_[first - 1],
+                         &locations_[first - 1], values_[first],
+                         {start.first_line, start.first_column, end.last_line, end.last_column});
+    rule_actions_(rule, context);
+    if (finished_) return step::done;
+    values_[first] = context.result_;
+    locations_[first] = context.span_;
+  }
   top_ = first;
-  values_[top_] = context.result_;
-  locations_[top_] = context.span_;
   state_ = static_cast<std::size_t>(
       gotos_[states_[top_ - 1] * nonterminal_count_ + static_cast<std::size_t>(rule_goto_[r])]);
   return step::next_state;
@@ -266,21 +306,21 @@ inline auto engine_run<Tokens, Reports>::reduce(int32_t rule) -> step {
 ** look-ahead token (read now if none is held): its own action if it has one,
 ** else the default reduction, else a syntax error.
 */
-template <class Tokens, class Reports>
-parse_outcome engine_run<Tokens, Reports>::run() {
+template <class Tokens, class Reports, class Actions>
+parse_outcome engine_run<Tokens, Reports, Actions>::run() {
   for (;;) {
     if (!push_state()) {
       reports_.error(tokens_.token_location(), "parser stack overflow");
       return parse_outcome::stack_overflow;
     }
     step next;
-    if (!reads_lookahead_[state_]) {
-      next = reduce(default_reduction_[state_]);
+    const int32_t at_once = reduce_at_once_[state_];
+    if (at_once != engine_tables::reads_lookahead) {
+      next = reduce(at_once);
     } else {
       if (!lookahead_held_) read_lookahead();
       // The cell holds the state's own action, else its default reduction.
-      const int32_t cell =
-          actions_[state_ * terminal_count_ + static_cast<std::size_t>(lookahead_)];
+      const int32_t cell = cell_of(lookahead_);
       if (cell >= 0)
         next = shift(cell);
       else if (cell != engine_tables::error_cell)
@@ -294,8 +334,8 @@ parse_outcome engine_run<Tokens, Reports>::run() {
 
 // The state just stored fills the stacks: doubles them (up to the maximum).
 // False when they cannot grow.
-template <class Tokens, class Reports>
-bool engine_run<Tokens, Reports>::grow_stacks() {
+template <class Tokens, class Reports, class Actions>
+bool engine_run<Tokens, Reports, Actions>::grow_stacks() {
   if (capacity_ >= engine_detail::maximum_depth) return false;
   std::size_t larger = std::min(capacity_ * 2, engine_detail::maximum_depth);
   try {
@@ -318,8 +358,8 @@ bool engine_run<Tokens, Reports>::grow_stacks() {
 ** popped entry, else the discarded token, else what that depth last held) to
 ** the discarded token, or else to the entry that was on top.
 */
-template <class Tokens, class Reports>
-auto engine_run<Tokens, Reports>::syntax_error() -> step {
+template <class Tokens, class Reports, class Actions>
+auto engine_run<Tokens, Reports, Actions>::syntax_error() -> step {
   if (recovery_count_ == 0) report_syntax_error();
   std::optional<location> discarded;
   if (recovery_count_ == 3) {
@@ -359,8 +399,8 @@ auto engine_run<Tokens, Reports>::syntax_error() -> step {
 
 // The message of syntax_error_message, or a fixed one when there is no
 // memory for it.
-template <class Tokens, class Reports>
-void engine_run<Tokens, Reports>::report_syntax_error() {
+template <class Tokens, class Reports, class Actions>
+void engine_run<Tokens, Reports, Actions>::report_syntax_error() {
   const location where = tokens_.token_location();
   // Tables that are built now and find no memory end the check as
   // exhausted memory anywhere does.
@@ -375,26 +415,25 @@ void engine_run<Tokens, Reports>::report_syntax_error() {
   reports_.error(where, text.c_str());
 }
 
-// Runs one parse.  `reduce` is called for every reduction with the rule
-// number and the rule context (rule 0 is never reduced); syntax errors and
-// stack overflow go to `reports`.
-template <token_source Tokens, error_reporter Reports>
-parse_outcome run_parser(full_tables tables, const engine_view& run,
-                         token_translation translate, Tokens& tokens, Reports& reports,
-                         rule_runner reduce) {
-  engine_run<Tokens, Reports> engine(tables, run, translate, tokens, reports, reduce);
+// Runs one parse.  `actions` is called for every reduction by a rule with an
+// action, with the rule number and the rule context (rule 0 is never
+// reduced); syntax errors and stack overflow go to `reports`.
+template <token_source Tokens, error_reporter Reports, rule_actions Actions>
+parse_outcome run_parser(full_tables tables, const engine_view& run, token_translation translate,
+                         Tokens& tokens, Reports& reports, const Actions& actions) {
+  engine_run<Tokens, Reports, Actions> engine(tables, run, translate, tokens, reports, actions);
   return engine.run();
 }
 
-template <token_source Tokens, error_reporter Reports>
+template <token_source Tokens, error_reporter Reports, rule_actions Actions>
 parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
                          token_translation translate, Tokens& tokens, Reports& reports,
-                         rule_runner reduce) {
+                         const Actions& actions) {
   const full_tables given{[](const void* self) -> const lalr_tables& {
                             return *static_cast<const lalr_tables*>(self);
                           },
                           &tables};
-  return run_parser(given, view_of(run), translate, tokens, reports, reduce);
+  return run_parser(given, view_of(run), translate, tokens, reports, actions);
 }
 
 // A grammar as an ordered rule list with named actions.  The parse loop's
@@ -419,29 +458,29 @@ class grammar {
 
   template <token_source Tokens, error_reporter Reports>
   parse_outcome parse(Tokens& tokens, Reports& reports, Host& host) const {
-    const bound_host bound{this, &host};
     const full_tables full{[](const void* self) -> const lalr_tables& {
                              return static_cast<const grammar*>(self)->tables();
                            },
                            this};
     return run_parser(full, run_tables_, translate_, tokens, reports,
-                      {&grammar::run_action, &bound});
+                      host_actions{action_of_rule_.data(), &host});
   }
 
  private:
-  struct bound_host {
-    const grammar* g;
+  using action_type = void (*)(Host&, rule_context&);
+  // The actions by rule number, straight from the reduction.
+  struct host_actions {
+    const action_type* by_rule;
     Host* host;
+    bool has_action(int rule) const { return by_rule[rule] != nullptr; }
+    void operator()(int rule, rule_context& r) const { by_rule[rule](*host, r); }
   };
-  static void run_action(const void* self, int rule, rule_context& r) {
-    const auto* b = static_cast<const bound_host*>(self);
-    if (auto action = b->g->rules_[static_cast<std::size_t>(rule - 1)].action) action(*b->host, r);
-  }
   lalr_tables build_tables() const;
 
   std::vector<std::string> terminals_;
   std::string start_;
   std::vector<grammar_rule<Host>> rules_;
+  std::vector<action_type> action_of_rule_;  // [rule]; rule 0 has none
   token_translation translate_;
   engine_tables derived_;  // when no built tables were given
   engine_view run_tables_;
@@ -457,6 +496,9 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
       start_(std::move(start)),
       rules_(std::move(rules)),
       translate_(translate) {
+  action_of_rule_.reserve(rules_.size() + 1);
+  action_of_rule_.push_back(nullptr);
+  for (const auto& r : rules_) action_of_rule_.push_back(r.action);
   if (built) {
     run_tables_ = *built;
   } else {

@@ -58,12 +58,19 @@ class rule_context {
   void abort() { run_.finish(parse_outcome::aborted); }
 
  private:
-  template <class Tokens, class Reports>
+  template <class Tokens, class Reports, class Actions>
   friend class engine_run;
-  // `values` and `locations` point at the stack entries just below $1.
+  // `values` and `locations` point at the stack entries just below $1;
+  // `result` and `span` are what the rule starts with.
   rule_context(engine_control& run, int rule, int length, semantic_value* values,
-               location* locations)
-      : run_(run), rule_(rule), length_(length), values_(values), locations_(locations) {}
+               location* locations, const semantic_value& result, const location& span)
+      : run_(run),
+        rule_(rule),
+        length_(length),
+        values_(values),
+        locations_(locations),
+        result_(result),
+        span_(span) {}
 
   // An action names only the symbols of its own rule.
   std::size_t checked(int n) const {

@@ -1,5 +1,7 @@
 #include "output/codes.hpp"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -53,7 +55,12 @@ constexpr message_kind internal_fault_text(std::string_view code, std::string_vi
 // free code in its stage's range; the codes of the others never change, and
 // the code of a message that is gone is not given again (gone: ICM2901,
 // ICM2902 and ICM2904, faults of the checker that now stop it instead).
-constexpr message_kind kinds[] = {
+//
+// The list is read at compile time only: the program holds it packed below,
+// its texts in one block and the entries as places in that block, so that
+// nothing of it has to be fixed up when the program is loaded.
+consteval auto kinds_written() {
+  return std::to_array<message_kind>({
     // The scanner: characters and lines.
     error("ICM1001", "Line contains %li characters.  The maximum is %li.",
           "A line holds more than 120 characters, the longest an ICM file allows. Break the "
@@ -1213,7 +1220,69 @@ constexpr message_kind kinds[] = {
     trace("ICM9303", "Examining Model '%s' Nodal Paths.  There are a total of %d"),
     trace("ICM9304", "*_edge(s) are left %d, right %d, top %d, bottom %d"),
     trace("ICM9305", "Node Map '%s' node '%s' is connected to N_section '%s' in Model '%s'."),
+});
+}
+
+// A text of the packed table: where it starts in the block, and its length.
+struct packed_text {
+  uint32_t start = 0;
+  uint32_t length = 0;
 };
+
+struct packed_kind {
+  packed_text code, format, explanation, example;
+  Severity severity = Severity::Unused;
+  code_match match = code_match::format;
+  bool internal_fault = false;
+};
+
+consteval std::size_t written_text_size() {
+  std::size_t size = 0;
+  for (const message_kind& k : kinds_written())
+    size += k.code.size() + k.format.size() + k.explanation.size() + k.example.size();
+  return size;
+}
+
+constexpr std::size_t kind_count = kinds_written().size();
+
+struct packed_kinds {
+  std::array<char, written_text_size()> texts{};
+  std::array<packed_kind, kind_count> kinds{};
+};
+
+consteval packed_kinds pack_kinds() {
+  packed_kinds packed;
+  uint32_t end = 0;
+  auto put = [&](std::string_view text) {
+    packed_text placed{end, static_cast<uint32_t>(text.size())};
+    for (char c : text) packed.texts[end++] = c;
+    return placed;
+  };
+  const auto written = kinds_written();
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const message_kind& k = written[i];
+    packed.kinds[i] = {put(k.code),   put(k.format),  put(k.explanation),
+                       put(k.example), k.severity,    k.match,
+                       k.internal_fault};
+  }
+  return packed;
+}
+
+constexpr packed_kinds packed = pack_kinds();
+
+// The kinds as the callers see them, made once from the packed table.
+const std::vector<message_kind>& unpacked_kinds() {
+  static const std::vector<message_kind> kinds = [] {
+    auto text = [](packed_text t) { return std::string_view(packed.texts.data() + t.start, t.length); };
+    std::vector<message_kind> all;
+    all.reserve(kind_count);
+    for (const packed_kind& k : packed.kinds)
+      all.push_back({text(k.code), k.severity, k.match, text(k.format), text(k.explanation),
+                     text(k.example), k.internal_fault});
+    return all;
+  }();
+  return kinds;
+}
 
 struct kind_key {
   Severity severity;
@@ -1232,7 +1301,7 @@ struct kind_key_hash {
 class kind_index {
  public:
   kind_index() {
-    for (const message_kind& k : kinds) {
+    for (const message_kind& k : unpacked_kinds()) {
       switch (k.match) {
         case code_match::format:
           by_format_.emplace(kind_key{k.severity, k.format}, &k);
@@ -1277,7 +1346,7 @@ const kind_index& index() {
 }  // namespace
 
 std::span<const message_kind> message_kinds() {
-  return kinds;
+  return unpacked_kinds();
 }
 
 const message_kind* find_message_kind(Severity severity, std::string_view format,

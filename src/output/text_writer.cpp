@@ -46,8 +46,11 @@ class text_writer final : public report_writer {
     }
     started_ = true;
     const std::string prefix = several_ ? input.path + ": " : std::string();
-    for (const check_diagnostic& d : r.diagnostics)
-      err_ << prefix << diagnostic_line(d.severity, d.line(), d.column(), d.text.c_str());
+    for (const check_diagnostic& d : r.diagnostics) {
+      line_.assign(prefix);
+      append_diagnostic_line(line_, d.severity, d.line(), d.column(), d.text.c_str());
+      err_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    }
     if (check_stopped(r)) {
       err_ << prefix << r.fatal_message << '\n';
       err_.flush();
@@ -79,6 +82,7 @@ class text_writer final : public report_writer {
   bool started_ = false;
   int64_t files_ = 0;
   int64_t errors_ = 0, warnings_ = 0, infos_ = 0, debugs_ = 0;
+  std::string line_;  // one buffer for every diagnostic line
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "grammar/built_tables.hpp"
 #include "grammar/icm_grammar.hpp"
+#include "grammar/terminal_set.hpp"
 #include "scanner/rule_dispatch.hpp"
+#include "scanner/tokens.hpp"
 
 namespace tessary {
 namespace {
@@ -27,8 +29,7 @@ engine_tables copy_of(const engine_view& v) {
   engine_tables t;
   t.actions.assign(v.actions.begin(), v.actions.end());
   t.gotos.assign(v.gotos.begin(), v.gotos.end());
-  t.default_reduction.assign(v.default_reduction.begin(), v.default_reduction.end());
-  t.reads_lookahead.assign(v.reads_lookahead.begin(), v.reads_lookahead.end());
+  t.reduce_at_once.assign(v.reduce_at_once.begin(), v.reduce_at_once.end());
   t.rule_length.assign(v.rule_length.begin(), v.rule_length.end());
   t.rule_goto.assign(v.rule_goto.begin(), v.rule_goto.end());
   t.terminal_count = v.terminal_count;
@@ -51,9 +52,14 @@ TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
     ASSERT_TRUE(c.built.has_value());
     // Derived now, from the rule list, by the full construction.
     const engine_tables derived = make_engine_tables(c.g.tables());
-    EXPECT_EQ(derived.default_reduction.size(), c.states);
+    EXPECT_EQ(derived.reduce_at_once.size(), c.states);
     EXPECT_TRUE(copy_of(*c.built) == derived);
     EXPECT_TRUE(copy_of(c.g.run_tables()) == derived);
+    // Every code the scanner returns, mapped as the translation maps it.
+    ASSERT_EQ(c.built->translation.size(), static_cast<std::size_t>(END_OF_LINE) + 1);
+    for (int code = 0; code <= END_OF_LINE; ++code)
+      EXPECT_EQ(c.built->translation[static_cast<std::size_t>(code)], icm_translate_token(code))
+          << code;
   }
 }
 

@@ -67,6 +67,24 @@ TEST(DiagnosticLine, AppendsToWhatTheBufferHolds) {
             "ERROR (Line -1/Col 9223372036854775807) \n");
 }
 
+// The line ends at the text's first NUL, whatever the text holds after it;
+// every severity prints its own name.
+TEST(DiagnosticLine, EachSeverityAndATextCutAtItsNul) {
+  struct line_case {
+    Severity severity;
+    int64_t line, column;
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {Severity::Info, 1, 1, "i", "INFO (Line 1/Col 1) i\n"},
+      {Severity::Warning, 7, 120, "w", "WARNING (Line 7/Col 120) w\n"},
+      {Severity::Error, 0, 0, "before\0after", "ERROR (Line 0/Col 0) before\n"},
+      {Severity::Debug, 1000000, 9, "", "DEBUG (Line 1000000/Col 9) \n"},
+  };
+  for (const line_case& c : cases)
+    EXPECT_EQ(diagnostic_line(c.severity, c.line, c.column, c.text), c.printed) << c.printed;
+}
+
 TEST(PrintFilter, ByVerbosity) {
   struct row {
     int verbosity;
@@ -211,6 +229,70 @@ TEST(DriverSink, SortedMergesEqualReportsThatArriveApart) {
   EXPECT_EQ(in_order, (std::vector<std::string>{"ERROR (Line 1/Col 1) x\n",
                                                 "ERROR (Line 1/Col 1) x\n",
                                                 "WARNING (Line 2/Col 1) w\n"}));
+}
+
+// What the sink hands on is a view of its own buffers: the text is followed
+// by a NUL, keeps a NUL that a "%c" put inside it, and the second place is
+// the one reported, with or without sorting.
+TEST(DriverSink, HandsOnTheTextAndTheSecondPlace) {
+  for (bool sorted : {false, true}) {
+    struct seen {
+      std::string text;
+      bool nul_after = false;
+      std::string related_path;
+      int64_t related_line = -1;
+    };
+    std::vector<seen> got;
+    driver_sink sink(1, sorted, [&](const diagnostic& d) {
+      got.push_back({std::string(d.text), d.text.data()[d.text.size()] == '\0',
+                     d.related ? d.related->path : "", d.related ? d.related->loc.first_line : -1});
+    });
+    parse_context ctx;
+    ctx.sink = &sink;
+    location here{3, 1, 3, 4};
+    icm_report(ctx, Severity::Error, &here, "a%cb", 0);
+    related_place elsewhere{"data/s.s2p", {12, 0, 12, 0}};
+    location later{4, 1, 4, 1};  // after the first in sorted order too
+    icm_report_related(ctx, Severity::Warning, &later, elsewhere, "port %d", 2);
+    elsewhere.path = "changed after the report";
+    sink.flush_sorted();
+    ASSERT_EQ(got.size(), 2u) << sorted;
+    EXPECT_EQ(got[0].text, std::string("a\0b", 3)) << sorted;
+    EXPECT_TRUE(got[0].nul_after) << sorted;
+    EXPECT_EQ(got[0].related_line, -1) << sorted;
+    EXPECT_EQ(got[1].text, "port 2") << sorted;
+    EXPECT_TRUE(got[1].nul_after) << sorted;
+    EXPECT_EQ(got[1].related_path, "data/s.s2p") << sorted;
+    EXPECT_EQ(got[1].related_line, 12) << sorted;
+  }
+}
+
+// Sorted printing keeps every text whole: many short texts that fill more
+// than one block of the store, and a text longer than a block, in reverse
+// order of their lines so that they are sorted.
+TEST(DriverSink, SortedKeepsTextsOverManyBlocks) {
+  constexpr int reports = 3000;
+  const std::string long_text(100000, 'x');
+  std::vector<std::string> printed;
+  driver_sink sink(1, true, [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+  parse_context ctx;
+  ctx.sink = &sink;
+  for (int line = reports; line >= 1; --line) {
+    location loc{line, 2, line, 2};
+    if (line == reports / 2)
+      icm_report(ctx, Severity::Error, &loc, "%s", long_text.c_str());
+    else
+      icm_report(ctx, Severity::Error, &loc, "report number %d of the run, with a tail", line);
+  }
+  sink.flush_sorted();
+  ASSERT_EQ(printed.size(), static_cast<std::size_t>(reports));
+  for (int line = 1; line <= reports; ++line) {
+    const std::string text = line == reports / 2
+                                 ? long_text
+                                 : "report number " + std::to_string(line) + " of the run, with a tail";
+    EXPECT_EQ(printed[static_cast<std::size_t>(line - 1)],
+              "ERROR (Line " + std::to_string(line) + "/Col 2) " + text + "\n");
+  }
 }
 
 TEST(IcmReport, WithoutSinkOnlyCountsErrors) {

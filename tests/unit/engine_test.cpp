@@ -3,6 +3,8 @@
 // operations of actions, stack growth and overflow, nested parses.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,6 +248,72 @@ TEST(EngineMessages, IcmTokenNames) {
   }
 }
 
+// Tables that carry a map of token codes take a code's symbol from it where
+// it has the code and from the translation elsewhere, negative codes
+// included.  Here the map knows codes 0 to 2 (1 'a', 2 'b'); the translation
+// knows 100 'a' and 200 'b', and makes 3 `$undefined`.
+int32_t hundreds(int code) {
+  if (code <= 0) return 0;
+  return code == 100 ? 3 : code == 200 ? 4 : 2;
+}
+
+TEST(EngineMessages, CodesBeyondTheMapGoToTheTranslation) {
+  const std::vector<std::string> terminals = {"$end", "error", "$undefined", "'a'", "'b'"};
+  const grammar<host> derived(terminals, "S", {{"S", {"'a'", "'b'"}, nullptr}}, hundreds);
+  const std::vector<int16_t> map = {0, 3, 4};
+  engine_view with_map = derived.run_tables();
+  with_map.translation = map;
+  const grammar<host> g(terminals, "S", {{"S", {"'a'", "'b'"}, nullptr}}, hundreds, with_map);
+  struct code_case {
+    std::vector<int> codes;
+    std::vector<recorded_report> reports;
+  };
+  const code_case cases[] = {
+      {{1, 200, -1}, {}},
+      {{100, 2, 0}, {}},
+      {{1, 2, -5}, {}},
+      {{3}, {error_at(1, "syntax error, unexpected $undefined, expecting 'a'")}},
+      {{2}, {error_at(1, "syntax error, unexpected 'b', expecting 'a'")}},
+  };
+  for (const auto& c : cases) {
+    std::vector<token> list;
+    for (std::size_t i = 0; i < c.codes.size(); ++i)
+      list.push_back(at(c.codes[i], static_cast<int32_t>(i) + 1));
+    vector_token_source tokens(std::move(list));
+    host h;
+    parse_result result = parse(g, tokens, h);
+    EXPECT_EQ(result.outcome, c.reports.empty() ? parse_outcome::accepted : parse_outcome::aborted);
+    EXPECT_EQ(result.reports, c.reports);
+  }
+}
+
+// A rule's length is kept in a byte and states, rules and gotos in 16 bits:
+// a rule of 255 symbols is read, one of 256 refused when the grammar is made.
+TEST(EngineTables, RuleLengthsUpToAByte) {
+  struct length_case {
+    std::size_t length;
+    bool fits;
+  };
+  for (const length_case c : {length_case{255, true}, length_case{256, false}}) {
+    SCOPED_TRACE(c.length);
+    auto make = [&] {
+      return std::make_unique<grammar<host>>(
+          std::vector<std::string>{"$end", "error", "$undefined", "'a'"}, "S",
+          rules{{"S", std::vector<std::string_view>(c.length, "'a'"), nullptr}}, same_number);
+    };
+    if (!c.fits) {
+      EXPECT_THROW(make(), std::length_error);
+      continue;
+    }
+    const auto g = make();
+    std::vector<token> list;
+    for (std::size_t i = 0; i < c.length; ++i) list.push_back(at(3, static_cast<int32_t>(i) + 1));
+    vector_token_source tokens(std::move(list));
+    host h;
+    EXPECT_EQ(parse(*g, tokens, h).outcome, parse_outcome::accepted);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // An empty rule reduced in a state that reads no look-ahead runs before the
 // next token is read; beside a shift, the token is read first.
@@ -355,6 +423,62 @@ TEST(EngineValues, RulesStartFromTheirRightSide) {
   EXPECT_EQ(h.starts[3].span, (location{0, 0, 2, 1}));
   EXPECT_EQ(h.second_value, 42);
   EXPECT_EQ(h.second_loc, (location{7, 7, 7, 7}));
+}
+
+// A rule without an action ends as one whose action changes nothing: $1's
+// value, and its span from its first symbol's start to its last one's end;
+// an empty one takes the entry just above the top and the top's end.
+//   1 S -> A E B C 'd'   2 A -> 'a' 'b'   3 E -> (empty)   4 B -> 'c'
+//   5 C -> (empty)
+// 'a' (10) and 'b' (20) sit in entries 1 and 2; A keeps entry 1.  E finds
+// 'b' still in entry 2 and A's end; 'c' (30) and B take entry 3; entry 4 has
+// never held anything when C is reduced there.
+TEST(EngineValues, RulesWithoutActionsKeepWhatTheyStartWith) {
+  auto noop = [](host&, rule_context&) {};
+  using action = void (*)(host&, rule_context&);
+  struct variant {
+    const char* what;
+    action inner;  // of rules 2 to 5
+  };
+  const variant variants[] = {{"no actions", nullptr}, {"actions that change nothing", noop}};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.what);
+    const grammar<host> g({"$end", "error", "$undefined", "'a'", "'b'", "'c'", "'d'"}, "S",
+                          {
+                              {"S",
+                               {"A", "E", "B", "C", "'d'"},
+                               [](host& h, rule_context& r) {
+                                 for (int n = 1; n <= 5; ++n)
+                                   h.starts.push_back({n, r.value(n).integer(), r.loc(n)});
+                               }},
+                              {"A", {"'a'", "'b'"}, v.inner},
+                              {"E", {}, v.inner},
+                              {"B", {"'c'"}, v.inner},
+                              {"C", {}, v.inner},
+                          },
+                          same_number);
+    token a{3, {1, 1, 1, 2}, {}}, b{4, {1, 3, 1, 5}, {}}, c{5, {2, 1, 2, 3}, {}},
+        d{6, {3, 1, 3, 1}, {}};
+    a.value.set_integer(10);
+    b.value.set_integer(20);
+    c.value.set_integer(30);
+    d.value.set_integer(40);
+    host h;
+    vector_token_source tokens({a, b, c, d});
+    ASSERT_EQ(parse(g, tokens, h).outcome, parse_outcome::accepted);
+    const std::vector<std::pair<int32_t, location>> expected = {
+        {10, {1, 1, 1, 5}},  // A: 'a' to the end of 'b'
+        {20, {1, 3, 1, 5}},  // E: 'b' above the top, A's end
+        {30, {2, 1, 2, 3}},  // B: as 'c'
+        {0, {0, 0, 2, 3}},   // C: an unused entry, B's end
+        {40, {3, 1, 3, 1}},  // 'd'
+    };
+    ASSERT_EQ(h.starts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(h.starts[i].value, expected[i].first) << "$" << i + 1;
+      EXPECT_EQ(h.starts[i].span, expected[i].second) << "@" << i + 1;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

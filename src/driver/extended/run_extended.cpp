@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -19,6 +17,7 @@
 #include "driver/extended/check_in_order.hpp"
 #include "driver/extended/long_options.hpp"
 #include "driver/run_check.hpp"
+#include "driver/stdio_stream.hpp"
 #include "report/report_files.hpp"
 #include "support/fatal.hpp"
 #include "tessary/model.hpp"
@@ -27,46 +26,14 @@ namespace tessary {
 
 namespace {
 
-// An output stream onto a C stream: the writers' text goes through the
-// same buffers as the rest of the program's output, and a write that fails
-// stops the run as the plain command line's does.
-class stdio_buffer final : public std::streambuf {
- public:
-  explicit stdio_buffer(std::FILE* file) : file_(file) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    if (std::fputc(c, file_) == EOF) fail();
-    return c;
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    if (std::fwrite(s, 1, static_cast<std::size_t>(n), file_) != static_cast<std::size_t>(n))
-      fail();
-    return n;
-  }
-  int sync() override {
-    if (std::fflush(file_) != 0) fail();
-    return 0;
-  }
-
- private:
-  [[noreturn]] static void fail() { throw write_error_stop(errno ? errno : EIO); }
-
-  std::FILE* file_;
-};
-
-// A stream over `buffer` that lets the buffer's stop through.
-class stdio_stream final : public std::ostream {
- public:
-  explicit stdio_stream(std::FILE* file) : std::ostream(nullptr), buffer_(file) {
-    rdbuf(&buffer_);
-    exceptions(std::ios::badbit);
-  }
-
- private:
-  stdio_buffer buffer_;
-};
+// All of standard input.
+std::string read_standard_input() {
+  std::string bytes;
+  char block[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.append(block, n);
+  return bytes;
+}
 
 void count_delivered(check_result& result) {
   result.errors = result.warnings = result.infos = result.debugs = 0;
@@ -90,7 +57,8 @@ bool colour_wanted(color_mode mode) {
 }  // namespace
 
 checked_input check_input_entry(const input_entry& entry, const check_options& options,
-                                const std::filesystem::path* page, std::string* page_error) {
+                                const std::filesystem::path* page, std::string* page_error,
+                                bool with_codes) {
   checked_input checked;
   checked.path = entry.path;
   checked.from_stdin = entry.from_stdin;
@@ -101,19 +69,21 @@ checked_input check_input_entry(const input_entry& entry, const check_options& o
     return checked;
   }
   std::vector<check_diagnostic> delivered;
+  diagnostic_converter convert(with_codes || page);
+  auto take = [&](const diagnostic& d) { delivered.push_back(convert(d)); };
   auto collect = [&](const check_diagnostic& d) { delivered.push_back(d); };
   load_result loaded;
   std::string bytes;  // standard input, kept for the page's source view
   if (page && entry.from_stdin) {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    bytes = read_standard_input();
     loaded = load_buffer(bytes, options, collect);
   } else if (page) {
     loaded = load_path(entry.path, options, collect);
   } else if (entry.from_stdin) {
     file_input input(stdin);
-    loaded.check = check_input(input, options, collect);
+    loaded.check = check_input_reported(input, options, take);
   } else {
-    loaded.check = check_path(entry.path, options, collect);
+    loaded.check = check_path_reported(entry.path, options, take);
   }
   loaded.check.diagnostics = std::move(delivered);
   if (loaded.check.input_read && loaded.check.exit_status >= 2) count_delivered(loaded.check);
@@ -179,6 +149,8 @@ int run_extended_command_line(const std::string& program_name,
   std::vector<html_index_entry> index;
 
   std::unique_ptr<report_writer> writer = make_report_writer(cl.format, report, out, err);
+  // The text form shows no codes: none is looked up for it.
+  const bool with_codes = cl.format != output_format::text;
 
   unsigned jobs = cl.jobs ? cl.jobs : std::max(1u, std::thread::hardware_concurrency());
   int status = 0;
@@ -187,7 +159,7 @@ int run_extended_command_line(const std::string& program_name,
   check_in_order(
       inputs.size(), jobs,
       [&](std::size_t i) {
-        if (!cl.report) return check_input_entry(inputs[i], options);
+        if (!cl.report) return check_input_entry(inputs[i], options, nullptr, nullptr, with_codes);
         return check_input_entry(inputs[i], options, &plan.pages[i], &page_errors[i]);
       },
       [&](checked_input&& input) {

@@ -1,0 +1,78 @@
+// The programs' one way of writing onto standard output and standard error.
+//
+// `stdio_output` gathers text in a block of its own and hands it to the C
+// stream in one write per block, so a run that prints many lines makes few
+// calls into the C library; `flush` writes the block out and flushes the C
+// stream.  A write that fails stops the run with the stop of a failed write
+// (status 2), as every other write of the programs does.  `stdio_stream` is
+// a std::ostream over the same block, for the writers of the output forms;
+// the plain command line writes into a `stdio_output` directly, which needs
+// no locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string_view>
+
+namespace tessary {
+
+class stdio_output {
+ public:
+  explicit stdio_output(std::FILE* file);
+  // Hands what the block still holds to the C stream, as the C stream's own
+  // buffer would have held it (a run that stops on its way out still prints
+  // it before the stop's line); a failure here goes unreported.
+  ~stdio_output();
+  stdio_output(const stdio_output&) = delete;
+  stdio_output& operator=(const stdio_output&) = delete;
+
+  void write(std::string_view text) {
+    if (text.size() <= capacity_ - used_ && !text.empty()) {
+      text.copy(block_.get() + used_, text.size());
+      used_ += text.size();
+    } else {
+      write_long(text);
+    }
+  }
+  void flush();
+
+ private:
+  static constexpr std::size_t block_size = 64 * 1024;
+
+  // Writes what the block holds onto the C stream and empties the block.
+  void write_block();
+  // A write that does not fit into what is left of the block.
+  void write_long(std::string_view text);
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> block_;  // made at the first write
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
+class stdio_buffer final : public std::streambuf {
+ public:
+  explicit stdio_buffer(std::FILE* file) : output_(file) {}
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  stdio_output output_;
+};
+
+// A stream over a `stdio_buffer` that lets the buffer's stop through.
+class stdio_stream final : public std::ostream {
+ public:
+  explicit stdio_stream(std::FILE* file);
+
+ private:
+  stdio_buffer buffer_;
+};
+
+}  // namespace tessary

@@ -1,0 +1,143 @@
+// The drivers' output path: the block buffer onto a C stream, and the codes
+// that an input's check looks up only when its form shows them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/extended/run_extended.hpp"
+#include "driver/stdio_stream.hpp"
+#include "support/fatal.hpp"
+
+namespace tessary {
+namespace {
+
+std::string contents(std::FILE* file) {
+  std::rewind(file);
+  std::string read;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) read.append(block, n);
+  return read;
+}
+
+// Pieces below, at and above the size of a block, in an order that fills a
+// block exactly, overflows one and passes one by: the stream receives all of
+// them in order, and nothing before the flush that is not a whole block.
+TEST(StdioOutput, WritesEveryPieceInOrder) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::size_t block = 64 * 1024;
+  const std::vector<std::size_t> sizes = {1, 100, block - 101, 1, block, 3 * block + 5, 7, 0, 2};
+  std::string expected;
+  {
+    stdio_output buffer(file);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      const std::string piece(sizes[i], static_cast<char>('a' + i));
+      buffer.write(piece);
+      expected += piece;
+      if (i == 0) {
+        EXPECT_EQ(contents(file), "");  // still in the block
+        std::fseek(file, 0, SEEK_END);
+      }
+    }
+    buffer.write("!");
+    expected += '!';
+    buffer.flush();
+  }
+  EXPECT_EQ(contents(file), expected);
+  std::fclose(file);
+}
+
+TEST(StdioBuffer, AStreamOverItWritesOnFlush) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    stdio_stream out(file);
+    out << "count " << 42 << '\n';
+    out.put('.');
+    out.flush();
+  }
+  EXPECT_EQ(contents(file), "count 42\n.");
+  std::fclose(file);
+}
+
+// A run that stops on its way out still hands what it wrote to the C
+// stream, before the stop's own line.
+TEST(StdioOutput, WhatIsLeftGoesOutWhenTheOutputGoes) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  try {
+    stdio_output buffer(file);
+    buffer.write("written before the stop\n");
+    throw fatal_stop(2, "stop");
+  } catch (const fatal_stop&) {
+    std::fputs("stop\n", file);
+  }
+  EXPECT_EQ(contents(file), "written before the stop\nstop\n");
+  std::fclose(file);
+}
+
+// A write that fails stops with status 2 and the system's reason, at the
+// flush for a short text and as soon as a block is full for a long one; the
+// stream over the block lets the stop through.
+TEST(StdioOutput, AFailedWriteStopsTheRun) {
+  const std::string reason = std::string("write error: ") + std::strerror(ENOSPC);
+  for (std::size_t size : {std::size_t{10}, std::size_t{200000}}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    const std::string text(size, 'z');
+    for (bool through_stream : {false, true}) {
+      try {
+        if (through_stream) {
+          stdio_stream out(full);
+          out << text << std::flush;
+        } else {
+          stdio_output buffer(full);
+          buffer.write(text);
+          buffer.flush();
+        }
+        ADD_FAILURE() << "no stop for " << size;
+      } catch (const fatal_stop& stop) {
+        EXPECT_EQ(stop.status(), 2) << size;
+        EXPECT_EQ(std::string(stop.line()), reason) << size;
+      }
+    }
+    std::fclose(full);
+  }
+}
+
+// The text form asks for no codes; the others get the codes of the kinds, and
+// apart from the codes both checks hand over the same diagnostics.
+TEST(CheckInputEntry, LooksUpCodesOnlyWhenAsked) {
+  input_entry entry;
+  entry.path = (std::filesystem::path(TESSARY_SOURCE_DIR) / "docs/examples/icm1002.icm").string();
+  const checked_input with = check_input_entry(entry, {}, nullptr, nullptr, true);
+  const checked_input without = check_input_entry(entry, {}, nullptr, nullptr, false);
+  ASSERT_FALSE(with.result.diagnostics.empty());
+  ASSERT_EQ(with.result.diagnostics.size(), without.result.diagnostics.size());
+  bool tab_warning = false;
+  for (std::size_t i = 0; i < with.result.diagnostics.size(); ++i) {
+    const check_diagnostic& a = with.result.diagnostics[i];
+    const check_diagnostic& b = without.result.diagnostics[i];
+    if (a.text.find("TAB") != std::string::npos) {
+      tab_warning = true;
+      EXPECT_EQ(a.code, "ICM1002");
+    }
+    EXPECT_EQ(b.code, "") << b.text;
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.span, b.span);
+    EXPECT_EQ(a.severity, b.severity);
+  }
+  EXPECT_TRUE(tab_warning);
+  EXPECT_EQ(with.result.warnings, without.result.warnings);
+  EXPECT_EQ(with.result.exit_status, without.result.exit_status);
+}
+
+}  // namespace
+}  // namespace tessary
