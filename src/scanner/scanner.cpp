@@ -477,70 +477,89 @@ uint64_t leading_digits(const unsigned char* p, uint64_t value, std::size_t& cou
   return value * powers_of_ten_to_eight[count] + d;
 }
 
-}  // namespace
-
-int64_t scanner_state::plain_number_length(std::string_view held, number_digits& read) {
+// plain_number_length, inlined where the row numbers are measured.
+inline int64_t measure_plain_number(std::string_view held, number_digits& read) {
   const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
   const std::size_t n = held.size();
-  if (n == 0) return 0;
-  // Adds the digits from `i` on to `value`; answers where they stop.
-  auto digit_run = [&](std::size_t i, uint64_t& value) {
-    for (uint64_t d; i < n && (d = p[i] - uint64_t{'0'}) < 10; ++i) value = value * 10 + d;
+  // The end mark after the held bytes is no digit, sign, point or letter, so
+  // every run stops at it without counting; a run that stopped there met the
+  // end held.  A NUL among the held bytes stops a run too, before the end.
+  auto digit_run = [p](std::size_t i, uint64_t& value) {
+    for (uint64_t d; (d = p[i] - uint64_t{'0'}) < 10; ++i) value = value * 10 + d;
     return i;
   };
-  const bool plus = p[0] == '+';
-  const bool negative = p[0] == '-';
-  const std::size_t whole = plus || negative ? 1 : 0;
+  auto is_sign = [](unsigned char c) { return ((c - '+') & 0xFD) == 0; };  // "+" or "-"
+  auto is_digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  const unsigned char sign = p[0];
+  const std::size_t whole = is_sign(sign) ? 1 : 0;
   uint64_t digits = 0;
   std::size_t i = digit_run(whole, digits);
-  if (i == n) return 0;
   std::size_t count = i - whole;
   std::size_t fraction = 0;
   if (p[i] == '.') {
     const std::size_t first = i + 1;
-    i = first;
     // A fraction's first eight bytes are looked at in one word when held
     // (see leading_digits); the byte loop goes on after eight digits.
     if (n - first >= 8) {
-      std::size_t count = 0;
-      digits = leading_digits(p + first, digits, count);
-      i += count;
-      if (count == 8) i = digit_run(i, digits);
+      std::size_t word_count = 0;
+      digits = leading_digits(p + first, digits, word_count);
+      i = first + word_count;
+      if (word_count == 8) i = digit_run(i, digits);
     } else {
       i = digit_run(first, digits);
     }
-    if (i == n) return 0;
     fraction = i - first;
     count += fraction;
   }
-  if (count == 0) return 0;
+  if (i >= n || count == 0) return 0;
+  const unsigned char after = p[i];
   // The power of ten is read only in the short form, where the fraction has
   // at most 19 digits.
+  bool short_form = sign != '+' && count <= 19;
+  int32_t scale = -static_cast<int32_t>(fraction);
+  std::size_t end = i;
+  if ((after | 0x20) != 'e') {
+    if (char_classes[after] & cc_letter) return 0;
+  } else {
+    // At most two signs, the last one giving the exponent's sign.
+    std::size_t e = i + 1;
+    std::size_t signs = 0;
+    bool minus = false;
+    if (is_sign(p[e])) {
+      minus = p[e] == '-';
+      signs = 1;
+      ++e;
+      if (is_sign(p[e])) {
+        minus = p[e] == '-';
+        signs = 2;
+        ++e;
+      }
+    }
+    const std::size_t first = e;
+    uint64_t exponent = 0;  // read only when it has at most four digits
+    // Two digits, the usual exponent, without the loop.
+    if (is_digit(p[e]) && is_digit(p[e + 1]) && !is_digit(p[e + 2])) {
+      exponent = (p[e] - uint64_t{'0'}) * 10 + (p[e + 1] - uint64_t{'0'});
+      e += 2;
+    } else {
+      e = digit_run(e, exponent);
+    }
+    if (e >= n || e == first) return 0;
+    short_form = short_form && signs <= 1 && e - first <= 4;
+    if (short_form) scale += minus ? -static_cast<int32_t>(exponent) : static_cast<int32_t>(exponent);
+    end = e;
+  }
   read.digits = digits;
-  read.negative = negative;
-  read.scale = -static_cast<int32_t>(fraction);
-  bool short_form = !plus && count <= 19;
-  if ((p[i] | 0x20) != 'e') {
-    read.short_form = short_form;
-    if (has_class(p[i], cc_letter)) return 0;
-    return static_cast<int64_t>(i);
-  }
-  std::size_t e = i + 1;
-  std::size_t signs = 0;
-  for (; signs < 2; ++signs, ++e) {
-    if (e == n) return 0;
-    if (p[e] != '+' && p[e] != '-') break;
-  }
-  const bool minus = signs > 0 && p[e - 1] == '-';
-  const std::size_t first = e;
-  uint64_t exponent = 0;  // read only when it has at most four digits
-  e = digit_run(e, exponent);
-  if (e == n || e == first) return 0;
-  short_form = short_form && signs <= 1 && e - first <= 4;
+  read.negative = sign == '-';
+  read.scale = scale;
   read.short_form = short_form;
-  if (short_form)
-    read.scale += minus ? -static_cast<int32_t>(exponent) : static_cast<int32_t>(exponent);
-  return static_cast<int64_t>(e);
+  return static_cast<int64_t>(end);
+}
+
+}  // namespace
+
+int64_t scanner_state::plain_number_length(std::string_view held, number_digits& read) {
+  return measure_plain_number(held, read);
 }
 
 // The number the held characters start with, `length` long.  A short one
@@ -612,7 +631,7 @@ bool scanner_state::take_held_number() {
   if (blanks == held.size()) return false;
   const char first = held[blanks];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  const int64_t length = plain_number_length(held.substr(blanks), held_digits_);
+  const int64_t length = measure_plain_number(held.substr(blanks), held_digits_);
   if (length == 0) return false;
   take_measured_number(blanks, length);
   return true;
@@ -671,7 +690,7 @@ bool scanner_state::line_end_before_number(int64_t& length) {
   if (at == held.size()) return false;
   const char first = held[at];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  length = plain_number_length(held.substr(at), held_digits_);
+  length = measure_plain_number(held.substr(at), held_digits_);
   return length != 0;
 }
 

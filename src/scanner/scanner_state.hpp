@@ -107,7 +107,8 @@ class scanner_state {
   }
   // The length of the plain number that Number mode's rules would surely
   // take from the held characters unchanged, with its digits in `read`; 0
-  // when the rules must look (see scanner.cpp).
+  // when the rules must look (see scanner.cpp).  The byte after `held` is
+  // read as an end mark (a NUL, as after scan_buffer::held()).
   static int64_t plain_number_length(std::string_view held, number_digits& read);
   // Whether a newline in Number mode and in Fundamental mode goes to the
   // newline rule without matching (see take_line_end).

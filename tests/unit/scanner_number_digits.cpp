@@ -16,6 +16,8 @@
 namespace tessary {
 namespace {
 
+using namespace std::string_view_literals;
+
 struct plain_case {
   std::string_view held;
   int64_t length;
@@ -84,6 +86,23 @@ const plain_case plain_cases[] = {
     {"1.12345678", 0, false, 0, 0, false},
     {"1.1234567x ", 0, false, 0, 0, false},
     {"1.2345678901234567", 0, false, 0, 0, false},
+    // The runs stop at the end mark after the held bytes: a NUL among them
+    // ends a run before the end, like any byte that is no letter.
+    {"1\0 5"sv, 1, true, 1, 0, false},
+    {"12.5\0"sv, 4, true, 125, -1, false},
+    {"-\0"sv, 0, false, 0, 0, false},
+    // Exponents of one to four digits, two taken together, and the runs
+    // after the "E" that meet the end held.
+    {"1E7 ", 3, true, 1, 7, false},
+    {"-2.5e-10\n", 8, true, 25, -11, true},
+    {"1e12x", 4, true, 1, 12, false},
+    {"1e123 ", 5, true, 1, 123, false},
+    {"1e1234 ", 6, true, 1, 1234, false},
+    {"1e+-12 ", 6, false, 0, 0, false},     // two signs
+    {"1e-+5 ", 5, false, 0, 0, false},
+    {"1e12", 0, false, 0, 0, false},
+    {"1e-9", 0, false, 0, 0, false},
+    {"1e+", 0, false, 0, 0, false},
 };
 
 TEST(ScannerNumberDigits, LengthAndDigitsOfHeldNumbers) {
