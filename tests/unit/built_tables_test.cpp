@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grammar/built_tables.hpp"
+#include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
 #include "grammar/terminal_set.hpp"
 #include "scanner/rule_dispatch.hpp"
@@ -60,6 +61,49 @@ TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
     for (int code = 0; code <= END_OF_LINE; ++code)
       EXPECT_EQ(c.built->translation[static_cast<std::size_t>(code)], icm_translate_token(code))
           << code;
+  }
+}
+
+// The actions by rule that the build took from the rule lists are those of
+// the lists a run makes, rule for rule, for both grammars; and the rule list
+// a built grammar makes for its full tables is that list.
+TEST(BuiltTables, TheActionsByRuleAreTheRuleListsOwn) {
+  using action = grammar<icm_host>::action_type;
+  struct landmark {
+    std::size_t rule;
+    action act;
+  };
+  struct grammar_case {
+    const char* name;
+    const grammar<icm_host>& g;
+    std::vector<grammar_rule<icm_host>> rules;
+    std::vector<landmark> landmarks;
+  };
+  const grammar_case cases[] = {
+      {"ICM 1.1",
+       icm11_grammar(),
+       icm11_rules(),
+       {{1, nullptr}, {3, take_value_token}, {29, finish_file}, {41, icm_version}}},
+      {"ICM 1.0",
+       icm10_grammar(),
+       icm10_rules(icm11_rules()),
+       {{1, nullptr}, {3, take_value_token}, {39, icm_version_v10}, {147, close_section_v10}}},
+  };
+  for (const grammar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::span<const action> actions = c.g.actions();
+    ASSERT_EQ(actions.size(), c.rules.size() + 1);
+    EXPECT_EQ(actions[0], nullptr);
+    for (std::size_t r = 1; r < actions.size(); ++r)
+      EXPECT_EQ(actions[r], c.rules[r - 1].action) << "rule " << r;
+    for (const landmark& l : c.landmarks) EXPECT_EQ(actions[l.rule], l.act) << "rule " << l.rule;
+    const auto& made = c.g.rules();
+    ASSERT_EQ(made.size(), c.rules.size());
+    for (std::size_t r = 0; r < made.size(); ++r) {
+      EXPECT_EQ(made[r].lhs, c.rules[r].lhs) << "rule " << r + 1;
+      EXPECT_EQ(made[r].rhs, c.rules[r].rhs) << "rule " << r + 1;
+      EXPECT_EQ(made[r].action, c.rules[r].action) << "rule " << r + 1;
+    }
   }
 }
 
