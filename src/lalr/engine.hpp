@@ -57,11 +57,13 @@ struct engine_tables {
   using cell = int16_t;
   static constexpr cell error_cell = INT16_MIN;
   static constexpr cell reads_lookahead = -1;  // in reduce_at_once
+  static constexpr cell no_default = -1;       // in default_reduction
   // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
   // reduction by rule -v - 1, or error_cell.
   std::vector<cell> actions;
   std::vector<cell> gotos;           // [state * nonterminal_count + nonterminal]
   std::vector<cell> reduce_at_once;  // by state: the rule, or reads_lookahead
+  std::vector<cell> default_reduction;  // by state: the rule, or no_default
   std::vector<uint8_t> rule_length;  // by rule
   std::vector<cell> rule_goto;       // by rule: the left side as a nonterminal index
   int32_t terminal_count = 0;
@@ -74,7 +76,9 @@ engine_tables make_engine_tables(const lalr_tables& tables);
 // The same tables as the loop reads them, wherever they are kept: in an
 // engine_tables, or in constant data that the build derived.  Constant data
 // may also map token codes 0 .. translation.size() - 1 to their symbols, as
-// the grammar's token translation does; other codes go to the translation.
+// the grammar's token translation does (other codes go to the translation),
+// and name the terminals: with the names and the default reductions a
+// syntax error's message needs no full tables.
 struct engine_view {
   std::span<const int16_t> actions;
   std::span<const int16_t> gotos;
@@ -85,12 +89,15 @@ struct engine_view {
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
   std::span<const int16_t> translation;
+  std::span<const int16_t> default_reduction;
+  std::string_view (*terminal_name)(int32_t symbol) = nullptr;
 };
 
 inline engine_view view_of(const engine_tables& t) {
   return {t.actions,           t.gotos,           t.reduce_at_once,
           t.rule_length,       t.rule_goto,       t.terminal_count,
-          t.nonterminal_count, t.accepting_state, {}};
+          t.nonterminal_count, t.accepting_state, {},
+          t.default_reduction, nullptr};
 }
 
 // Where a parse finds a grammar's full tables, which only a syntax error's
@@ -105,6 +112,9 @@ struct full_tables {
 // fewer than five have an action of their own in `state` (`error` not
 // counted), in symbol order.  Throws std::bad_alloc.
 std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32_t lookahead);
+// The same message from the loop's tables, which must have the default
+// reductions and the terminal names.
+std::string syntax_error_message(const engine_view& run, int32_t state, int32_t lookahead);
 
 // What a reduction runs: whether `rule` has an action, and the action.  A
 // rule without one keeps $1 as its value and its span as the engine starts
@@ -178,6 +188,7 @@ class engine_run : public engine_control {
         reduce_at_once_(run.reduce_at_once.data()),
         rule_length_(run.rule_length.data()),
         rule_goto_(run.rule_goto.data()),
+        messages_(run.terminal_name && !run.default_reduction.empty() ? &run : nullptr),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
         nonterminal_count_(static_cast<std::size_t>(run.nonterminal_count)),
         translation_(run.translation.data()),
@@ -226,6 +237,8 @@ class engine_run : public engine_control {
   const int16_t* reduce_at_once_;
   const uint8_t* rule_length_;
   const int16_t* rule_goto_;
+  // The tables that word a syntax error's message, when they can.
+  const engine_view* messages_;
   std::size_t terminal_count_;
   std::size_t nonterminal_count_;
   const int16_t* translation_;
@@ -403,12 +416,14 @@ auto engine_run<Tokens, Reports, Actions>::syntax_error() -> step {
 template <class Tokens, class Reports, class Actions>
 void engine_run<Tokens, Reports, Actions>::report_syntax_error() {
   const location where = tokens_.token_location();
-  // Tables that are built now and find no memory end the check as
+  const auto state = static_cast<int32_t>(state_);
+  // Full tables that are built now and find no memory end the check as
   // exhausted memory anywhere does.
-  const lalr_tables& tables = tables_();
+  const lalr_tables* tables = messages_ ? nullptr : &tables_();
   std::string text;
   try {
-    text = syntax_error_message(tables, static_cast<int32_t>(state_), lookahead_);
+    text = messages_ ? syntax_error_message(*messages_, state, lookahead_)
+                     : syntax_error_message(*tables, state, lookahead_);
   } catch (const std::bad_alloc&) {
     reports_.error(where, "syntax error; also virtual memory exhausted");
     return;

@@ -31,6 +31,7 @@ engine_tables copy_of(const engine_view& v) {
   t.actions.assign(v.actions.begin(), v.actions.end());
   t.gotos.assign(v.gotos.begin(), v.gotos.end());
   t.reduce_at_once.assign(v.reduce_at_once.begin(), v.reduce_at_once.end());
+  t.default_reduction.assign(v.default_reduction.begin(), v.default_reduction.end());
   t.rule_length.assign(v.rule_length.begin(), v.rule_length.end());
   t.rule_goto.assign(v.rule_goto.begin(), v.rule_goto.end());
   t.terminal_count = v.terminal_count;
@@ -104,6 +105,33 @@ TEST(BuiltTables, TheActionsByRuleAreTheRuleListsOwn) {
       EXPECT_EQ(made[r].rhs, c.rules[r].rhs) << "rule " << r + 1;
       EXPECT_EQ(made[r].action, c.rules[r].action) << "rule " << r + 1;
     }
+  }
+}
+
+// A syntax error's message worded from the built tables (the default
+// reductions and the terminal names of constant data) is the one the full
+// tables give, in every state of both grammars and on every terminal.
+TEST(BuiltTables, SyntaxErrorMessagesNeedNoFullTables) {
+  struct grammar_case {
+    const char* name;
+    const grammar<icm_host>& g;
+  };
+  const grammar_case cases[] = {{"ICM 1.1", icm11_grammar()}, {"ICM 1.0", icm10_grammar()}};
+  for (const grammar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine_view& run = c.g.run_tables();
+    ASSERT_NE(run.terminal_name, nullptr);
+    const lalr_tables& full = c.g.tables();
+    ASSERT_EQ(run.default_reduction.size(), static_cast<std::size_t>(full.state_count()));
+    int listing = 0;  // messages that list what was expected
+    for (int32_t state = 0; state < full.state_count(); ++state) {
+      for (int32_t t = 0; t < full.terminal_count; ++t) {
+        const std::string built = syntax_error_message(run, state, t);
+        ASSERT_EQ(built, syntax_error_message(full, state, t)) << "state " << state << " on " << t;
+        if (t == 0 && built.find(", expecting ") != std::string::npos) ++listing;
+      }
+    }
+    EXPECT_GT(listing, 0);
   }
 }
 

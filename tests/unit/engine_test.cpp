@@ -186,8 +186,9 @@ TEST(EngineRecovery, StatementList) {
 }
 
 // A grammar made from built tables and actions makes its rule list and
-// terminal names only for the first syntax error's message, once; it parses,
-// recovers and words its messages as the grammar derived from the list.
+// terminal names only for the first syntax error's message, once, or never
+// when its tables name the terminals; it parses, recovers and words its
+// messages as the grammar derived from the list.
 int made_rule_lists = 0;
 int made_terminal_lists = 0;
 rules counted_statement_rules() {
@@ -198,44 +199,54 @@ std::vector<std::string> counted_statement_terminals() {
   ++made_terminal_lists;
   return statement_terminals();
 }
+std::string_view statement_terminal_name(int32_t symbol) {
+  constexpr std::string_view names[] = {"$end", "error", "$undefined", "'n'", "'+'", "';'"};
+  return names[symbol];
+}
 
 TEST(EngineBuiltGrammar, MakesItsRuleListOnlyForAMessage) {
-  made_rule_lists = made_terminal_lists = 0;
   const grammar<host>& derived = statement_grammar();
-  const grammar<host> built("L",
-                            {derived.run_tables(), derived.actions(), counted_statement_terminals,
-                             counted_statement_rules},
-                            same_number);
-  struct built_case {
-    std::string_view input;
-    std::vector<recorded_report> reports;
-    std::vector<location> error_spans;
-    int lists_made;  // by then
-  };
-  const built_case cases[] = {
-      {"n+n;n;", {}, {}, 0},
-      {"n;;n;", {error_at(3, "syntax error, unexpected ';', expecting $end or 'n'")}, {{1, 1, 1, 2}},
-       1},
-      {"n+;n;", {error_at(3, "syntax error, unexpected ';', expecting 'n'")}, {{1, 1, 1, 2}}, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    host h;
-    vector_token_source tokens = statement_tokens(c.input);
-    parse_result result = parse(built, tokens, h);
-    EXPECT_EQ(result.outcome, parse_outcome::accepted);
-    EXPECT_EQ(result.reports, c.reports);
-    EXPECT_EQ(h.error_spans, c.error_spans);
-    EXPECT_EQ(made_rule_lists, c.lists_made);
-    EXPECT_EQ(made_terminal_lists, c.lists_made);
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "terminals named by the tables" : "names from the full tables");
+    made_rule_lists = made_terminal_lists = 0;
+    engine_view run = derived.run_tables();
+    if (named) run.terminal_name = statement_terminal_name;
+    const grammar<host> built(
+        "L", {run, derived.actions(), counted_statement_terminals, counted_statement_rules},
+        same_number);
+    struct built_case {
+      std::string_view input;
+      std::vector<recorded_report> reports;
+      std::vector<location> error_spans;
+      int lists_made;  // by then, without names
+    };
+    const built_case cases[] = {
+        {"n+n;n;", {}, {}, 0},
+        {"n;;n;",
+         {error_at(3, "syntax error, unexpected ';', expecting $end or 'n'")},
+         {{1, 1, 1, 2}},
+         1},
+        {"n+;n;", {error_at(3, "syntax error, unexpected ';', expecting 'n'")}, {{1, 1, 1, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.input);
+      host h;
+      vector_token_source tokens = statement_tokens(c.input);
+      parse_result result = parse(built, tokens, h);
+      EXPECT_EQ(result.outcome, parse_outcome::accepted);
+      EXPECT_EQ(result.reports, c.reports);
+      EXPECT_EQ(h.error_spans, c.error_spans);
+      EXPECT_EQ(made_rule_lists, named ? 0 : c.lists_made);
+      EXPECT_EQ(made_terminal_lists, named ? 0 : c.lists_made);
+    }
+    // The list it makes is the grammar's own, and the full tables are those
+    // of the grammar derived from it.
+    ASSERT_EQ(built.rules().size(), std::size_t{6});
+    EXPECT_EQ(built.rules()[3].lhs, "S");
+    EXPECT_EQ(built.rules()[3].rhs, (std::vector<std::string_view>{"error", "';'"}));
+    EXPECT_TRUE(make_engine_tables(built.tables()) == make_engine_tables(derived.tables()));
+    EXPECT_EQ(made_rule_lists, 1);
   }
-  // The list it makes is the grammar's own, and the full tables are those of
-  // the grammar derived from it.
-  ASSERT_EQ(built.rules().size(), std::size_t{6});
-  EXPECT_EQ(built.rules()[3].lhs, "S");
-  EXPECT_EQ(built.rules()[3].rhs, (std::vector<std::string_view>{"error", "';'"}));
-  EXPECT_TRUE(make_engine_tables(built.tables()) == make_engine_tables(derived.tables()));
-  EXPECT_EQ(made_rule_lists, 1);
 }
 
 // The actions by rule of a constant rule list: rule 0 has none, rule r the
