@@ -5,6 +5,7 @@
 // its section.  Every ICM 1.1 rule that no edit names is taken over with its
 // action unchanged, in its place, so the order (which the table builder
 // depends on) is that of the ICM 1.1 list.
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,12 +27,13 @@ using rule_action = void (*)(icm_host&, rule_context&);
 // ICM 1.1 rules `first` to `last` (numbered as in the ICM 1.1 grammar, rule 1
 // first), whose first has the left side `lhs`, become: the same production
 // with `action` when one is given, else the `replacement` rules (none: the
-// rules are left out).
+// rules are left out).  (A constant expression may not ask whether a
+// function's address is null, hence the optional.)
 struct rule_edit {
   std::size_t first;
   std::size_t last;
   std::string_view lhs;
-  rule_action action = nullptr;
+  std::optional<rule_action> action = std::nullopt;
   std::vector<rule> replacement = {};
 };
 
@@ -71,11 +73,11 @@ constexpr std::vector<rule_edit> icm10_edits() {
       {150,
        150,
        "section_end",
-       nullptr,
+       std::nullopt,
        {{"section_end", {"END_ICM_SECTION", "text_string", "newline"}, end_section_argument}}});
   edits.push_back({151, 151, "section_part", close_section_v10});
   edits.push_back({157, 157, "section_body", attach_rlgc_matrix_v10});
-  edits.push_back({166, 193, "rlgc_matrix", nullptr, single_matrix_rules()});
+  edits.push_back({166, 193, "rlgc_matrix", std::nullopt, single_matrix_rules()});
   return edits;
 }
 
@@ -94,7 +96,7 @@ constexpr std::vector<rule> icm10_rule_list(const std::vector<rule>& icm11) {
     take_until(edit.first);
     if (edit.action) {
       out.push_back(icm11[edit.first - 1]);
-      out.back().action = edit.action;
+      out.back().action = *edit.action;
     } else {
       for (auto& r : edit.replacement) out.push_back(std::move(r));
     }

@@ -265,8 +265,10 @@ constexpr rules constant_list() {
 TEST(EngineBuiltGrammar, ActionsByRuleOfAConstantList) {
   constexpr auto actions = actions_by_rule<3>(constant_list());
   static_assert(actions.size() == 4);
-  static_assert(actions[0] == nullptr && actions[1] == first_action && actions[2] == nullptr &&
-                actions[3] == second_action);
+  EXPECT_EQ(actions[0], nullptr);
+  EXPECT_EQ(actions[1], first_action);
+  EXPECT_EQ(actions[2], nullptr);
+  EXPECT_EQ(actions[3], second_action);
   EXPECT_THROW(actions_by_rule<2>(constant_list()), std::length_error);
 }
 
