@@ -483,8 +483,9 @@ constexpr std::array<void (*)(Host&, rule_context&), Count + 1> actions_by_rule(
 // tables are either given with the actions by rule (derived from the same
 // rules when the program was built: see built_grammar) or built from the
 // list when the grammar is made; the full tables are built from the list on
-// their first use (a syntax error's message, a look at the automaton), and
-// a built grammar makes its rule list only then.  A failure to build them
+// their first use (a look at the automaton, or a syntax error's message when
+// the loop's tables name no terminals), and a built grammar makes its rule
+// list only then.  A failure to build them
 // (exhausted memory) leaves as an ordinary exception; a grammar kept in a
 // function-local static is then made again on next use, and full tables are
 // tried again on next use.
