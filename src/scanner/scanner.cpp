@@ -26,12 +26,35 @@ bool is_word_run_character(int c) {
   return has_class(c, cc_printable) && !has_class(c, cc_punctuation);
 }
 
+// How the candidate loop finds a rule's span.
+enum class rule_kind : uint8_t {
+  one_character,    // listed only for the bytes it matches
+  subparameter,     // its action declines, without a trace, out of its context
+  keyword,          // matches only where no other keyword rule does
+  unknown_keyword,  // matches where a keyword rule does, over the same text
+  pattern,          // its pattern, or its group's, looks at the input
+};
+
+const std::array<rule_kind, rule_count>& shared_rule_kinds() {
+  static const std::array<rule_kind, rule_count> kinds = [] {
+    std::array<rule_kind, rule_count> k{};
+    for (std::size_t r = 0; r < k.size(); ++r)
+      k[r] = scan_rules[r].pattern == match_char                    ? rule_kind::one_character
+             : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
+             : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
+             : scan_rules[r].pattern == match_unknown_keyword       ? rule_kind::unknown_keyword
+                                                                    : rule_kind::pattern;
+    return k;
+  }();
+  return kinds;
+}
+
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
     : ctx_(ctx), dispatch_(shared_dispatch()), options_(options) {}
 
-void scanner_state::ensure_buffer() {
+void scanner_state::attach_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
   if (!buffer_->attached()) {
     reading_standard_input_ = ctx_.input == nullptr;
@@ -123,30 +146,40 @@ void scanner_state::hint_trace() {
 }
 
 // Finds the candidates at the position and runs them, longest first, the
-// lowest rule number first among equals, until one does not decline.
+// lowest rule number first among equals, until one does not decline.  The
+// shortcuts that take a run of characters and return no token go on to the
+// next position here.
 bool scanner_state::match_and_act() {
-  int first = buffer_->peek(0);
-  if (first == scan_buffer::end_of_data) {
-    // The end of the input: what was being assembled is dropped, and a
-    // later call reads the stream again.
-    buffer_->restart();
-    accumulator_.clear();
-    token_ = token_end_of_input;
-    return true;
+  int first;
+  for (;;) {
+    first = buffer_->peek(0);
+    if (first == scan_buffer::end_of_data) {
+      // The end of the input: what was being assembled is dropped, and a
+      // later call reads the stream again.
+      buffer_->restart();
+      accumulator_.clear();
+      token_ = token_end_of_input;
+      return true;
+    }
+    if (first == ' ' && options_.blank_runs &&
+        dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
+      skip_blank_run();
+      continue;
+    }
+    if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
+      take_word_run();
+      continue;
+    }
+    if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
+        take_text_run())
+      continue;
+    break;
   }
-  std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
-  if (first == ' ' && options_.blank_runs &&
-      dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
-    skip_blank_run();
-    return false;
-  }
-  if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
-    take_word_run();
-    return false;
-  }
+  if (mode_ == scan_mode::NodeName && options_.node_names && take_node_name()) return true;
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
+  const std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
@@ -157,28 +190,52 @@ bool scanner_state::match_and_act() {
     }
     fatal_scanner_error("scanner jammed");
   }
-  // The spans of every rule listed that matches; the members of a pattern
-  // group take theirs from the group's one scan.
+  // The spans of every rule listed that matches, and the longest reach among
+  // them; the members of a pattern group take theirs from the group's one
+  // scan.
+  const std::array<rule_kind, rule_count>& kinds = shared_rule_kinds();
   std::size_t count = 0;
+  int64_t length = 0;
   int scanned_group = -1;
-  std::array<match_span, largest_pattern_group> group_spans{};
+  bool keyword_matched = false;
+  match_span keyword_span;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
-    const scan_rule& rule = scan_rules[listed.rule];
+    const rule_kind kind = kinds[listed.rule];
     match_span s;
-    if (listed.group >= 0) {
-      if (scanned_group != listed.group) {
-        pattern_groups[listed.group].match(*buffer_, group_spans.data());
-        scanned_group = listed.group;
-      }
-      s = group_spans[listed.member];
-    } else if (rule.pattern == match_char) {
+    if (kind == rule_kind::one_character) {
       s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
     } else {
-      s = rule.pattern(*buffer_, rule.arg);
+      if (kind == rule_kind::subparameter && options_.context_guards &&
+          !subparameter_applies(scan_rules[listed.rule].arg))
+        continue;
+      // A keyword's text ends at its first "]", so two keywords that both
+      // matched would match the same text, which no two do; the others
+      // differ from the input before that "]", within what was read.  For
+      // the same reason the unknown-keyword rule, "[", keyword characters
+      // and "]", matches just the keyword's text, and reads no further.
+      if (kind == rule_kind::keyword && keyword_matched) continue;
+      if (kind == rule_kind::unknown_keyword && keyword_matched) {
+        s = keyword_span;
+      } else if (listed.group >= 0) {
+        if (scanned_group != listed.group) {
+          pattern_groups[listed.group].match(*buffer_, group_spans_.data());
+          scanned_group = listed.group;
+        }
+        s = group_spans_[listed.member];
+      } else {
+        const scan_rule& rule = scan_rules[listed.rule];
+        s = rule.pattern(*buffer_, rule.arg);
+      }
     }
-    if (s.matched()) candidates_[count++] = {listed.rule, s};
+    if (!s.matched()) continue;
+    if (kind == rule_kind::keyword) {
+      keyword_matched = true;
+      keyword_span = s;
+    }
+    candidates_[count++] = {listed.rule, s};
+    length = std::max(length, s.longest + s.context);
   }
   const candidate* const begin = candidates_.data();
   const candidate* const end = begin + count;
@@ -186,8 +243,6 @@ bool scanner_state::match_and_act() {
   auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  int64_t length = 0;
-  for (const candidate* c = begin; c != end; ++c) length = std::max(length, reach(*c));
   const candidate* next = begin;
   while (length > 0) {
     const candidate* c = next;
@@ -264,14 +319,92 @@ void scanner_state::skip_blank_run() {
 // is read only by that match's own action, so it is not set here.
 void scanner_state::take_word_run() {
   const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  // The end mark after the characters held is not printable: it stops the
+  // run.
   std::size_t n = 1;
-  while (n < held.size() && is_word_run_character(static_cast<unsigned char>(held[n]))) ++n;
-  accumulator_ += held.substr(0, n);
+  while ((char_classes[p[n]] & (cc_printable | cc_punctuation)) == cc_printable) ++n;
+  accumulator_.append(held.substr(0, n));
   buffer_->advance(n);
   column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   saved_.last_column = loc_.first_column;
+}
+
+// The text of a string or block from the position on, added to the value at
+// once up to the first character some other rule takes.  In String and
+// Block mode the text-run rule is the first to list a text-run character
+// and matches the whole run, longer than any one-character rule, and its
+// action adds the run to the value and never declines; a punctuation
+// character other than the comment character goes to the comment rule,
+// which declines it without a trace, and then to the rule that adds it to
+// the value.  Each such match moves the column by its length, holds no
+// newline, leaves its own location on the current line and keeps the mode;
+// so the pieces taken leave the location of the last one.  A run that
+// reaches the end of the characters held is left to the rules, which read
+// on, so that the buffer refills where they refill it; a piece longer than
+// a block is followed by the room going back, as after its match.  The
+// text of a match is read only by that match's own action, so it is not
+// set here.
+bool scanner_state::take_text_run() {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  const auto* const held_end = p + held.size();
+  const auto comment = static_cast<unsigned char>(comment_char_);
+  const unsigned char* end = p;   // the end of the pieces taken
+  const unsigned char* last = p;  // the start of the last of them
+  std::size_t longest = 0;
+  // The end mark after the characters held is neither text nor
+  // punctuation: it stops both loops.
+  for (;;) {
+    const unsigned char* piece = end;
+    const uint32_t cls = char_classes[*piece];
+    if (cls & cc_text_run) {
+      do ++piece;
+      while (char_classes[*piece] & cc_text_run);
+      if (piece == held_end) break;
+    } else if ((cls & cc_punctuation) && *piece != comment) {
+      ++piece;
+    } else {
+      break;
+    }
+    last = end;
+    longest = std::max(longest, static_cast<std::size_t>(piece - end));
+    end = piece;
+  }
+  if (end == p) return false;
+  const auto taken = static_cast<std::size_t>(end - p);
+  accumulator_.append(held.substr(0, taken));
+  buffer_->advance(taken);
+  loc_.first_column = column_ + (last - p);
+  column_ += static_cast<int64_t>(taken);
+  loc_.last_column = column_ - 1;
+  loc_.first_line = loc_.last_line = line_;
+  if (longest > scan_buffer::block_size) buffer_->shrink_to_held();
+  return true;
+}
+
+// A node name in NodeName mode given to the node-name rule at once, when the
+// name and the character that ends it are held.  Matching would try the
+// mode's rules for a name character: the printable-character rule and the
+// every-mode rules match one character; the node-name rule matches the name
+// with the ending character as trailing context, one more than the
+// joined-name rule can take before a blank, TAB, line end or ")"; so the
+// node-name rule wins with the name, and its action never declines.  Every
+// pattern read the characters up to the ending one, held, so nothing is
+// refilled either way.
+bool scanner_state::take_node_name() {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  // The end mark after the characters held is no name character.
+  std::size_t n = 0;
+  while (char_classes[p[n]] & cc_name) ++n;
+  if (n == 0 || n == held.size()) return false;
+  if (!(char_classes[p[n]] & cc_name_end)) return false;
+  if (run_rule(scan_rules[node_name_rule - 1], static_cast<int64_t>(n)) != outcome::token)
+    fatal_scanner_error("internal error: a node name made no token");
+  return true;
 }
 
 // A number in Number mode taken at once, when the rules would surely return

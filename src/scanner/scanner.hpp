@@ -49,6 +49,17 @@ struct scan_options {
   // A run of word characters in WORD mode is added to the word in one step
   // rather than one match per character.
   bool word_runs = true;
+  // The text of a string or block up to its next TAB, newline, comment
+  // character or other character with a rule of its own is added to the
+  // value in one step rather than one match per run and per punctuation
+  // character.
+  bool text_runs = true;
+  // A subparameter outside its keyword's context is not tried at all: its
+  // rule would decline there without a trace.
+  bool context_guards = true;
+  // A node name that a blank, TAB, line end or ")" ends, wholly held, goes
+  // to the node-name rule without trying the mode's rules one by one.
+  bool node_names = true;
   // The END_OF_LINE between two plain numbers of a matrix row may be read
   // by the row's action (scan_take_line_end_ahead) rather than by the
   // parser; a switch for proving the row shortcut against the general path.

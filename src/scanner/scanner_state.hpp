@@ -23,6 +23,8 @@
 #include "scanner/patterns.hpp"
 #include "scanner/scan_buffer.hpp"
 #include "scanner/scanner.hpp"
+#include "scanner/text_accumulator.hpp"
+#include "scanner/vocabulary.hpp"
 
 namespace tessary {
 
@@ -68,6 +70,8 @@ struct scan_rule {
 };
 
 inline constexpr int rule_count = 152;
+// The rule that takes a node name (its action is node_name).
+inline constexpr int node_name_rule = 122;
 extern const scan_rule scan_rules[rule_count];
 
 // A run of consecutive rules whose patterns one scan of the input computes
@@ -79,7 +83,7 @@ struct pattern_group {
   int count;
   void (*match)(scan_buffer& in, match_span* spans);
 };
-inline constexpr int pattern_group_count = 1;
+inline constexpr int pattern_group_count = 2;
 inline constexpr int largest_pattern_group = 4;
 extern const pattern_group pattern_groups[pattern_group_count];
 
@@ -158,7 +162,10 @@ class scanner_state {
     match_span span;
   };
 
-  void ensure_buffer();
+  void ensure_buffer() {
+    if (!buffer_ || !buffer_->attached()) attach_buffer();
+  }
+  void attach_buffer();
   void skip_byte_order_mark();
   void apply_hint();
   // The trace of the hint due (1 to 7).
@@ -168,6 +175,8 @@ class scanner_state {
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   void take_word_run();
+  bool take_text_run();
+  bool take_node_name();
   bool take_plain_number();
   void take_number_text(std::string_view text);
   bool number_ahead_allowed() const;
@@ -181,10 +190,16 @@ class scanner_state {
   outcome number_token(std::string_view text);
   outcome named_token(int code, Name name);
   outcome keyword_token(int keyword);
+  Name keyword_name(int keyword);
+  Name subparameter_name(int entry);
   outcome end_line();
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
   bool in_column_one() const { return loc_.first_column == 1; }
+  // Whether the subparameter `subparameters[entry]` can be taken now: in its
+  // keyword's context, with subparameters read as such.  Out of it its rule
+  // declines before doing anything, so the rule is left untried.
+  bool subparameter_applies(int entry) const;
   // The text of the match as a C string, for a report.
   const char* reported_text() {
     reported_text_.assign(text_);
@@ -210,7 +225,7 @@ class scanner_state {
   // character already in that place.
   std::string_view text_;
   std::string reported_text_;  // text_ with a NUL after it, for a report
-  std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
+  text_accumulator accumulator_;  // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
   // The text of the last NUMBER, not interned: it stays unchanged until the
   // next NUMBER is scanned (see number_token).
@@ -230,10 +245,15 @@ class scanner_state {
   char comment_char_ = '|';
   int64_t tab_count_ = 0;
 
+  // The interned canonical texts, each found on first use.
+  std::array<Name, keyword_entry_count> keyword_names_{};
+  std::array<Name, subparameter_entry_count> subparameter_names_{};
+
   // The rules that can match at a first byte, per mode, in rule order.
   const dispatch_view& dispatch_;
   scan_options options_;
   std::array<candidate, rule_count> candidates_{};
+  std::array<match_span, largest_pattern_group> group_spans_{};
 };
 
 }  // namespace tessary
