@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "output/writers.hpp"
 #include "tessary/output.hpp"
 
 namespace tessary {
@@ -133,6 +136,134 @@ TEST(OutputForms, GnuLinesPlainAndColoured) {
             "\33[01m\33[Klib/a.icm:8:2:\33[m\33[K \33[01;36m\33[Knote: \33[m\33[KNote. "
             "[\33[01;36m\33[KXX0003\33[m\33[K]\n"
             "\33[01m\33[Klib/a.icm:9:1:\33[m\33[K \33[01;32m\33[Kdebug: \33[m\33[KTrace.\n");
+}
+
+// The three inputs, then one whose check stopped after a finding and one
+// without any.
+std::vector<checked_input> line_inputs() {
+  std::vector<checked_input> all = three_inputs();
+  checked_input c;
+  c.path = "c.icm";
+  c.result.exit_status = 2;
+  c.result.errors = 1;
+  c.result.fatal_message = "Token too long.";
+  c.result.diagnostics = {finding(Severity::Error, {12, 40, 12, 40}, "XX0004", "First.")};
+  all.push_back(c);
+  checked_input d;
+  d.path = "d.icm";
+  all.push_back(d);
+  return all;
+}
+
+struct case_ {
+  const char* name;
+  output_format format;
+  bool colour;
+  bool quiet;
+  std::size_t count;  // the first `count` inputs
+};
+
+struct written {
+  std::string out, err, both;
+};
+
+// The line forms written as the checks go: lines made one diagnostic at a
+// time and written in pieces, then the input's end, give the bytes that
+// add() gives for the same input with its diagnostics.  Writes the inputs either way: with `pieces`, each input's lines are made
+// by append_lines and written in two pieces before add() of the input
+// without its diagnostics.  `both` has standard output and standard error
+// as one stream, which shows the order of the two.
+written write(const case_& c, bool pieces) {
+  report_options options;
+  options.color = c.colour;
+  options.quiet = c.quiet;
+  written w;
+  for (bool shared : {false, true}) {
+    std::ostringstream out, err, one;
+    std::unique_ptr<output::line_writer> writer = output::make_line_writer(
+        c.format, options, shared ? one : out, shared ? one : err);
+    writer->start(c.count);
+    const std::vector<checked_input> all = line_inputs();
+    for (checked_input input : std::vector<checked_input>(all.begin(), all.begin() + c.count)) {
+      if (pieces) {
+        std::string bytes;
+        for (const check_diagnostic& d : input.result.diagnostics)
+          writer->append_lines(bytes, input.path, output::line_view(d));
+        const std::size_t half = bytes.size() / 2;
+        if (half) writer->write_lines(std::string_view(bytes).substr(0, half));
+        if (!bytes.empty()) writer->write_lines(std::string_view(bytes).substr(half));
+        input.result.diagnostics.clear();
+      }
+      writer->add(input);
+    }
+    writer->finish(1);
+    if (shared) {
+      w.both = one.str();
+    } else {
+      w.out = out.str();
+      w.err = err.str();
+    }
+  }
+  return w;
+}
+
+TEST(LineWriters, LinesWrittenInPiecesAreThoseOfAdd) {
+  const case_ cases[] = {
+      {"text, several", output_format::text, false, false, 5},
+      {"text, one", output_format::text, false, false, 1},
+      {"text, quiet", output_format::text, false, true, 5},
+      {"gnu", output_format::gnu, false, false, 5},
+      {"gnu, coloured", output_format::gnu, true, false, 5},
+      {"gnu, one", output_format::gnu, false, false, 1},
+  };
+  for (const case_& c : cases) {
+    const written whole = write(c, false), pieces = write(c, true);
+    EXPECT_EQ(pieces.out, whole.out) << c.name;
+    EXPECT_EQ(pieces.err, whole.err) << c.name;
+    EXPECT_EQ(pieces.both, whole.both) << c.name;
+    EXPECT_FALSE(whole.both.empty()) << c.name;
+  }
+}
+
+// The start line goes out before the first lines of the first input that
+// was read, also when those lines are written before its add(); the stopped
+// check ends in its reason without a count line.
+TEST(LineWriters, StartLineComesBeforeTheFirstLinesWritten) {
+  const written text = write({"text", output_format::text, false, false, 5}, true);
+  EXPECT_EQ(text.both,
+            "Tessary, version 1.1.1\n"
+            "lib/a.icm: ERROR (Line 3/Col 1) Bad thing.\n"
+            "lib/a.icm: WARNING (Line 5/Col 7) Odd thing.\n"
+            "lib/a.icm: Finished. ERRORS: 1 WARNINGS: 1\n"
+            "b.icm: No such file or directory\n"
+            "<stdin>: WARNING (Line 0/Col 0) Whole file.\n"
+            "<stdin>: Finished. ERRORS: 0 WARNINGS: 1\n"
+            "c.icm: ERROR (Line 12/Col 40) First.\n"
+            "c.icm: Token too long.\n"
+            "d.icm: Finished. ERRORS: 0 WARNINGS: 0\n"
+            "Finished 5 files. ERRORS: 1 WARNINGS: 2\n");
+  const written gnu = write({"gnu", output_format::gnu, false, false, 5}, true);
+  EXPECT_EQ(gnu.both,
+            "lib/a.icm:3:1: error: Bad thing. [XX0001]\n"
+            "lib/a.icm:5:7: warning: Odd thing.\n"
+            "tessary: error: b.icm: No such file or directory\n"
+            "<stdin>: warning: Whole file. [XX0002]\n"
+            "c.icm:12:40: error: First. [XX0004]\n"
+            "c.icm: fatal error: Token too long.\n");
+}
+
+// The gnu form writes the whole message, also past a NUL it quotes; the text
+// form's lines, as the checker's own, end the text there.
+TEST(LineWriters, AQuotedNul) {
+  const std::string text("Odd <\0> byte.", 13);
+  output::line_diagnostic d{Severity::Warning, 2, 5, text, ""};
+  std::ostringstream out, err;
+  std::string gnu, plain;
+  output::make_line_writer(output_format::gnu, {}, out, err)->append_lines(gnu, "x.icm", d);
+  output::make_line_writer(output_format::text, {}, out, err)->append_lines(plain, "x.icm", d);
+  EXPECT_EQ(gnu, std::string("x.icm:2:5: warning: Odd <\0> byte.\n", 34));
+  EXPECT_EQ(plain, "WARNING (Line 2/Col 5) Odd <\n");
+  EXPECT_EQ(output::make_line_writer(output_format::json, {}, out, err), nullptr);
 }
 
 TEST(OutputForms, StrictRaisesAWarningToStatusOne) {
