@@ -14,26 +14,8 @@ namespace tessary {
 
 // Constant texts interned once per check, so that names are compared by
 // identity.  A word accepted with a casing error is not one of these.
-struct check_words {
-  explicit check_words(parse_context& ctx)
-      : fork(ctx.intern("Fork")),
-        model_pinmap(ctx.intern("Model_pinmap")),
-        section(ctx.intern("Section")),
-        model_nodemap(ctx.intern("Model_nodemap")),
-        n_section(ctx.intern("N_section")),
-        slm_general(ctx.intern("SLM_general")),
-        s_parameter(ctx.intern("S-parameter")),
-        unordered(ctx.intern("Unordered")),
-        lumped(ctx.intern("Lumped")),
-        distributed(ctx.intern("Distributed")),
-        diagonal_matrix(ctx.intern("Diagonal_matrix")),
-        len(ctx.intern("Len")),
-        mult(ctx.intern("Mult")) {}
-
-  Name fork, model_pinmap, section, model_nodemap, n_section;
-  Name slm_general, s_parameter, unordered, lumped, distributed, diagonal_matrix;
-  Name len, mult;
-};
+// The words the checks compare names with, interned once per context.
+using check_words = known_words;
 
 // The SLM types are told by their first four characters, case included.
 inline bool is_slm_type(Name model_type) {

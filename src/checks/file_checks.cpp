@@ -12,7 +12,8 @@ namespace {
 void check_s_parameter_element(parse_context& ctx, const check_words& w, const check_rules& r,
                                const icm_model* model, const icm_section* section,
                                const icm_nodal_element* e, int index) {
-  const location* at = &e->loc;
+  const location at_span = e->loc.get();
+  const location* at = &at_span;
   const int node_count = static_cast<int>(e->nodes.size());
   const int port_count = static_cast<int>(section->ports.size());
   icm_report(ctx, Severity::Debug, at,
@@ -54,7 +55,8 @@ void check_s_parameter_element(parse_context& ctx, const check_words& w, const c
 
 void check_rlgc_element(parse_context& ctx, const check_words& w, const icm_model* model,
                         const icm_section* section, const icm_nodal_element* e, int index) {
-  const location* at = &e->loc;
+  const location at_span = e->loc.get();
+  const location* at = &at_span;
   const int64_t node_count = static_cast<int64_t>(e->nodes.size());
   icm_report(ctx, Severity::Debug, at,
              "Examining RLGC '%s', referencing N_section[%d] has %d nodes.", section->name, index,
@@ -79,17 +81,19 @@ void check_rlgc_element(parse_context& ctx, const check_words& w, const icm_mode
 
 void check_nodal_path(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                       icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const check_rules r = rules_of(rules);
   const auto& path = model->nodal_path;
-  icm_report(ctx, Severity::Debug, path.empty() ? nullptr : &path.front()->loc,
+  const location first = path.empty() ? location{} : path.front()->loc.get();
+  icm_report(ctx, Severity::Debug, path.empty() ? nullptr : &first,
              "Examining Model '%s' Nodal Paths.  There are a total of %d", model->name,
              static_cast<int>(path.size()));
   icm_section* current = nullptr;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const icm_nodal_element* e = path[i];
     if (e->kind != w.n_section) continue;
-    const location* at = &e->loc;
+    const location at_span = e->loc.get();
+    const location* at = &at_span;
     icm_section* previous = current;
     icm_section* section = lookups.section(e->name);
     if (!section) {
@@ -118,9 +122,12 @@ void check_file(parse_context& ctx, icm_file* file, icm_rules rules) {
   const icm_family* family = file->family;
   name_lookups lookups(ctx, file, family);
   if (!family) {
-    icm_report(ctx, Severity::Error, &file->loc, "Missing ICM Family (due to previous errors?)");
+    icm_report(ctx, Severity::Error, file->loc.here(),
+               "Missing ICM Family (due to previous errors?)");
   } else {
-    for (const icm_model* model : family->models) {
+    for (const icm_model_entry* entry : family->models) {
+      const icm_model* model = defined_model(entry);
+      if (!model) continue;
       if (model->tree_path) {
         section_walk walk;
         check_tree_paths(ctx, lookups, model, walk, model->tree_path, rules);
@@ -130,17 +137,17 @@ void check_file(parse_context& ctx, icm_file* file, icm_rules rules) {
     }
     for (const icm_pin_map* map : family->pin_maps)
       if (!map->used)
-        icm_report(ctx, Severity::Warning, &map->loc, "Pin Map '%s' was defined but not used.",
-                   map->name);
+        icm_report(ctx, Severity::Warning, map->loc.here(),
+                   "Pin Map '%s' was defined but not used.", map->name);
     for (const icm_node_map* map : family->node_maps)
       if (!map->used)
-        icm_report(ctx, Severity::Warning, &map->loc, "Node Map '%s' was defined but not used.",
-                   map->name);
+        icm_report(ctx, Severity::Warning, map->loc.here(),
+                   "Node Map '%s' was defined but not used.", map->name);
   }
   for (const icm_section* section : file->sections)
     if (!section->used)
-      icm_report(ctx, Severity::Warning, &section->loc, "Section '%s' was defined but not used.",
-                 section->name);
+      icm_report(ctx, Severity::Warning, section->loc.here(),
+                 "Section '%s' was defined but not used.", section->name);
 }
 
 }  // namespace tessary

@@ -5,7 +5,8 @@
 namespace tessary {
 
 void check_header(parse_context& ctx, icm_header* header, icm_rules rules) {
-  const location* at = &header->loc;
+  const location at_span = header->loc.get();
+  const location* at = &at_span;
   if (!header->icm_ver) {
     icm_report(ctx, Severity::Error, at, "Required keyword [ICM Ver] is missing.");
     // Only announced: the ICM 1.1 rules are already in force.
@@ -24,7 +25,8 @@ void check_header(parse_context& ctx, icm_header* header, icm_rules rules) {
 }
 
 void check_family(parse_context& ctx, icm_family* family, icm_rules rules) {
-  const location* at = &family->loc;
+  const location at_span = family->loc.get();
+  const location* at = &at_span;
   if (!family->manufacturer)
     icm_report(ctx, Severity::Error, at, "Missing [Manufacturer] keyword.");
   if (!family->description)
@@ -36,10 +38,11 @@ void check_family(parse_context& ctx, icm_family* family, icm_rules rules) {
 
   const bool unique_sides = rules_of(rules).unique_sides;
   name_lookups lookups(ctx, nullptr, family);
-  for (const icm_model* model : family->models) {
-    if (!model->model_type) {
-      icm_report(ctx, Severity::Error, &model->loc,
-                 "Model '%s' was not defined by a [Begin ICM Model] keyword.", model->name);
+  for (const icm_model_entry* entry : family->models) {
+    const icm_model* model = defined_model(entry);
+    if (!model) {
+      icm_report(ctx, Severity::Error, entry->loc.here(),
+                 "Model '%s' was not defined by a [Begin ICM Model] keyword.", entry->name);
     } else if (model->tree_path) {
       pin_map_walk walk;
       check_tree_pin_maps(ctx, lookups, model, walk, model->tree_path, rules);

@@ -31,12 +31,13 @@ void check_edge_pair(parse_context& ctx, const icm_model* model, const swath_edg
   if (vb != 0 && va == 0) zero = a.name;
   if (vb == 0 && va != 0) zero = b.name;
   if (zero)
-    icm_report(ctx, Severity::Error, &model->loc,
+    icm_report(ctx, Severity::Error, model->loc.here(),
                "Model '%s' [ICM Swath Parameters] %s cannot be zero.", model->name, zero);
 }
 
 void check_swath(parse_context& ctx, icm_model* model) {
-  const location* at = &model->loc;
+  const location at_span = model->loc.get();
+  const location* at = &at_span;
   icm_report(ctx, Severity::Debug, at, "*_edge(s) are left %d, right %d, top %d, bottom %d",
              model->left_edge, model->right_edge, model->top_edge, model->bottom_edge);
   for (const swath_edge& edge : swath_edges) {
@@ -89,19 +90,20 @@ template <class Element>
 void report_repeated_side(parse_context& ctx, const icm_model* model, const Element* e,
                           const char* kind) {
   if (!e->side)
-    icm_report(ctx, Severity::Error, &e->loc,
+    icm_report(ctx, Severity::Error, e->loc.here(),
                "Model %s uses undistinguished %s '%s'.  Specify a Side.", model->name, kind,
                e->name);
   else
-    icm_report(ctx, Severity::Error, &e->loc, "Model %s uses non-unique %s '%s' Side '%s'.",
+    icm_report(ctx, Severity::Error, e->loc.here(), "Model %s uses non-unique %s '%s' Side '%s'.",
                model->name, kind, e->name, e->side);
 }
 
 }  // namespace
 
 void check_model(parse_context& ctx, icm_model* model) {
-  const check_words w(ctx);
-  const location* at = &model->loc;
+  const check_words& w = ctx.words();
+  const location at_span = model->loc.get();
+  const location* at = &at_span;
   if (model->model_type == w.slm_general) {
     if (!model->sgr)
       icm_report(ctx, Severity::Error, at, "ICM_model_type '%s' requires the presence of an SGR.",
@@ -132,32 +134,32 @@ void check_model(parse_context& ctx, icm_model* model) {
 
 void check_tree_pin_maps(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                          pin_map_walk& walk, const icm_path_element* first, icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const bool collect = rules_of(rules).unique_sides;
   walk_tree_path(w.fork, first, [&](const icm_path_element* e) {
     if (e->kind != w.model_pinmap) return;
     icm_pin_map* previous = walk.current_pin_map;
     icm_pin_map* current = lookups.pin_map(e->name);
     if (!current) {
-      icm_report(ctx, Severity::Error, &e->loc, "Model '%s' references undefined Pin Map '%s'.",
-                 model->name, e->name);
+      icm_report(ctx, Severity::Error, e->loc.here(),
+                 "Model '%s' references undefined Pin Map '%s'.", model->name, e->name);
       return;  // the last defined pin map stays current
     }
     walk.current_pin_map = current;
     if (collect) walk.collected_pin_map_elements.push_back(e);
     if (model->has_swath_parameters && current->pin_order == w.unordered)
-      icm_report(ctx, Severity::Error, &e->loc,
+      icm_report(ctx, Severity::Error, e->loc.here(),
                  "Model '%s' incorrectly uses swathing with Unordered Pin Map '%s'.", model->name,
                  current->name);
     if (!previous) return;
     if (previous->pin_order != current->pin_order)
       icm_report(
-          ctx, Severity::Warning, &e->loc,
+          ctx, Severity::Warning, e->loc.here(),
           "Model '%s' references Pin maps '%s' and '%s', which have an inconsistent pin order.",
           model->name, current->name, previous->name);
     else if (previous->pins.size() != current->pins.size())
       icm_report(
-          ctx, Severity::Error, &e->loc,
+          ctx, Severity::Error, e->loc.here(),
           "Model '%s' references Pin Maps '%s' and '%s', which have an inconsistent number of pins.",
           model->name, previous->name, current->name);
   });
@@ -172,7 +174,7 @@ void check_pin_map_sides(parse_context& ctx, const icm_model* model,
 
 void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                      icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   std::vector<const icm_nodal_element*> node_map_elements;
   for (const icm_nodal_element* e : model->nodal_path)
     if (e->kind == w.model_nodemap) node_map_elements.push_back(e);
@@ -197,8 +199,8 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
     const icm_nodal_element* e = node_map_elements[k];
     const icm_node_map* map = lookups.node_map(e->name);
     if (!map) {
-      icm_report(ctx, Severity::Error, &e->loc, "Model '%s' references undefined Node Map '%s'.",
-                 model->name, e->name);
+      icm_report(ctx, Severity::Error, e->loc.here(),
+                 "Model '%s' references undefined Node Map '%s'.", model->name, e->name);
       continue;
     }
     if (unique_sides && repeated[k]) report_repeated_side(ctx, model, e, "Model_nodemap");
@@ -215,13 +217,13 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
       auto [first, last] = std::equal_range(holders.begin(), holders.end(),
                                             holder{entry->node_name, 0, nullptr}, by_name);
       if (first == last) {
-        icm_report(ctx, Severity::Warning, &e->loc,
+        icm_report(ctx, Severity::Warning, e->loc.here(),
                    "Node Map '%s' node '%s' is not connected to any N_section in Model '%s'.",
                    e->name, entry->node_name, model->name);
         continue;
       }
       for (auto held = first; held != last; ++held)
-        icm_report(ctx, Severity::Debug, &held->section->loc,
+        icm_report(ctx, Severity::Debug, held->section->loc.here(),
                    "Node Map '%s' node '%s' is connected to N_section '%s' in Model '%s'.", e->name,
                    entry->node_name, held->section->name, model->name);
     }

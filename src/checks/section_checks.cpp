@@ -25,8 +25,9 @@ bool is_matrix_diagonal(const check_words& w, const icm_matrix* m, const check_r
 }  // namespace
 
 void check_section(parse_context& ctx, icm_section* section, icm_rules rules) {
-  const check_words w(ctx);
-  const location* at = &section->loc;
+  const check_words& w = ctx.words();
+  const location at_span = section->loc.get();
+  const location* at = &at_span;
   Name name = section->name;
   if (!section->derivation_method) {
     icm_report(
@@ -86,7 +87,8 @@ void check_section(parse_context& ctx, icm_section* section, icm_rules rules) {
 
 void compare_frequencies(parse_context& ctx, const icm_section* section, const icm_matrix* a,
                          const icm_matrix* b) {
-  const location* at = &section->loc;
+  const location at_span = section->loc.get();
+  const location* at = &at_span;
   const icm_matrix* x = a;
   const icm_matrix* y = b;
   for (; x && y; x = x->next, y = y->next) {
@@ -110,12 +112,12 @@ bool is_matrix_diagonal_v10(const icm_matrix* matrix) {
 section_diagonal is_section_diagonal(parse_context& ctx, const icm_section* section,
                                      icm_rules rules) {
   if (section->file_name) return section_diagonal::s_parameter;
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   const check_rules r = rules_of(rules);
   bool diagonal = true;
   for (const icm_matrix* chain : chains_of(section)) {
     if (!chain || is_matrix_diagonal(w, chain, r)) continue;
-    icm_report(ctx, Severity::Info, &chain->loc, "Section '%s' '%s' is non-diagonal.",
+    icm_report(ctx, Severity::Info, chain->loc.here(), "Section '%s' '%s' is non-diagonal.",
                section->name, chain->matrix_keyword);
     diagonal = false;
   }

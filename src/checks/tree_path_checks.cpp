@@ -10,7 +10,8 @@ namespace {
 void check_section_element(parse_context& ctx, name_lookups& lookups, const check_words& w,
                            const icm_model* model, section_walk& walk, const icm_path_element* e,
                            icm_rules rules) {
-  const location* at = &e->loc;
+  const location at_span = e->loc.get();
+  const location* at = &at_span;
   icm_section* previous = walk.current_section;
   icm_section* current = lookups.section(e->name);
   if (!current) {
@@ -64,7 +65,8 @@ const icm_path_element* first_top_level_section(const check_words& w, const icm_
 
 void check_pin_map_element(parse_context& ctx, name_lookups& lookups, const check_words& w,
                            const icm_model* model, section_walk& walk, const icm_path_element* e) {
-  const location* at = &e->loc;
+  const location at_span = e->loc.get();
+  const location* at = &at_span;
   const icm_pin_map* map = lookups.pin_map(e->name);
   if (!walk.current_section) {
     if (!first_top_level_section(w, model, walk, lookups))
@@ -96,7 +98,7 @@ void check_pin_map_element(parse_context& ctx, name_lookups& lookups, const chec
 
 void check_tree_paths(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                       section_walk& walk, const icm_path_element* first, icm_rules rules) {
-  const check_words w(ctx);
+  const check_words& w = ctx.words();
   walk_tree_path(w.fork, first, [&](const icm_path_element* e) {
     if (e->kind == w.section)
       check_section_element(ctx, lookups, w, model, walk, e, rules);

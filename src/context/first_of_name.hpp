@@ -5,12 +5,18 @@
 // that grows only at its end and whose entries keep their names.  The index
 // catches up with the entries appended since the last question, and starts
 // afresh when asked about another list, so a lookup costs constant time
-// instead of a walk over the list.
+// instead of a walk over the list.  A list moved into another place can take
+// its index along (`take_over`).
+//
+// The index is an open-addressed table of positions, at most half full; each
+// slot also keeps a few bits of the name's hash, so that a probe reads the
+// record behind a slot only when those bits agree.  Names are interned, so
+// they are hashed and compared by identity.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "support/name_table.hpp"
@@ -21,21 +27,95 @@ class first_of_name {
  public:
   template <class Record>
   std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {
-    if (&list != list_ || list.size() < indexed_) {
-      list_ = &list;
-      by_name_.clear();
-      indexed_ = 0;
+    if (&list != list_ || list.size() < indexed_) start(&list);
+    for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
+    const uint64_t hash = hash_name(name);
+    if (!slots_.empty()) {
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t i = hash & mask; slots_[i].position; i = (i + 1) & mask)
+        if (slots_[i].tag == tag_of(hash) && list[slots_[i].position - 1]->name == name)
+          return slots_[i].position - 1;
     }
-    for (; indexed_ < list.size(); ++indexed_) by_name_.emplace(list[indexed_]->name, indexed_);
-    auto found = by_name_.find(name);
-    if (found == by_name_.end()) return std::nullopt;
-    return found->second;
+    // Entries past what 32-bit positions can hold are looked at one by one.
+    for (std::size_t i = indexed_; i < list.size(); ++i)
+      if (list[i]->name == name) return i;
+    return std::nullopt;
+  }
+
+  // Forgets the list and gives the index's room back; the next question
+  // starts afresh.
+  void release() { start(nullptr); }
+
+  // Takes over the index `other` keeps for the list at `former`, whose
+  // entries now live, in the same order, in `list`; `other` starts afresh.
+  // When `other` indexes another list, this index starts afresh on `list`.
+  template <class Record>
+  void take_over(first_of_name& other, const void* former, const std::vector<Record*>& list) {
+    if (other.list_ == former) {
+      slots_ = std::move(other.slots_);
+      count_ = other.count_;
+      indexed_ = other.indexed_;
+      list_ = &list;
+    } else {
+      start(&list);
+    }
+    other.start(nullptr);
   }
 
  private:
+  struct slot {
+    uint32_t position = 0;  // 1 + the index in the list; 0: the slot is free
+    uint32_t tag = 0;       // the high half of the name's hash
+  };
+  static constexpr std::size_t max_indexed = UINT32_MAX - 1;
+  static constexpr std::size_t initial_slots = 64;
+
+  static uint64_t hash_name(Name name) {
+    uint64_t h = reinterpret_cast<uintptr_t>(name);
+    h ^= h >> 31;
+    h *= 0x9e3779b97f4a7c15u;
+    return h ^ (h >> 29);
+  }
+  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
+  void start(const void* list) {
+    list_ = list;
+    indexed_ = 0;
+    count_ = 0;
+    std::vector<slot>().swap(slots_);
+  }
+
+  // Indexes entry `at`, unless an earlier entry has its name.
+  template <class Record>
+  void add(const std::vector<Record*>& list, std::size_t at) {
+    if (2 * (count_ + 1) > slots_.size()) grow(list);
+    const Name name = list[at]->name;
+    const uint64_t hash = hash_name(name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i].position; i = (i + 1) & mask)
+      if (slots_[i].tag == tag_of(hash) && list[slots_[i].position - 1]->name == name) return;
+    slots_[i] = {static_cast<uint32_t>(at + 1), tag_of(hash)};
+    ++count_;
+  }
+
+  template <class Record>
+  void grow(const std::vector<Record*>& list) {
+    std::vector<slot> larger(slots_.empty() ? initial_slots : 2 * slots_.size());
+    const std::size_t mask = larger.size() - 1;
+    for (const slot& s : slots_) {
+      if (!s.position) continue;
+      std::size_t i = hash_name(list[s.position - 1]->name) & mask;
+      while (larger[i].position) i = (i + 1) & mask;
+      larger[i] = s;
+    }
+    slots_.swap(larger);
+  }
+
   const void* list_ = nullptr;
   std::size_t indexed_ = 0;
-  std::unordered_map<Name, std::size_t> by_name_;
+  std::size_t count_ = 0;
+  std::vector<slot> slots_;  // a power of two long, or empty
 };
 
 }  // namespace tessary

@@ -29,6 +29,29 @@ struct version_request {
   const char* forced = nullptr;
 };
 
+// Words that records are compared with (path element kinds, model types,
+// matrix forms and the like), interned once for the context.
+struct known_words {
+  explicit known_words(name_table& names)
+      : fork(names.intern_name("Fork")),
+        model_pinmap(names.intern_name("Model_pinmap")),
+        section(names.intern_name("Section")),
+        model_nodemap(names.intern_name("Model_nodemap")),
+        n_section(names.intern_name("N_section")),
+        slm_general(names.intern_name("SLM_general")),
+        s_parameter(names.intern_name("S-parameter")),
+        unordered(names.intern_name("Unordered")),
+        lumped(names.intern_name("Lumped")),
+        distributed(names.intern_name("Distributed")),
+        diagonal_matrix(names.intern_name("Diagonal_matrix")),
+        len(names.intern_name("Len")),
+        mult(names.intern_name("Mult")) {}
+
+  Name fork, model_pinmap, section, model_nodemap, n_section;
+  Name slm_general, s_parameter, unordered, lumped, distributed, diagonal_matrix;
+  Name len, mult;
+};
+
 class parse_context {
  public:
   parse_context() = default;
@@ -43,6 +66,8 @@ class parse_context {
 
   Name intern(std::string_view text) { return names_.intern_name(text); }
   name_table& names() { return names_; }
+  // The known words, in this context's name table.
+  const known_words& words() const { return words_; }
   record_arena& records() { return records_; }
 
   version_mode version_rules() const { return version_mode_; }
@@ -76,6 +101,7 @@ class parse_context {
 
  private:
   name_table names_;
+  known_words words_{names_};
   record_arena records_;
   version_mode version_mode_ = version_mode::default_rules;
   Name forced_version_ = nullptr;

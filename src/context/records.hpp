@@ -3,7 +3,8 @@
 // A tree of plain records rooted in one `icm_file`.  Texts are interned
 // (`Name`): two texts are equal exactly when the pointers are.  Integers are
 // 32-bit, real values doubles, flags 0 or 1, and a record that carries a
-// `location` has it first; diagnostics about a record are reported there.
+// span (`record_location`) has it first; diagnostics about a record are
+// reported there.
 //
 // Every record of a parse lives in the parse's `record_arena` and is freed
 // with it, so a record that an action drops, or that error recovery pops off
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -23,8 +25,71 @@
 
 namespace tessary {
 
+class record_arena;
+
+// A span as a record keeps it, in 16 bytes instead of 32: the four counts in
+// 32 bits each when they all fit, as they do for any input under 4 GiB.  A
+// span with a larger count is kept whole in the record arena, and the packed
+// form holds the way to it instead, so every count stays exact.  A record's
+// span is set through its arena (`record_arena::set`) and read with `get`.
+class record_location {
+ public:
+  record_location() = default;
+
+  location get() const {
+    if (v_[0] != overflow) return {v_[0], v_[1], v_[2], v_[3]};
+    const location* whole;
+    std::memcpy(&whole, &v_[2], sizeof whole);
+    return *whole;
+  }
+
+  // The span for a report made in the same expression: what `here()`
+  // returns converts to the `const location*` a report takes, and lasts
+  // until the end of that expression.
+  struct for_report {
+    location span;
+    operator const location*() const { return &span; }
+  };
+  for_report here() const { return {get()}; }
+
+  friend bool operator==(const record_location& a, const record_location& b) {
+    return a.get() == b.get();
+  }
+
+ private:
+  friend class record_arena;
+  static constexpr uint32_t overflow = UINT32_MAX;
+  static_assert(sizeof(const location*) <= 2 * sizeof(uint32_t));
+
+  static bool fits(int64_t count) { return count >= 0 && count < overflow; }
+
+  // first line, first column, last line, last column; or `overflow` first
+  // and the address of the whole span in the last two
+  uint32_t v_[4] = {};
+};
+
+// A list that a record keeps once it is complete, its items in the record
+// arena: no heap block and no destructor of its own, and no room left over.
+// It is set through the arena (`record_arena::assign`).
+template <class T>
+class record_list {
+ public:
+  const T* begin() const { return items_; }
+  const T* end() const { return items_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  const T& front() const { return items_[0]; }
+  const T& back() const { return items_[size_ - 1]; }
+
+ private:
+  friend class record_arena;
+  T* items_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 struct icm_header {
-  location loc;
+  record_location loc;
   Name icm_ver = nullptr;
   Name file_name = nullptr;
   Name file_rev = nullptr;
@@ -41,7 +106,7 @@ struct icm_header {
 // One element of a tree path.  Elements of one level are chained through
 // `next`; a Fork holds its own chain in `members`.
 struct icm_path_element {
-  location loc;
+  record_location loc;
   icm_path_element* next = nullptr;
   icm_path_element* members = nullptr;  // Fork only
   Name kind = nullptr;                  // "Model_pinmap", "Section" or "Fork"
@@ -53,33 +118,40 @@ struct icm_path_element {
 
 // One element of a nodal path.
 struct icm_nodal_element {
-  location loc;
+  record_location loc;
   Name kind = nullptr;         // "Model_nodemap" or "N_section"
   Name name = nullptr;         // node map or section name
   Name side = nullptr;         // Model_nodemap only; null when absent
   Name length_kind = nullptr;  // N_section only: "Len" or "Mult"
   double value = 0.0;          // N_section only
-  std::vector<Name> nodes;     // the names between the parentheses
+  record_list<Name> nodes;     // the names between the parentheses
 };
 
 struct icm_swath_pin {
-  location loc;
+  record_location loc;
   Name pin = nullptr;
   int32_t row = 0;
   int32_t column = 0;
 };
 
-// One model, or the placeholder for one [ICM Model List] line.  A
-// placeholder has only location, name, mating, slew and image set and a null
-// model_type; a defined model always ends with a model_type.
-struct icm_model {
-  location loc;
+// One [ICM Model List] line: what a model takes from its line of the list.
+// The family's list holds one of these for each line until the model of the
+// same name is defined; the defined `icm_model` (which begins with these
+// fields) then takes its place.  An entry whose model_type is null is a
+// listed model that was never defined; a non-null model_type marks an
+// `icm_model`, see `defined_model`.
+struct icm_model_entry {
+  record_location loc;
   Name name = nullptr;
   Name mating = nullptr;  // "Mated", "Unmated_side_A" or "Unmated_side_B"
   double slew = 0.0;
   Name image = nullptr;
-  location list_loc;  // the words of its list line, from the name to the slew or image
+  record_location list_loc;  // the words of its list line, from the name to the slew or image
   Name model_type = nullptr;
+};
+
+// One defined model; it always ends with a model_type.
+struct icm_model : icm_model_entry {
   Name sgr = nullptr;          // only its presence is read
   double ref_impedance = 0.0;  // 0.0: not given
   Name description = nullptr;
@@ -100,40 +172,49 @@ struct icm_model {
   int32_t has_swath_pins = 0;
 };
 
+// The defined model behind a list entry, or null for a listed model that was
+// never defined (or an `icm_model` left without a type, which has no more to
+// read than its list line).
+inline const icm_model* defined_model(const icm_model_entry* entry) {
+  return entry && entry->model_type ? static_cast<const icm_model*>(entry) : nullptr;
+}
+
 struct icm_pin_entry {
-  location loc;
+  record_location loc;
   Name column1 = nullptr;
   Name column2 = nullptr;
 };
 
+// The fields of the larger records are ordered so that the 32-bit ones pair
+// up, leaving no gaps.
 struct icm_pin_map {
-  location loc;
+  record_location loc;
   Name name = nullptr;
-  int32_t used = 0;
   Name pin_order = nullptr;    // "Row_ordered", "Column_ordered" or "Unordered"
+  int32_t used = 0;
   int32_t num_of_rows = 0;     // the grammar presets -1 (not given)
   int32_t num_of_columns = 0;  // the grammar presets -1
-  std::vector<icm_pin_entry*> pins;
   // Set when a Pin_list is stored, also one whose lines all failed to parse.
   int32_t has_pins = 0;
+  std::vector<icm_pin_entry*> pins;
 };
 
 struct icm_node_entry {
-  location loc;
+  record_location loc;
   Name column1 = nullptr;
   Name node_name = nullptr;
   Name column3 = nullptr;
 };
 
 struct icm_node_map {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   int32_t used = 0;
   std::vector<icm_node_entry*> entries;
 };
 
 struct icm_family {
-  location loc;
+  record_location loc;
   Name name = nullptr;
   Name manufacturer = nullptr;
   Name description = nullptr;
@@ -141,7 +222,7 @@ struct icm_family {
   int32_t has_model_list = 0;
   // The model list entries; each is replaced in place by the defined model of
   // the same name.
-  std::vector<icm_model*> models;
+  std::vector<icm_model_entry*> models;
   std::vector<icm_pin_map*> pin_maps;
   std::vector<icm_node_map*> node_maps;
 };
@@ -165,52 +246,52 @@ struct icm_matrix_row {
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
 // through `next`, by ascending frequency, without duplicates.
 struct icm_matrix {
-  location loc;
+  record_location loc;
   icm_matrix* next = nullptr;
   Name matrix_keyword = nullptr;  // e.g. "[Resistance Matrix]"
   Name representation = nullptr;  // "Sparse_matrix", "Diagonal_matrix", ...
-  int32_t bandwidth = 0;
-  int32_t rows = 0;     // highest row index, computed when attached
-  int32_t columns = 0;  // highest column index, computed when attached
   double frequency = 0.0;
-  int32_t has_frequency = 0;  // set when [Frequency] was given
-  location frequency_loc;     // its [Frequency] keyword, when given
+  int32_t bandwidth = 0;
+  int32_t rows = 0;                       // highest row index, computed when attached
+  int32_t columns = 0;                    // highest column index, computed when attached
+  int32_t has_frequency = 0;              // set when [Frequency] was given
+  record_location frequency_loc;          // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
   std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
 };
 
 struct icm_port_entry {
-  location loc;
+  record_location loc;
   Name port = nullptr;
   Name node_name = nullptr;
 };
 
 struct icm_section {
-  location loc;
+  record_location loc;
   Name name = nullptr;
-  int32_t used = 0;
   Name derivation_method = nullptr;  // "Lumped" or "Distributed"
+  int32_t used = 0;
   int32_t rows = 0;
   int32_t columns = 0;
+  int32_t has_s_parameter = 0;
+  // Set when a Port_assignment list is stored, also an empty one.
+  int32_t has_ports = 0;
   icm_matrix* resistance = nullptr;
   icm_matrix* inductance = nullptr;
   icm_matrix* capacitance = nullptr;
   icm_matrix* conductance = nullptr;
-  int32_t has_s_parameter = 0;
   Name file_name = nullptr;
-  location file_name_loc;  // the name after File_name
+  record_location file_name_loc;  // the name after File_name
   std::vector<icm_port_entry*> ports;
-  // Set when a Port_assignment list is stored, also an empty one.
-  int32_t has_ports = 0;
 };
 
 struct icm_file {
-  location loc;
+  record_location loc;
   int32_t has_header = 0;
-  icm_header* header = nullptr;
   int32_t has_family = 0;
-  icm_family* family = nullptr;
   int32_t has_section = 0;
+  icm_header* header = nullptr;
+  icm_family* family = nullptr;
   std::vector<icm_section*> sections;
 };
 
@@ -250,6 +331,34 @@ class record_arena {
 
   std::size_t size() const { return count_; }
 
+  // Sets a record's list to a copy of `items`.
+  template <class T>
+  void assign(record_list<T>& list, const std::vector<T>& items) {
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= align);
+    list.size_ = items.size();
+    list.items_ = nullptr;
+    if (items.empty()) return;
+    list.items_ = static_cast<T*>(allocate(items.size() * sizeof(T)));
+    std::memcpy(list.items_, items.data(), items.size() * sizeof(T));
+  }
+
+  // Sets a record's span: packed when every count fits, otherwise kept whole
+  // in the arena.
+  void set(record_location& kept, const location& span) {
+    if (record_location::fits(span.first_line) && record_location::fits(span.first_column) &&
+        record_location::fits(span.last_line) && record_location::fits(span.last_column)) {
+      kept.v_[0] = static_cast<uint32_t>(span.first_line);
+      kept.v_[1] = static_cast<uint32_t>(span.first_column);
+      kept.v_[2] = static_cast<uint32_t>(span.last_line);
+      kept.v_[3] = static_cast<uint32_t>(span.last_column);
+      return;
+    }
+    const location* whole = ::new (allocate(sizeof(location))) location(span);
+    kept.v_[0] = record_location::overflow;
+    kept.v_[1] = 0;
+    std::memcpy(&kept.v_[2], &whole, sizeof whole);
+  }
+
  private:
   struct cleanup {
     void (*destroy)(void*);
@@ -267,6 +376,13 @@ class record_arena {
 
   void* allocate(std::size_t size) {
     size = (size + align - 1) & ~(align - 1);
+    if (size > block_size / 4) {
+      // A block of its own, so that a long list does not waste the rest of
+      // the shared one.
+      const std::size_t units = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(units));
+      return blocks_.back().get();
+    }
     if (size > room_) {
       blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(block_size / sizeof(std::max_align_t)));
       free_ = reinterpret_cast<char*>(blocks_.back().get());

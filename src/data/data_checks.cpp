@@ -42,8 +42,8 @@ std::string at_frequency(const icm_matrix& m) {
 }
 
 // Where a matrix's findings stand: its [Frequency], else its first line.
-const location& place_of(const icm_matrix& m) {
-  return m.has_frequency ? m.frequency_loc : m.loc;
+record_location::for_report place_of(const icm_matrix& m) {
+  return m.has_frequency ? m.frequency_loc.here() : m.loc.here();
 }
 
 int side_of(const icm_matrix& m) {
@@ -88,16 +88,16 @@ bool dense_work_allowed(int n, std::size_t entries) {
 bool values_finite(parse_context& ctx, const icm_section& s, const icm_matrix& m) {
   bool finite = true;
   if (m.has_frequency && !std::isfinite(m.frequency)) {
-    icm_report(ctx, Severity::Error, &m.frequency_loc,
+    icm_report(ctx, Severity::Error, m.frequency_loc.here(),
                "Section '%s' %s has a [Frequency] value that is not finite.", s.name,
                m.matrix_keyword);
     finite = false;
   }
   for (const icm_matrix_entry& e : m.entries)
     if (!std::isfinite(e.value)) {
-      icm_report(ctx, Severity::Error, &place_of(m),
-                 "Section '%s' %s%s has an entry that is not finite at row %d, column %d.",
-                 s.name, m.matrix_keyword, at_frequency(m).c_str(), e.row, e.column);
+      icm_report(ctx, Severity::Error, place_of(m),
+                 "Section '%s' %s%s has an entry that is not finite at row %d, column %d.", s.name,
+                 m.matrix_keyword, at_frequency(m).c_str(), e.row, e.column);
       finite = false;
     }
   return finite;
@@ -113,7 +113,7 @@ void check_length(parse_context& ctx, const icm_model& model, const location& at
 void check_tree_lengths(parse_context& ctx, const icm_model& model,
                         const icm_path_element* element) {
   for (; element; element = element->next) {
-    check_length(ctx, model, element->loc, element->kind, element->name, element->length_kind,
+    check_length(ctx, model, element->loc.get(), element->kind, element->name, element->length_kind,
                  element->value);
     check_tree_lengths(ctx, model, element->members);
   }
@@ -121,11 +121,12 @@ void check_tree_lengths(parse_context& ctx, const icm_model& model,
 
 void check_path_lengths(parse_context& ctx, const icm_file& file) {
   if (!file.family) return;
-  for (const icm_model* model : file.family->models) {
+  for (const icm_model_entry* entry : file.family->models) {
+    const icm_model* model = defined_model(entry);
     if (!model) continue;
     check_tree_lengths(ctx, *model, model->tree_path);
     for (const icm_nodal_element* e : model->nodal_path)
-      if (e) check_length(ctx, *model, e->loc, e->kind, e->name, e->length_kind, e->value);
+      if (e) check_length(ctx, *model, e->loc.get(), e->kind, e->name, e->length_kind, e->value);
   }
 }
 
@@ -146,13 +147,13 @@ void report_definiteness(parse_context& ctx, const icm_section& s, const icm_mat
                     e.coupled_row + 1, e.coupled_column + 1, e.coupling);
       coupling = buffer;
     }
-    icm_report(ctx, Severity::Error, &place_of(m),
+    icm_report(ctx, Severity::Error, place_of(m),
                "Section '%s' %s%s is not positive semidefinite: its smallest eigenvalue is "
                "%.6g%s.",
                s.name, m.matrix_keyword, at_frequency(m).c_str(), e.smallest_eigenvalue,
                coupling.c_str());
   } else if (storage && e.status == definiteness::singular) {
-    icm_report(ctx, Severity::Warning, &place_of(m),
+    icm_report(ctx, Severity::Warning, place_of(m),
                "Section '%s' %s%s is singular: its smallest eigenvalue is %.6g, its largest "
                "%.6g.",
                s.name, m.matrix_keyword, at_frequency(m).c_str(), e.smallest_eigenvalue,
@@ -178,9 +179,8 @@ void report_maxwell(parse_context& ctx, const icm_section& s, const icm_matrix& 
       std::snprintf(fault, sizeof fault, "row %d is not diagonally dominant", r.row + 1);
       break;
   }
-  icm_report(ctx, Severity::Warning, &place_of(m),
-             "Section '%s' %s%s is not in Maxwell form: %s.", s.name, m.matrix_keyword,
-             at_frequency(m).c_str(), fault);
+  icm_report(ctx, Severity::Warning, place_of(m), "Section '%s' %s%s is not in Maxwell form: %s.",
+             s.name, m.matrix_keyword, at_frequency(m).c_str(), fault);
 }
 
 // One keyword's matrices, by ascending frequency: each on its own, then
@@ -227,7 +227,7 @@ void check_chain(parse_context& ctx, const icm_section& s, const icm_matrix* cha
   if (!t.found) return;
   const icm_matrix& before = *judged_matrices[t.step - 1];
   const icm_matrix& after = *judged_matrices[t.step];
-  icm_report(ctx, Severity::Info, &place_of(after),
+  icm_report(ctx, Severity::Info, place_of(after),
              "Section '%s' %s: the diagonal entry of row %d %s from %.6g%s to %.6g%s.", s.name,
              after.matrix_keyword, t.entry + 1,
              expected == deep::trend::not_rising ? "rises" : "falls", t.before,
@@ -251,7 +251,7 @@ void report_finding(parse_context& ctx, const icm_section& s, const std::string&
                     const deep::touchstone_finding& f) {
   const related_place related = related_line(path, f.line);
   const std::string place = touchstone_place(s.file_name, f.line);
-  const location& at = s.file_name_loc;
+  const location at = s.file_name_loc.get();
   switch (f.issue) {
     case deep::touchstone_issue::data:
       icm_report_related(ctx, Severity::Error, &at, related, "%s: %s.", place.c_str(),
@@ -289,7 +289,7 @@ int port_number(Name word, int ports) {
 void check_port_assignment(parse_context& ctx, const icm_section& s, int ports) {
   if (!s.has_ports) return;
   if (static_cast<long long>(s.ports.size()) != ports) {
-    const location& at = s.ports.empty() ? s.file_name_loc : s.ports.front()->loc;
+    const location at = s.ports.empty() ? s.file_name_loc.get() : s.ports.front()->loc.get();
     icm_report(ctx, Severity::Error, &at,
                "Section '%s' Port_assignment lists %ld ports, but '%s' has %d.", s.name,
                static_cast<long>(s.ports.size()), s.file_name, ports);
@@ -298,11 +298,11 @@ void check_port_assignment(parse_context& ctx, const icm_section& s, int ports) 
   for (const icm_port_entry* p : s.ports) {
     const int n = port_number(p->port, ports);
     if (n == 0) {
-      icm_report(ctx, Severity::Error, &p->loc,
+      icm_report(ctx, Severity::Error, p->loc.here(),
                  "Section '%s' Port_assignment port '%s' is not a whole number from 1 to %d.",
                  s.name, p->port, ports);
     } else if (by_number[static_cast<std::size_t>(n)]) {
-      icm_report(ctx, Severity::Error, &p->loc,
+      icm_report(ctx, Severity::Error, p->loc.here(),
                  "Section '%s' Port_assignment port '%s' is port %d again.", s.name, p->port, n);
     } else {
       by_number[static_cast<std::size_t>(n)] = p;
@@ -313,7 +313,7 @@ void check_port_assignment(parse_context& ctx, const icm_section& s, int ports) 
 void check_network(parse_context& ctx, const icm_section& s, const std::string& path,
                    const deep::network_check_handler& checks, std::size_t frequencies) {
   const related_place file = related_line(path, 0);
-  const location& at = s.file_name_loc;
+  const location at = s.file_name_loc.get();
   const deep::passivity_result& p = checks.passivity.result();
   if (!p.any) return;
   const std::string worst_at = frequency_text(p.worst_frequency_hz);
@@ -355,7 +355,7 @@ void check_touchstone(parse_context& ctx, const icm_section& s) {
     errors = errors || f.severity == Severity::Error;
   }
   if (summary.dropped_findings)
-    icm_report_related(ctx, Severity::Info, &s.file_name_loc, related_line(path, 0),
+    icm_report_related(ctx, Severity::Info, s.file_name_loc.here(), related_line(path, 0),
                        "%s: %ld more findings are not shown.", s.file_name,
                        static_cast<long>(summary.dropped_findings));
   if (summary.header.form == deep::touchstone_form::unknown || summary.header.ports < 1) return;

@@ -46,6 +46,56 @@ inline bool is_empty_text(Name t) {
   return !t || !*t;
 }
 
+// Sets a record's span (see record_location).
+inline void set_loc(icm_host& h, record_location& kept, const location& span) {
+  h.ctx.records().set(kept, span);
+}
+
+// A transient value from the spares handed back (see icm_host), or a new one.
+template <class T>
+T* reuse_or_make(icm_host& h, std::vector<T*>& spare) {
+  if (spare.empty()) return make<T>(h);
+  T* value = spare.back();
+  spare.pop_back();
+  return value;
+}
+
+// Hands a transient value back, emptied as a new one is; the action that
+// does so holds the only use of it left.  A list keeps its room.
+inline void give_back(icm_host& h, matrix_row* row) {
+  row->row = 0;
+  row->first_column = 0;
+  row->entries.clear();
+  h.spare_rows.push_back(row);
+}
+inline void give_back(icm_host& h, matrix_values* values) {
+  values->entries.clear();
+  values->rows.clear();
+  values->row_lines.clear();
+  h.spare_values.push_back(values);
+}
+inline void give_back(icm_host& h, std::vector<Name>* names) {
+  names->clear();
+  h.spare_name_lists.push_back(names);
+}
+
+// Empties a list and gives its storage back: the transient values of the
+// value stack live in the record arena until the end of the parse, their
+// lists' storage need not.
+template <class T>
+void release_storage(std::vector<T>& list) {
+  std::vector<T>().swap(list);
+}
+
+// Moves a finished transient list into the record that keeps it, without the
+// room its growth left.
+template <class T>
+void take_list(std::vector<T>& kept, std::vector<T>& transient) {
+  kept = std::move(transient);
+  kept.shrink_to_fit();
+  release_storage(transient);
+}
+
 // A count or product computed in 64 bits, as a 32-bit message argument.
 inline int32_t saturate_int32(int64_t v) {
   if (v > INT32_MAX) return INT32_MAX;
@@ -82,7 +132,7 @@ inline void report_type_expected(icm_host& h, const location& at) {
 
 // Sets a model without an ICM_model_type to SLM_general, with the WARNING.
 inline void default_model_type(icm_host& h, icm_model* model, const location& at) {
-  model->model_type = h.intern("SLM_general");
+  model->model_type = h.ctx.words().slm_general;
   icm_report(h.ctx, Severity::Warning, &at, "Model '%s' defaulting to 'ICM_model_type %s'.",
              model->name, model->model_type);
 }

@@ -54,7 +54,10 @@ void attach_model_list(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &at, "Duplicate [ICM Model List] Keyword.");
     return;
   }
-  family->models = *list;
+  // The list moves into the family; its lookup by name, built while the
+  // list was read, serves the family's models from here on.
+  take_list(family->models, *list);
+  h.family_model_names.take_over(h.model_list_names, list, family->models);
   family->has_model_list = 1;
 }
 
@@ -64,7 +67,7 @@ void attach_model(icm_host& h, rule_context& r) {
   const location& at = r.loc(2);
   require_models_prerequisites(h, *family, at);
   family->has_models = 1;
-  icm_model** slot = nullptr;
+  icm_model_entry** slot = nullptr;
   if (auto at_index = h.family_model_names.find(family->models, model->name))
     slot = &family->models[*at_index];
   if (!slot) {
@@ -76,12 +79,12 @@ void attach_model(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &at, "Duplicate definition of Model '%s'", model->name);
     return;
   }
-  const icm_model& placeholder = **slot;
+  const icm_model_entry& placeholder = **slot;
   model->mating = placeholder.mating;
   model->slew = placeholder.slew;
   model->image = placeholder.image;
   model->list_loc = placeholder.list_loc;
-  model->loc = at;
+  set_loc(h, model->loc, at);
   if (!model->model_type) {
     icm_report(h.ctx, Severity::Error, &at, "Model '%s' does not specify an ICM_model_type.",
                model->name);
@@ -102,10 +105,10 @@ void attach_pin_map(icm_host& h, rule_context& r) {
     icm_report(h.ctx, Severity::Error, &at, "[ICM Pin Map] '%s' lacks the required Pin_list.",
                map->name);
   } else {
-    map->loc = at;
+    set_loc(h, map->loc, at);
     family->pin_maps.push_back(map);
   }
-  if (map->pin_order == h.intern("Unordered")) {
+  if (map->pin_order == h.ctx.words().unordered) {
     if (map->num_of_rows > 0)
       icm_report(h.ctx, Severity::Error, &at,
                  "Subparameter 'Num_of_rows' disallowed by 'Pin_order Unordered'.");
@@ -140,7 +143,7 @@ void attach_node_map(icm_host& h, rule_context& r) {
   const location& at = r.loc(2);
   require_maps_prerequisites(h, *family, at);
   if (!map) return;
-  map->loc = at;
+  set_loc(h, map->loc, at);
   family->node_maps.push_back(map);
 }
 
@@ -153,18 +156,18 @@ void begin_model_list(icm_host& h, rule_context& r) {
 
 void append_model_entry(icm_host& h, rule_context& r) {
   auto* list = record_at<model_list_value>(r, 1);
-  auto* entry = record_at<icm_model>(r, 2);
+  auto* entry = record_at<icm_model_entry>(r, 2);
   if (!entry) return;
   if (h.model_list_names.find(*list, entry->name)) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate Model Name '%s'", entry->name);
     return;
   }
-  entry->loc = r.loc(2);
+  set_loc(h, entry->loc, r.loc(2));
   list->push_back(entry);
 }
 
 void model_list_line(icm_host& h, rule_context& r) {
-  auto* entry = make<icm_model>(h);
+  auto* entry = make<icm_model_entry>(h);
   entry->name = text_at(r, 1);
   entry->mating = text_at(r, 2);
   if (!entry->mating) {
@@ -173,7 +176,7 @@ void model_list_line(icm_host& h, rule_context& r) {
   }
   entry->slew = r.value(3).real();
   entry->image = text_at(r, 5);
-  entry->list_loc = span_between(r.loc(1), r.loc(entry->image ? 5 : 3));
+  set_loc(h, entry->list_loc, span_between(r.loc(1), r.loc(entry->image ? 5 : 3)));
   r.result().set_record(entry);
 }
 

@@ -31,7 +31,7 @@ void with(icm_host& h, rule_context& r) {
 
 // ---- Transient values --------------------------------------------------
 
-using model_list_value = std::vector<icm_model*>;
+using model_list_value = std::vector<icm_model_entry*>;
 using nodal_list_value = std::vector<icm_nodal_element*>;
 using name_list_value = std::vector<Name>;
 using swath_list_value = std::vector<icm_swath_pin*>;

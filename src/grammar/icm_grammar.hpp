@@ -19,6 +19,9 @@
 
 namespace tessary {
 
+struct matrix_row;
+struct matrix_values;
+
 // The matrices of the [Frequency] chain being read, by frequency, so that
 // the next matrix finds its place without a walk along the chain.  `head` is
 // the chain the index describes; another head means another chain.
@@ -50,9 +53,14 @@ struct icm_host {
   // the row's span.
   bool retain_rows = false;
   location row_end;
-  // The storage of the last [Row] merged into its matrix, emptied, for the
-  // next [Row] to fill, so that rows do not grow their lists from nothing.
-  std::vector<icm_matrix_entry> spare_row_entries;
+  // Transient values of the value stack handed back, emptied, once an action
+  // has taken what they held, for the next one of their kind: one per kind
+  // is in use at a time, instead of one per line of the input in the arena,
+  // and a [Row] fills the list the last merged row left, instead of growing
+  // its list from nothing.
+  std::vector<matrix_row*> spare_rows;
+  std::vector<matrix_values*> spare_values;
+  std::vector<std::vector<Name>*> spare_name_lists;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

@@ -19,7 +19,7 @@ void report_pin_order_expected(icm_host& h, const location& at) {
 
 void assume_unordered(icm_host& h, const location& at, icm_pin_map* map) {
   icm_report(h.ctx, Severity::Warning, &at, "Assuming 'Pin_order Unordered'.");
-  map->pin_order = h.intern("Unordered");
+  map->pin_order = h.ctx.words().unordered;
 }
 
 void report_disallowed_by_nodal_path(icm_host& h, const location& at, Name keyword) {
@@ -33,8 +33,8 @@ void check_tree_path_ends(icm_host& h, rule_context& r, const icm_path_element* 
   if (!first) return;
   Name keyword = text_at(r, 2);
   const location& at = r.loc(4);
-  Name pinmap = h.intern("Model_pinmap");
-  Name section = h.intern("Section");
+  Name pinmap = h.ctx.words().model_pinmap;
+  Name section = h.ctx.words().section;
   if (first->kind != pinmap)
     icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
   int sections = 0;
@@ -64,8 +64,8 @@ void check_tree_path_ends_v10(icm_host& h, rule_context& r, const icm_path_eleme
                keyword);
     return;
   }
-  Name pinmap = h.intern("Model_pinmap");
-  Name section = h.intern("Section");
+  Name pinmap = h.ctx.words().model_pinmap;
+  Name section = h.ctx.words().section;
   if (first->kind != pinmap)
     icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
   bool section_before_last = false;
@@ -86,13 +86,13 @@ using tree_path_end_check = void (*)(icm_host&, rule_context&, const icm_path_el
 void check_fork_members(icm_host& h, const icm_path_element* fork, const location& at) {
   const icm_path_element* members = fork->members;
   if (!members || !members->next) return;
-  Name pinmap = h.intern("Model_pinmap");
+  Name pinmap = h.ctx.words().model_pinmap;
   int pinmaps = 0;
   for (const icm_path_element* m = members; m; m = m->next) {
     if (m->kind != pinmap) continue;
     ++pinmaps;
     if (m->next)
-      icm_report(h.ctx, Severity::Error, &m->loc,
+      icm_report(h.ctx, Severity::Error, m->loc.here(),
                  "Pin Map '%s' must be the last member of the fork.", m->name);
   }
   if (pinmaps > 1) icm_report(h.ctx, Severity::Error, &at, "A fork may have at most one Pin Map.");
@@ -200,7 +200,7 @@ void attach_checked_tree_path(icm_host& h, rule_context& r, tree_path_end_check 
     report_type_expected(h, at);
     default_model_type(h, model, at);
   }
-  if (model->model_type == h.intern("S-parameter")) {
+  if (model->model_type == h.ctx.words().s_parameter) {
     icm_report(h.ctx, Severity::Error, &at,
                "S-parameter models may not use a [Tree Path Description]");
     return;
@@ -249,13 +249,13 @@ void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) 
     return;
   }
   // A path left empty by error lines is still the model's path description.
-  model->nodal_path = *path;
+  take_list(model->nodal_path, *path);
   model->has_nodal_path = 1;
-  Name nodemap = h.intern("Model_nodemap");
-  Name n_section = h.intern("N_section");
+  Name nodemap = h.ctx.words().model_nodemap;
+  Name n_section = h.ctx.words().n_section;
   int nodemaps = 0;
   int sections = 0;
-  for (const icm_nodal_element* e : *path) {
+  for (const icm_nodal_element* e : model->nodal_path) {
     if (e->kind == nodemap) ++nodemaps;
     if (e->kind == n_section) ++sections;
   }
@@ -326,7 +326,7 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
     report_duplicate_keyword(h, at, keyword);
   } else {
     // A list left empty by error lines still counts as given.
-    model->swath_pins = *pins;
+    take_list(model->swath_pins, *pins);
     model->has_swath_pins = 1;
     model->swath_rows = 0;
     model->swath_columns = 0;
@@ -382,7 +382,7 @@ void pinmap_element(icm_host& h, rule_context& r) {
   auto* e = make<icm_path_element>(h);
   e->kind = text_at(r, 1);
   e->name = text_at(r, 2);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -397,7 +397,7 @@ void section_element(icm_host& h, rule_context& r, int at, length_kind kind) {
   e->length_kind = text_at(r, at);
   e->value = checked_length(h, r, at, kind);
   e->name = text_at(r, at + 2);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -420,7 +420,7 @@ void close_fork(icm_host& h, rule_context& r) {
   icm_path_element* fork = chain->fork;
   fork->members = chain->head;
   check_fork_members(h, fork, r.loc(1));
-  fork->loc = r.span();
+  set_loc(h, fork->loc, r.span());
   r.result().set_record(fork);
 }
 
@@ -446,7 +446,7 @@ void nodemap_element(icm_host& h, rule_context& r) {
   auto* e = make<icm_nodal_element>(h);
   e->kind = text_at(r, 1);
   e->name = text_at(r, 2);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -458,11 +458,15 @@ void nodemap_element_with_side(icm_host& h, rule_context& r) {
 void nodal_section_element(icm_host& h, rule_context& r, length_kind kind) {
   auto* e = make<icm_nodal_element>(h);
   e->kind = text_at(r, 1);
-  if (auto* nodes = record_at<name_list_value>(r, 2)) e->nodes = *nodes;
+  if (auto* nodes = record_at<name_list_value>(r, 2)) {
+    // Copied at its size; the list goes back, with its room, for the next.
+    h.ctx.records().assign(e->nodes, *nodes);
+    give_back(h, nodes);
+  }
   e->length_kind = text_at(r, 3);
   e->value = checked_length(h, r, 3, kind);
   e->name = text_at(r, 5);
-  e->loc = r.span();
+  set_loc(h, e->loc, r.span());
   r.result().set_record(e);
 }
 
@@ -483,7 +487,7 @@ void no_node_names(icm_host&, rule_context& r) {
 
 void first_node_name(icm_host& h, rule_context& r) {
   check_node_name(h, r, 1);
-  auto* list = make<name_list_value>(h);
+  auto* list = reuse_or_make(h, h.spare_name_lists);
   list->push_back(text_at(r, 1));
   r.result().set_record(list);
 }
@@ -492,7 +496,7 @@ void next_node_name(icm_host& h, rule_context& r) {
   check_node_name(h, r, 2);
   auto* list = record_at<name_list_value>(r, 1);
   if (!list) {
-    list = make<name_list_value>(h);
+    list = reuse_or_make(h, h.spare_name_lists);
     r.result().set_record(list);
   }
   list->push_back(text_at(r, 2));
@@ -510,7 +514,7 @@ void append_swath_pin(icm_host&, rule_context& r) {
 
 void swath_pin_line(icm_host& h, rule_context& r) {
   auto* pin = make<icm_swath_pin>(h);
-  pin->loc = span_between(r.loc(1), r.loc(3));
+  set_loc(h, pin->loc, span_between(r.loc(1), r.loc(3)));
   pin->pin = text_at(r, 1);
   pin->row = r.value(2).integer();
   if (pin->row < 1) {
@@ -557,7 +561,7 @@ void store_pin_map_dimension(icm_host& h, rule_context& r, int32_t icm_pin_map::
     report_pin_order_expected(h, at);
     if (columns) assume_unordered(h, at, map);
   }
-  if (columns && map->pin_order != h.intern("Unordered") && map->num_of_rows == -1)
+  if (columns && map->pin_order != h.ctx.words().unordered && map->num_of_rows == -1)
     icm_report(h.ctx, Severity::Error, &at, "Expected subparameter Num_of_rows before this point.");
   if (map->*dimension >= 1) {
     report_redundant_subparameter(h, at, subparameter);
@@ -582,7 +586,7 @@ void attach_pin_list(icm_host& h, rule_context& r) {
     report_pin_order_expected(h, at);
     assume_unordered(h, at, map);
   }
-  if (map->pin_order != h.intern("Unordered")) {
+  if (map->pin_order != h.ctx.words().unordered) {
     if (map->num_of_rows == -1)
       icm_report(h.ctx, Severity::Error, &at,
                  "Expected subparameter Num_of_rows before this point.");
@@ -594,7 +598,7 @@ void attach_pin_list(icm_host& h, rule_context& r) {
     report_redundant_subparameter(h, at, subparameter);
     return;
   }
-  map->pins = *pins;
+  take_list(map->pins, *pins);
   map->has_pins = 1;
 }
 
@@ -615,7 +619,7 @@ void pin_list_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_pin_entry>(h);
   entry->column1 = text_at(r, 1);
   entry->column2 = text_at(r, 2);
-  entry->loc = span_between(r.loc(1), r.loc(2));
+  set_loc(h, entry->loc, span_between(r.loc(1), r.loc(2)));
   r.result().set_record(entry);
 }
 
@@ -632,7 +636,7 @@ void node_map_line(icm_host& h, rule_context& r) {
   entry->column1 = text_at(r, 2);
   entry->node_name = text_at(r, 3);
   entry->column3 = text_at(r, 4);
-  entry->loc = span_between(r.loc(2), r.loc(4));
+  set_loc(h, entry->loc, span_between(r.loc(2), r.loc(4)));
   record_at<icm_node_map>(r, 1)->entries.push_back(entry);
 }
 

@@ -35,27 +35,19 @@ double checked_frequency(icm_host& h, rule_context& r, int n) {
 }
 
 // The matrix's location is the rule's span; under ICM 1.1 its columns are 1.
-void place_matrix(rule_context& r, icm_matrix* m, bool column_one) {
-  m->loc = r.span();
-  if (column_one) m->loc.first_column = m->loc.last_column = 1;
+void place_matrix(icm_host& h, rule_context& r, icm_matrix* m, bool column_one) {
+  location span = r.span();
+  if (column_one) span.first_column = span.last_column = 1;
+  set_loc(h, m->loc, span);
 }
 
-// Empties a list and gives its storage back; the records that held the
-// values of a matrix while it was read stay in the arena until the end.
-template <class T>
-void release_storage(std::vector<T>& list) {
-  std::vector<T>().swap(list);
-}
-
-void store_entries(rule_context& r, icm_matrix* m, int values) {
+void store_entries(icm_host& h, rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     m->entries = std::move(v->entries);
     // A matrix is complete here: the room its growth left goes back.
     m->entries.shrink_to_fit();
-    release_storage(v->entries);
     m->row_lines = std::move(v->row_lines);
-    release_storage(v->row_lines);
-    std::unordered_set<int32_t>().swap(v->rows);
+    give_back(h, v);
   }
 }
 
@@ -138,11 +130,11 @@ void compare_positions(icm_host& h, rule_context& r, const icm_matrix& head, con
   for (const auto& e : m.entries) --cells[{e.row, e.column}];
   for (const auto& [cell, count] : cells) {
     if (count == -1)
-      icm_report(h.ctx, Severity::Error, &m.loc,
+      icm_report(h.ctx, Severity::Error, m.loc.here(),
                  "%s '[Frequency] %#.5g' element (%d, %d) should not exist.", m.matrix_keyword,
                  m.frequency, cell.first, cell.second);
     else if (count == 1)
-      icm_report(h.ctx, Severity::Error, &m.loc,
+      icm_report(h.ctx, Severity::Error, m.loc.here(),
                  "%s '[Frequency] %#.5g' element (%d, %d) is missing.", m.matrix_keyword,
                  m.frequency, cell.first, cell.second);
     else if (count != 0)
@@ -174,13 +166,13 @@ void close_section_with(icm_host& h, rule_context& r, icm_rules rules) {
         "The [End ICM Section] keyword stands alone as of v1.1.  Please remove the argument '%s'.",
         argument);
   }
-  section->loc = r.span();
+  set_loc(h, section->loc, r.span());
 }
 
 void close_section_after_error(icm_host& h, rule_context& r) {
   icm_report(h.ctx, Severity::Info, &r.loc(3), "Resuming parse after [End ICM Section] %s.",
              text_at(r, 3));
-  record_at<icm_section>(r, 1)->loc = r.span();
+  set_loc(h, record_at<icm_section>(r, 1)->loc, r.span());
   r.end_error_recovery();
 }
 
@@ -204,7 +196,7 @@ void section_derivation(icm_host& h, rule_context& r) {
   Name method = text_at(r, 2);
   if (!method) {
     icm_report(h.ctx, Severity::Warning, &at, "Assuming '[Derivation Method] Lumped'.");
-    method = h.intern("Lumped");
+    method = h.ctx.words().lumped;
   }
   section->derivation_method = method;
 }
@@ -225,7 +217,7 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
       m->rows = std::max(m->rows, e.row);
       m->columns = std::max(m->columns, e.column);
     }
-    const location& finding_at = form.findings_at_keyword ? at : m->loc;
+    const location finding_at = form.findings_at_keyword ? at : m->loc.get();
     check_matrix_shape(h, *m, finding_at);
     if (section->rows <= 0) section->rows = m->rows;
     if (section->columns <= 0) section->columns = m->columns;
@@ -285,7 +277,7 @@ void s_parameter_file(icm_host& h, rule_context& r) {
     return;
   }
   section->file_name = text_at(r, 3);
-  section->file_name_loc = r.loc(3);
+  set_loc(h, section->file_name_loc, r.loc(3));
   check_named_file(h, Severity::Error, r.loc(3), section->file_name);
 }
 
@@ -296,7 +288,7 @@ void attach_port_assignment(icm_host& h, rule_context& r) {
     return;
   }
   // An empty list still counts as given.
-  section->ports = *record_at<port_list_value>(r, 4);
+  take_list(section->ports, *record_at<port_list_value>(r, 4));
   section->has_ports = 1;
 }
 
@@ -327,7 +319,7 @@ void port_entry_line(icm_host& h, rule_context& r) {
   auto* entry = make<icm_port_entry>(h);
   entry->port = text_at(r, 1);
   entry->node_name = text_at(r, 2);
-  entry->loc = span_between(r.loc(1), r.loc(2));
+  set_loc(h, entry->loc, span_between(r.loc(1), r.loc(2)));
   r.result().set_record(entry);
 }
 
@@ -355,13 +347,13 @@ void make_matrix(icm_host& h, rule_context& r, matrix_form form) {
   if (form.frequency) {
     m->frequency = checked_frequency(h, r, form.frequency);
     m->has_frequency = 1;
-    m->frequency_loc = r.loc(form.frequency - 1);
+    set_loc(h, m->frequency_loc, r.loc(form.frequency - 1));
   } else if (form.frequency_info) {
     icm_report(h.ctx, Severity::Info, &r.loc(1),
                "[Frequency] unspecified.  Defaulting to '[Frequency] 0.0'");
   }
-  store_entries(r, m, form.values);
-  place_matrix(r, m, form.column_one);
+  store_entries(h, r, m, form.values);
+  place_matrix(h, r, m, form.column_one);
   r.result().set_record(m);
 }
 
@@ -372,9 +364,9 @@ void add_frequency(icm_host& h, rule_context& r, int frequency, int values) {
   m->bandwidth = head->bandwidth;
   m->frequency = checked_frequency(h, r, frequency);
   m->has_frequency = 1;
-  m->frequency_loc = r.loc(frequency - 1);
-  store_entries(r, m, values);
-  place_matrix(r, m, true);
+  set_loc(h, m->frequency_loc, r.loc(frequency - 1));
+  store_entries(h, r, m, values);
+  place_matrix(h, r, m, true);
   // The chain ascends by frequency; the new matrix goes before the first
   // one of a higher frequency.
   frequency_index& index = h.chain_frequencies;
@@ -413,8 +405,7 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
     icm_report(h.ctx, Severity::Warning, &r.loc(2), "Assuming '[Row] 1'.");
     number = 1;
   }
-  auto* row = make<matrix_row>(h);
-  row->entries.swap(h.spare_row_entries);
+  auto* row = reuse_or_make(h, h.spare_rows);
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
@@ -434,29 +425,21 @@ void note_row_line(icm_host& h, matrix_values& values, const location& at, int32
         {span_between(at, h.row_end), row, values.entries.size() - count, count});
 }
 
-// A row's values are in its matrix's list: its storage, emptied, goes to the
-// next row.
-void recycle_row_storage(icm_host& h, matrix_row& row) {
-  row.entries.clear();
-  if (row.entries.capacity() > h.spare_row_entries.capacity()) h.spare_row_entries.swap(row.entries);
-  release_storage(row.entries);
-}
-
 }  // namespace
 
 void first_row(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 1);
-  auto* values = make<matrix_values>(h);
+  auto* values = reuse_or_make(h, h.spare_values);
   if (row->entries.empty()) {
     report_row_without_values(h, r.loc(1), *row);
   } else {
     if (row->entries.front().row != 1)
       icm_report(h.ctx, Severity::Error, &r.loc(1), "Expected '[Row] 1'.");
-    values->entries = std::move(row->entries);
-    release_storage(row->entries);
+    values->entries.swap(row->entries);
     values->rows.insert(row->row);
     note_row_line(h, *values, r.loc(1), row->row, values->entries.size());
   }
+  give_back(h, row);
   r.result().set_record(values);
 }
 
@@ -465,12 +448,13 @@ void merge_row(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 2);
   if (row->entries.empty()) {
     report_row_without_values(h, r.loc(2), *row);
+    give_back(h, row);
     return;
   }
   if (!values->entries.empty()) {
     if (values->rows.count(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
-      recycle_row_storage(h, *row);
+      give_back(h, row);
       return;
     }
     const int64_t expected = int64_t{values->entries.back().row} + 1;
@@ -481,7 +465,7 @@ void merge_row(icm_host& h, rule_context& r) {
   values->rows.insert(row->row);
   values->entries.insert(values->entries.end(), row->entries.begin(), row->entries.end());
   note_row_line(h, *values, r.loc(2), row->row, row->entries.size());
-  recycle_row_storage(h, *row);
+  give_back(h, row);
 }
 
 void begin_sparse_row(icm_host& h, rule_context& r) {
@@ -506,7 +490,7 @@ void sparse_row_value(icm_host& h, rule_context& r) {
 }
 
 void first_diagonal_value(icm_host& h, rule_context& r) {
-  auto* values = make<matrix_values>(h);
+  auto* values = reuse_or_make(h, h.spare_values);
   values->entries.push_back({1, 1, r.value(1).real()});
   note_row_value(h, r, 1);
   note_row_line(h, *values, r.loc(1), 1, 1);

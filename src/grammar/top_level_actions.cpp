@@ -21,7 +21,7 @@ void nothing_to_parse(icm_host& h, rule_context& r) {
 }
 
 void deliver_file(icm_host& h, rule_context& r, icm_file* file) {
-  file->loc = r.loc(1);
+  set_loc(h, file->loc, r.loc(1));
   check_file(h.ctx, file, h.rules);
   h.ctx.set_result(file);
   r.accept();
@@ -135,16 +135,19 @@ void close_block(icm_host& h, rule_context& r, block b, bool end_missing) {
   if (end_missing) report_missing_end(h, line_after(r.loc(1)), b);
   switch (b) {
     case block::header:
-      record_at<icm_header>(r, 1)->loc = r.span();
+      set_loc(h, record_at<icm_header>(r, 1)->loc, r.span());
       break;
     case block::family:
-      record_at<icm_family>(r, 1)->loc = r.span();
+      set_loc(h, record_at<icm_family>(r, 1)->loc, r.span());
+      // Models are defined only inside the family: their lookup by name
+      // gives its room back (it would start afresh if asked again).
+      h.family_model_names.release();
       break;
     case block::model:
-      record_at<icm_model>(r, 1)->loc = r.span();
+      set_loc(h, record_at<icm_model>(r, 1)->loc, r.span());
       break;
     case block::section:
-      record_at<icm_section>(r, 1)->loc = r.span();
+      set_loc(h, record_at<icm_section>(r, 1)->loc, r.span());
       break;
   }
 }

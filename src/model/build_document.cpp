@@ -14,6 +14,10 @@ source_span span_of(const location& loc) {
   return {loc.first_line, loc.first_column, loc.last_line, loc.last_column};
 }
 
+source_span span_of(const record_location& loc) {
+  return span_of(loc.get());
+}
+
 std::string text(Name name) {
   return name ? std::string(name) : std::string();
 }
@@ -125,16 +129,18 @@ std::optional<int32_t> given(int32_t value) {
   return value;
 }
 
-model::model_entry model_of(const icm_model& m, const targets& t) {
+model::model_entry model_of(const icm_model_entry& entry, const targets& t) {
   model::model_entry out;
-  out.span = span_of(m.loc);
-  out.defined = m.model_type != nullptr;
-  out.list_span = span_of(m.list_loc);
-  out.name = text(m.name);
-  out.mating = optional_text(m.mating);
-  out.slew = m.slew;
-  out.image = optional_text(m.image);
-  if (!out.defined) return out;
+  out.span = span_of(entry.loc);
+  out.list_span = span_of(entry.list_loc);
+  out.name = text(entry.name);
+  out.mating = optional_text(entry.mating);
+  out.slew = entry.slew;
+  out.image = optional_text(entry.image);
+  const icm_model* defined = defined_model(&entry);
+  out.defined = defined != nullptr;
+  if (!defined) return out;
+  const icm_model& m = *defined;
   out.model_type = optional_text(m.model_type);
   out.sgr = optional_text(m.sgr);
   if (m.ref_impedance != 0.0) out.ref_impedance = m.ref_impedance;
@@ -188,7 +194,7 @@ model::family family_of(const icm_family& f, const targets& t) {
   out.name = text(f.name);
   out.manufacturer = optional_text(f.manufacturer);
   out.description = optional_text(f.description);
-  for (const icm_model* m : f.models)
+  for (const icm_model_entry* m : f.models)
     if (m) out.models.push_back(model_of(*m, t));
   for (const icm_pin_map* p : f.pin_maps) out.pin_maps.push_back(pin_map_of(*p));
   for (const icm_node_map* n : f.node_maps) out.node_maps.push_back(node_map_of(*n));
@@ -215,8 +221,9 @@ model::representation representation_of(Name representation) {
 source_span matrix_span(const icm_matrix& m) {
   source_span span = span_of(m.loc);
   if (m.has_frequency) {
-    span.first_line = m.frequency_loc.first_line;
-    span.first_column = m.frequency_loc.first_column;
+    const location frequency = m.frequency_loc.get();
+    span.first_line = frequency.first_line;
+    span.first_column = frequency.first_column;
   }
   if (!m.row_lines.empty()) {
     span.last_line = m.row_lines.back().loc.last_line;

@@ -9,9 +9,14 @@
 // The copies live in large blocks of characters, each text NUL-terminated;
 // an open-addressed hash index over them finds a text in constant time, so
 // interning every token of a large file costs time linear in its length.
+// A slot of the index is 16 bytes: the copy, the length and the low half
+// of the hash, so that a probe reads a copy only when both agree.  Texts of
+// 4 GiB or more (at most a few in any input) keep their lengths in a list of
+// their own.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,6 +29,9 @@ using Name = const char*;
 class name_table {
  public:
   name_table() = default;
+  // A table that keeps the lengths of texts of `long_from` bytes or more in
+  // its list of long texts, as it does for texts of 4 GiB; for tests.
+  explicit name_table(uint32_t long_from) : long_from_(long_from) {}
   name_table(const name_table&) = delete;
   name_table& operator=(const name_table&) = delete;
 
@@ -34,9 +42,18 @@ class name_table {
  private:
   struct slot {
     const char* text = nullptr;  // nullptr: the slot is free
-    std::size_t length = 0;
-    std::size_t hash = 0;
+    uint32_t length = 0;         // long_text: see long_texts_
+    uint32_t tag = 0;            // the low half of the hash
   };
+  static constexpr uint32_t long_text = UINT32_MAX;
+  struct long_entry {
+    const char* text;
+    std::size_t length;
+  };
+
+  // Whether the slot holds `text`; the text a slot holds.
+  bool holds(const slot& s, std::string_view text) const;
+  std::string_view stored_text(const slot& s) const;
 
   // A NUL-terminated copy of `text` in the blocks.
   const char* store(std::string_view text);
@@ -45,6 +62,8 @@ class name_table {
 
   std::vector<slot> slots_;  // a power of two long, at most half full
   std::size_t count_ = 0;
+  std::vector<long_entry> long_texts_;
+  uint32_t long_from_ = long_text;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;  // the unused tail of the newest block
   std::size_t room_ = 0;  // its length

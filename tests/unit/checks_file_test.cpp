@@ -47,7 +47,9 @@ TEST_F(checks_file, RlgcNodeCounts) {
   };
   for (const auto& c : cases) {
     icm_nodal_element* e = n_section("S", 11, {}, "Len", 0.5);
-    for (std::size_t i = 0; i < c.nodes; ++i) e->nodes.push_back(name(eight[i]));
+    std::vector<Name> nodes;
+    for (std::size_t i = 0; i < c.nodes; ++i) nodes.push_back(name(eight[i]));
+    ctx.records().assign(e->nodes, nodes);
     check_path(nodal_model("MLM", {e}));
     std::vector<finding> expected = {examining(2),
                                      debug(11, "Examining RLGC 'S', referencing N_section[1] has " +

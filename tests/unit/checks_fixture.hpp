@@ -71,7 +71,7 @@ class checks_test : public ::testing::Test {
   template <class T>
   T* make(int32_t line) {
     T* record = ctx.records().make<T>();
-    record->loc = at(line);
+    ctx.records().set(record->loc, at(line));
     return record;
   }
 
@@ -214,7 +214,9 @@ class checks_test : public ::testing::Test {
                                std::initializer_list<const char*> nodes,
                                const char* length_kind = "Mult", double value = 1.0) {
     auto* e = element<icm_nodal_element>("N_section", section_name, line, length_kind, value);
-    for (const char* node : nodes) e->nodes.push_back(name(node));
+    std::vector<Name> names;
+    for (const char* node : nodes) names.push_back(name(node));
+    ctx.records().assign(e->nodes, names);
     return e;
   }
 

@@ -2,18 +2,12 @@
 // these run in milliseconds; a step that rescans per element would take
 // minutes here.
 #include "checks_fixture.hpp"
+#include "numbered.hpp"
 
 namespace tessary {
 namespace {
 
 constexpr int n = 50000;
-
-// "P0", "P1", ...
-std::string numbered(const char* prefix, int i) {
-  std::string text = prefix;
-  text += std::to_string(i);
-  return text;
-}
 
 using checks_scale = checks_file_test;
 
@@ -47,6 +41,7 @@ TEST_F(checks_scale, ManyNodesAndPorts) {
   icm_node_map* map = node_map("NM", 40, {});
   icm_section* sp = add(s_parameter_section("SP", 50, {}));
   icm_nodal_element* big = n_section("SP", 21, {});
+  std::vector<Name> big_nodes;
   for (int i = 0; i < n; ++i) {
     Name node = name(numbered("n", i));
     auto* entry = ctx.records().make<icm_node_entry>();
@@ -55,8 +50,9 @@ TEST_F(checks_scale, ManyNodesAndPorts) {
     auto* port = ctx.records().make<icm_port_entry>();
     port->node_name = node;
     sp->ports.push_back(port);
-    big->nodes.push_back(node);
+    big_nodes.push_back(node);
   }
+  ctx.records().assign(big->nodes, big_nodes);
   family->node_maps = {map};
   icm_model* m = model("M", 5, "MLM");
   m->nodal_path = {node_map_element("NM", 20), big};

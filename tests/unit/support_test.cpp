@@ -130,6 +130,31 @@ TEST(NameTable, InternsByContent) {
   EXPECT_EQ(names.size(), 5002u);
 }
 
+TEST(NameTable, LongTextsKeepTheirLengthsApart) {
+  // Texts from four bytes on take the path that 4 GiB texts take: their
+  // lengths live beside the index.  Each text, short or long, with a NUL
+  // inside or a twin one byte longer, is found again after the index has
+  // grown several times over.
+  name_table names(4);
+  const std::vector<std::string> texts = {
+      "abc", "abcd", "abcde", std::string("ab\0cd", 5), std::string("ab\0ce", 5), "abcd "};
+  std::vector<Name> first;
+  for (const std::string& t : texts) first.push_back(names.intern_name(t));
+  std::vector<Name> sorted = first;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::vector<Name> many;
+  for (int i = 0; i < 3000; ++i) many.push_back(names.intern_name("long" + std::to_string(i)));
+  EXPECT_EQ(names.size(), texts.size() + 3000);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(names.intern_name(texts[i]), first[i]) << i;
+    EXPECT_EQ(std::string_view(first[i], texts[i].size()), texts[i]);
+  }
+  for (int i = 0; i < 3000; ++i)
+    EXPECT_EQ(names.intern_name("long" + std::to_string(i)), many[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(names.size(), texts.size() + 3000);
+}
+
 TEST(NameTable, TextsThatDifferInOneByteAreDistinct) {
   // Lengths on both sides of the eight-byte words the index reads; a text
   // and its twin with one byte changed, and the text one byte longer.

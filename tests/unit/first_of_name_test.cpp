@@ -1,0 +1,128 @@
+// The lookup of the first record of a name in a growing list.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "context/first_of_name.hpp"
+#include "numbered.hpp"
+#include "support/name_table.hpp"
+
+namespace tessary {
+namespace {
+
+struct named {
+  Name name = nullptr;
+};
+
+class FirstOfName : public ::testing::Test {
+ protected:
+  // A record of `text` appended to `list`.
+  void append(std::vector<named*>& list, const std::string& text) {
+    kept.push_back(std::make_unique<named>(named{names.intern_name(text)}));
+    list.push_back(kept.back().get());
+  }
+  Name name(const std::string& text) { return names.intern_name(text); }
+
+  name_table names;
+  std::vector<std::unique_ptr<named>> kept;
+};
+
+TEST_F(FirstOfName, FindsTheFirstOfEachNameWhileTheListGrows) {
+  // Questions between appends: a repeated name answers with its first
+  // place; a name not in the list (yet) answers none.
+  std::vector<named*> list;
+  first_of_name index;
+  EXPECT_EQ(index.find(list, name("a")), std::nullopt);
+  append(list, "a");
+  append(list, "b");
+  append(list, "a");
+  EXPECT_EQ(index.find(list, name("a")), std::optional<std::size_t>(0));
+  EXPECT_EQ(index.find(list, name("b")), std::optional<std::size_t>(1));
+  EXPECT_EQ(index.find(list, name("c")), std::nullopt);
+  append(list, "c");
+  EXPECT_EQ(index.find(list, name("c")), std::optional<std::size_t>(3));
+  // Past several growths of the index: every name at its first place, the
+  // repeats appended after it never answer.
+  for (int i = 0; i < 5000; ++i) append(list, numbered("n", i));
+  for (int i = 0; i < 5000; ++i) append(list, numbered("n", i));
+  for (int i = 0; i < 5000; i += 7)
+    EXPECT_EQ(index.find(list, name(numbered("n", i))),
+              std::optional<std::size_t>(4 + static_cast<std::size_t>(i)));
+  EXPECT_EQ(index.find(list, name("n5000")), std::nullopt);
+}
+
+TEST_F(FirstOfName, StartsAfreshOnAnotherListOrAShorterOne) {
+  std::vector<named*> one;
+  std::vector<named*> two;
+  append(one, "x");
+  append(one, "y");
+  append(two, "y");
+  first_of_name index;
+  EXPECT_EQ(index.find(one, name("y")), std::optional<std::size_t>(1));
+  EXPECT_EQ(index.find(two, name("y")), std::optional<std::size_t>(0));
+  EXPECT_EQ(index.find(two, name("x")), std::nullopt);
+  EXPECT_EQ(index.find(one, name("x")), std::optional<std::size_t>(0));
+  // The same list emptied and filled anew.
+  one.clear();
+  append(one, "z");
+  EXPECT_EQ(index.find(one, name("x")), std::nullopt);
+  EXPECT_EQ(index.find(one, name("z")), std::optional<std::size_t>(0));
+}
+
+TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
+  std::vector<named*> read;
+  first_of_name while_read;
+  for (int i = 0; i < 100; ++i) {
+    const std::string text = numbered("m", i);
+    EXPECT_EQ(while_read.find(read, name(text)), std::nullopt);
+    append(read, text);
+  }
+  // The last entry was appended after the last question: the moved index
+  // still has it to catch up with.
+  std::vector<named*> kept_list = std::move(read);
+  const void* former = &read;
+  first_of_name family;
+  family.take_over(while_read, former, kept_list);
+  EXPECT_EQ(family.find(kept_list, name("m99")), std::optional<std::size_t>(99));
+  EXPECT_EQ(family.find(kept_list, name("m0")), std::optional<std::size_t>(0));
+  append(kept_list, "late");
+  EXPECT_EQ(family.find(kept_list, name("late")), std::optional<std::size_t>(100));
+  // The index it came from starts afresh on the next list it is asked about.
+  std::vector<named*> next;
+  append(next, "m5");
+  EXPECT_EQ(while_read.find(next, name("m5")), std::optional<std::size_t>(0));
+  EXPECT_EQ(while_read.find(next, name("m6")), std::nullopt);
+
+  // An index that was asked about another list (the same names, the other
+  // way round) hands nothing over: the taker builds its own.
+  std::vector<named*> reversed;
+  for (int i = 99; i >= 0; --i) append(reversed, numbered("m", i));
+  first_of_name other;
+  EXPECT_EQ(other.find(reversed, name("m5")), std::optional<std::size_t>(94));
+  first_of_name taker;
+  taker.take_over(other, former, kept_list);
+  EXPECT_EQ(taker.find(kept_list, name("m42")), std::optional<std::size_t>(42));
+  EXPECT_EQ(taker.find(kept_list, name("m5")), std::optional<std::size_t>(5));
+}
+
+TEST_F(FirstOfName, AReleasedIndexAnswersAsAFreshOne) {
+  // Released with entries indexed and one appended since: the next questions
+  // about the same list answer as before, new entries included.
+  std::vector<named*> list;
+  first_of_name index;
+  append(list, "p");
+  append(list, "q");
+  EXPECT_EQ(index.find(list, name("q")), std::optional<std::size_t>(1));
+  append(list, "p");
+  append(list, "r");
+  index.release();
+  EXPECT_EQ(index.find(list, name("p")), std::optional<std::size_t>(0));
+  EXPECT_EQ(index.find(list, name("r")), std::optional<std::size_t>(3));
+  EXPECT_EQ(index.find(list, name("s")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tessary

@@ -1,0 +1,117 @@
+// Record storage: spans kept packed or whole, the small list entry of a
+// model, and the records of one parse living as long as their arena.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "context/records.hpp"
+
+namespace tessary {
+namespace {
+
+// What a report taking a span would read.
+location reported(const location* at) {
+  return *at;
+}
+
+TEST(RecordLocation, EveryCountComesBackExact) {
+  // Counts on both sides of the largest one that packs (2^32 - 2), in each
+  // of the four places, and far past it; a packed span and a whole one side
+  // by side in one record arena.
+  constexpr int64_t largest_packed = int64_t{UINT32_MAX} - 1;
+  const std::vector<location> spans = {
+      {0, 0, 0, 0},
+      {1, 1, 1, 1},
+      {17, 3, 18, 40},
+      {largest_packed, largest_packed, largest_packed, largest_packed},
+      {largest_packed + 1, 1, largest_packed + 1, 2},
+      {5, largest_packed + 1, 5, largest_packed + 9},
+      {5, 1, largest_packed + 1, 1},
+      {5, 1, 6, largest_packed + 1},
+      {int64_t{1} << 40, (int64_t{1} << 33) + 7, (int64_t{1} << 41) + 3, INT64_MAX},
+  };
+  record_arena arena;
+  std::vector<record_location> kept(spans.size());
+  for (std::size_t i = 0; i < spans.size(); ++i) arena.set(kept[i], spans[i]);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    EXPECT_EQ(kept[i].get(), spans[i]) << i;
+    // A copy reads the same span; a report takes it through `here`.
+    const record_location copy = kept[i];
+    EXPECT_EQ(copy.get(), spans[i]) << i;
+    EXPECT_EQ(reported(kept[i].here()), spans[i]) << i;
+  }
+  // Setting a kept span again replaces it, either way round.
+  arena.set(kept[4], spans[2]);
+  EXPECT_EQ(kept[4].get(), spans[2]);
+  arena.set(kept[2], spans[8]);
+  EXPECT_EQ(kept[2].get(), spans[8]);
+  EXPECT_EQ(kept[2], kept[8]);
+  EXPECT_FALSE(kept[2] == kept[4]);
+}
+
+TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
+  // Empty, short, and long enough for a block of its own (5000 items of 8
+  // bytes); records made between and after the lists keep their own places.
+  record_arena arena;
+  struct held {
+    record_list<const char*> list;
+  };
+  static const char a[] = "a";
+  static const char b[] = "b";
+  std::vector<const char*> many;
+  for (int i = 0; i < 5000; ++i) many.push_back(i % 3 ? a : b);
+  const std::vector<std::vector<const char*>> given = {{}, {a}, {a, b, a}, many, {b, b}};
+  std::vector<held*> kept;
+  std::vector<icm_pin_entry*> between;
+  for (const auto& items : given) {
+    kept.push_back(arena.make<held>());
+    arena.assign(kept.back()->list, items);
+    between.push_back(arena.make<icm_pin_entry>());
+    between.back()->column1 = b;
+  }
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const record_list<const char*>& list = kept[i]->list;
+    ASSERT_EQ(list.size(), given[i].size()) << i;
+    EXPECT_EQ(list.empty(), given[i].empty()) << i;
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), given[i].begin())) << i;
+    if (!list.empty()) {
+      EXPECT_EQ(list.front(), given[i].front()) << i;
+      EXPECT_EQ(list.back(), given[i].back()) << i;
+      EXPECT_EQ(list[list.size() / 2], given[i][given[i].size() / 2]) << i;
+    }
+    EXPECT_EQ(between[i]->column1, b) << i;
+  }
+  // The copy does not follow the vector it was made from.
+  std::vector<const char*> source = {a, a};
+  record_list<const char*> copy;
+  arena.assign(copy, source);
+  source[0] = b;
+  EXPECT_EQ(copy[0], a);
+}
+
+TEST(RecordLocation, RecordsStaySmall) {
+  // What the model list and the paths of a large file cost per line.
+  EXPECT_EQ(sizeof(record_location), 16u);
+  EXPECT_LE(sizeof(icm_model_entry), 72u);
+  EXPECT_LE(sizeof(icm_path_element), 72u);
+  EXPECT_LT(sizeof(icm_model_entry), sizeof(icm_model));
+}
+
+TEST(ModelEntry, OnlyATypedEntryIsADefinedModel) {
+  record_arena arena;
+  icm_model_entry* listed = arena.make<icm_model_entry>();
+  icm_model* defined = arena.make<icm_model>();
+  icm_model* untyped = arena.make<icm_model>();
+  static const char mlm[] = "MLM";
+  defined->model_type = mlm;
+  EXPECT_EQ(defined_model(listed), nullptr);
+  EXPECT_EQ(defined_model(nullptr), nullptr);
+  EXPECT_EQ(defined_model(untyped), nullptr);
+  EXPECT_EQ(defined_model(defined), defined);
+  EXPECT_EQ(arena.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tessary
