@@ -309,6 +309,55 @@ TEST(OutputForms, JsonDocument) {
   EXPECT_EQ(out.str().back(), '\n');
 }
 
+// The json document's bytes are those of its tree written with an indent of
+// two, the members in their order: for no input, for the three inputs, and
+// for inputs whose text runs to megabytes.
+TEST(OutputForms, JsonDocumentTextIsTheTreeIndentedByTwo) {
+  using ordered = nlohmann::ordered_json;
+  auto entry = [](const checked_input& input) {
+    const check_result& r = input.result;
+    ordered e = {{"path", input.path},
+                 {"stdin", input.from_stdin},
+                 {"read", r.input_read},
+                 {"exit_status", r.exit_status},
+                 {"failure", r.fatal_message.empty() ? ordered(nullptr) : ordered(r.fatal_message)},
+                 {"counts", {{"errors", r.errors}, {"warnings", r.warnings}, {"infos", r.infos},
+                             {"debugs", r.debugs}}},
+                 {"diagnostics", ordered::array()}};
+    for (const check_diagnostic& d : r.diagnostics)
+      e["diagnostics"].push_back(
+          {{"code", d.code.empty() ? ordered(nullptr) : ordered(d.code)},
+           {"severity", d.severity == Severity::Error ? "error" : "warning"},
+           {"message", d.text},
+           {"first_line", d.span.first_line},
+           {"first_column", d.span.first_column},
+           {"last_line", d.span.last_line},
+           {"last_column", d.span.last_column}});
+    return e;
+  };
+  checked_input many;
+  many.path = "many.icm";
+  many.result.errors = 30000;
+  many.result.exit_status = 1;
+  for (int64_t i = 1; i <= 30000; ++i)
+    many.result.diagnostics.push_back(
+        finding(Severity::Error, {i, 2, i, 9}, i % 3 ? "XX0001" : "", "Finding number " +
+                                                                          std::to_string(i) + "."));
+  std::vector<checked_input> big = three_inputs();
+  big.insert(big.begin() + 1, many);
+  big.push_back(many);
+  for (const std::vector<checked_input>& inputs :
+       {std::vector<checked_input>{}, three_inputs(), big}) {
+    ordered document = {{"tool", {{"name", "tessary"}, {"version", "1.1.1"}}},
+                        {"exit_status", run_status(inputs, false)},
+                        {"inputs", ordered::array()}};
+    for (const checked_input& input : inputs) document["inputs"].push_back(entry(input));
+    std::ostringstream out;
+    write_json(inputs, {}, out);
+    EXPECT_EQ(out.str(), document.dump(2) + "\n") << inputs.size() << " inputs";
+  }
+}
+
 TEST(OutputForms, SarifLog) {
   std::vector<checked_input> inputs = three_inputs();
   inputs[0].result.diagnostics.push_back(finding(Severity::Info, {8, 2, 8, 4}, "XX0003", "Note."));
