@@ -21,6 +21,18 @@ std::string json_text(const json& value) {
   return value.dump(2, ' ', false, json::error_handler_t::replace);
 }
 
+void append_indented(kept_text& out, std::string_view dumped, std::size_t indent) {
+  std::string& block = out.back();
+  block.append(indent, ' ');
+  for (std::size_t at = 0;;) {
+    const std::size_t end = dumped.find('\n', at);
+    block.append(dumped.substr(at, end == std::string_view::npos ? end : end + 1 - at));
+    if (end == std::string_view::npos) return;
+    block.append(indent, ' ');
+    at = end + 1;
+  }
+}
+
 void write_json_document(const json& document, std::ostream& out) {
   out << json_text(document) << '\n';
   out.flush();
@@ -32,43 +44,6 @@ namespace {
 std::string json_severity(Severity severity) {
   std::string word = severity_word(severity);
   return severity == Severity::Info ? "info" : word;
-}
-
-// Text kept in blocks of about a megabyte, so that keeping much of it never
-// copies what is kept already.
-class kept_text {
- public:
-  bool empty() const { return blocks_.empty(); }
-  std::string& back() {
-    if (blocks_.empty() || blocks_.back().size() >= block_size) {
-      blocks_.emplace_back();
-      blocks_.back().reserve(block_size + block_size / 8);
-    }
-    return blocks_.back();
-  }
-  void write(std::ostream& out) const {
-    for (const std::string& block : blocks_)
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
-
- private:
-  static constexpr std::size_t block_size = 1 << 20;
-  std::vector<std::string> blocks_;
-};
-
-// Appends `dumped` (a value written by json_text) as it reads `indent`
-// places deeper in a document: each of its lines moved right.  A string in
-// the text never holds a line break of its own (it is escaped).
-void append_indented(kept_text& out, std::string_view dumped, std::size_t indent) {
-  std::string& block = out.back();
-  block.append(indent, ' ');
-  for (std::size_t at = 0;;) {
-    const std::size_t end = dumped.find('\n', at);
-    block.append(dumped.substr(at, end == std::string_view::npos ? end : end + 1 - at));
-    if (end == std::string_view::npos) return;
-    block.append(indent, ' ');
-    at = end + 1;
-  }
 }
 
 // Each input is kept as the text it takes in the document, made when it is

@@ -406,6 +406,36 @@ TEST(OutputForms, SarifLog) {
 // A diagnostic that names a place in another file (a Touchstone file's line,
 // or the file as a whole): json gives it as "related", sarif as a related
 // location whose region is the line alone, or none for the whole file.
+// Both documents, kept as text while the inputs come, are their own trees
+// written with an indent of two, also when they run to megabytes: results
+// with and without a code (whose rule index comes last), a related place,
+// inputs without findings and one that could not be read.
+TEST(OutputForms, DocumentsAreTheirTreesIndentedByTwo) {
+  checked_input many;
+  many.path = "many.icm";
+  many.result.errors = 20000;
+  many.result.exit_status = 1;
+  for (int64_t i = 1; i <= 20000; ++i)
+    many.result.diagnostics.push_back(finding(i % 2 ? Severity::Error : Severity::Warning,
+                                              {i, 2, i, 9}, i % 3 ? "XX0001" : (i % 5 ? "" : "XX0002"),
+                                              "Finding " + std::to_string(i) + "."));
+  many.result.diagnostics[7].related = related_location{"t.s2p", {4, 1, 4, 3}};
+  checked_input none;
+  none.path = "none.icm";
+  std::vector<checked_input> big = three_inputs();
+  big.insert(big.begin() + 1, many);
+  big.push_back(none);
+  big.push_back(many);
+  for (const std::vector<checked_input>& inputs :
+       {std::vector<checked_input>{}, std::vector<checked_input>{none}, three_inputs(), big})
+    for (auto write : {write_json, write_sarif}) {
+      std::ostringstream out;
+      write(inputs, {}, out);
+      const std::string text = out.str();
+      EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n") << inputs.size();
+    }
+}
+
 TEST(OutputForms, ARelatedPlaceIsASecondLocation) {
   checked_input a;
   a.path = "m/a.icm";
