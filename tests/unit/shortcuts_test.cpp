@@ -140,6 +140,13 @@ const std::vector<std::string> row_forms = {
     "{}\n1.00000000000000000000000000001 {}\n",
     "{}\n[Row] 7.0\n{}\n",
     "{}\n[Row] 7e0\n{}\n",
+    // Exponents of one to four digits, two signs before two digits, and a
+    // NUL byte after a number, which ends its runs as the end of the bytes
+    // held does not.
+    "{} 5.5E+1 -1e12 1e123 7e1234 {}\n",
+    "{} 1e-+12 {}\n{}\n",
+    std::string("{}\0{}\n", 6),
+    std::string("{} 2.5e-10\0 {}\n", 15),
     "{} {}                                                                         "
     "                                                                 {}\n{} {}\n",  // a long line before a line end
 };
