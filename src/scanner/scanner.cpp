@@ -131,8 +131,11 @@ void scanner_state::apply_hint() {
     hint_trace();
     return;
   }
-  // No value due: the trace names the mode a pop would return to.
-  if (icm_counted_only(ctx_, Severity::Debug)) return;
+  if (!icm_counted_only(ctx_, Severity::Debug)) mode_trace();
+}
+
+// No value due: the trace names the mode a pop would return to.
+void scanner_state::mode_trace() {
   scan_mode below = stack_.empty() ? mode_ : stack_.back();
   if (below == scan_mode::Fundamental)
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Fundamental");
@@ -607,31 +610,11 @@ void scanner_state::undo_placement() {
     column_ -= static_cast<int64_t>(text_.size());
 }
 
-void scanner_state::push(scan_mode m) {
-  if (stack_.size() == stack_.capacity()) {
-    try {
-      stack_.reserve(stack_.capacity() + 25);
-    } catch (const std::bad_alloc&) {
-      fatal_scanner_error("out of memory expanding start-condition stack");
-    }
-  }
-  stack_.push_back(mode_);
-  mode_ = m;
-}
-
-void scanner_state::pop() {
-  if (stack_.empty()) fatal_scanner_error("start-condition stack underflow");
-  mode_ = stack_.back();
-  stack_.pop_back();
-}
-
-void scanner_state::read_back(char c) {
-  buffer_->read_back(c);
-  if (c == '\n') {
-    column_ = 1;
-    --line_;
-  } else {
-    --column_;
+void scanner_state::grow_stack() {
+  try {
+    stack_.reserve(stack_.capacity() + 25);
+  } catch (const std::bad_alloc&) {
+    fatal_scanner_error("out of memory expanding start-condition stack");
   }
 }
 
@@ -675,17 +658,13 @@ void scanner_state::release_input() {
 // ---- The public face -------------------------------------------------------
 
 Scanner::Scanner(parse_context& ctx, scan_options options)
-    : state_(std::make_unique<scanner_state>(ctx, options)) {}
+    : state_(std::make_unique<scanner_state>(ctx, options)),
+      value_(&state_->value()),
+      location_(&state_->where()) {}
 Scanner::~Scanner() = default;
 
 int Scanner::scan_next_token() {
   return state_->next_token();
-}
-const semantic_value& Scanner::token_value() const {
-  return state_->value();
-}
-const location& Scanner::token_location() const {
-  return state_->where();
 }
 bool Scanner::scan_take_number_ahead() {
   return state_->take_number_ahead();

@@ -25,6 +25,7 @@
 #include "scanner/scanner.hpp"
 #include "scanner/text_accumulator.hpp"
 #include "scanner/vocabulary.hpp"
+#include "support/fatal.hpp"
 
 namespace tessary {
 
@@ -168,6 +169,7 @@ class scanner_state {
   void attach_buffer();
   void skip_byte_order_mark();
   void apply_hint();
+  void mode_trace();
   // The trace of the hint due (1 to 7).
   void hint_trace();
   // One match and its actions; true when a token was returned.
@@ -183,9 +185,28 @@ class scanner_state {
   static std::size_t held_blanks(std::string_view held);
   void place_match();
   void undo_placement();
-  void push(scan_mode m);
-  void pop();
-  void read_back(char c);
+  // The mode stack's steps, made for nearly every token, inline; only a push
+  // that must grow the stack leaves the line.
+  void push(scan_mode m) {
+    if (stack_.size() == stack_.capacity()) grow_stack();
+    stack_.push_back(mode_);
+    mode_ = m;
+  }
+  void grow_stack();
+  void pop() {
+    if (stack_.empty()) fatal_scanner_error("start-condition stack underflow");
+    mode_ = stack_.back();
+    stack_.pop_back();
+  }
+  void read_back(char c) {
+    buffer_->read_back(c);
+    if (c == '\n') {
+      column_ = 1;
+      --line_;
+    } else {
+      --column_;
+    }
+  }
   outcome value_token(int code, std::string_view text);
   outcome number_token(std::string_view text);
   outcome named_token(int code, Name name);
@@ -199,7 +220,9 @@ class scanner_state {
   // Whether the subparameter `subparameters[entry]` can be taken now: in its
   // keyword's context, with subparameters read as such.  Out of it its rule
   // declines before doing anything, so the rule is left untried.
-  bool subparameter_applies(int entry) const;
+  bool subparameter_applies(int entry) const {
+    return last_keyword_ == subparameters[entry].context && subparameters_enabled_;
+  }
   // The text of the match as a C string, for a report.
   const char* reported_text() {
     reported_text_.assign(text_);
