@@ -98,12 +98,21 @@ class scanner_state {
 
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
-  bool take_line_end_ahead();
-  const number_digits& taken_digits() const { return taken_digits_; }
+  std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
+  // The digits of a short number taken at once, while its text is `text`:
+  // the text of a short number stays in short_number_text_, with its digits
+  // when they were kept, until the next short number replaces both.
+  const number_digits* digits_of(Name text) const {
+    return short_digits_kept_ && text == short_number_text_.data() ? &short_number_digits_
+                                                                   : nullptr;
+  }
   // The length of the plain number that Number mode's rules would surely
   // take from the held characters unchanged, with its digits in `read`; 0
   // when the rules must look (see scanner.cpp).
   static int64_t plain_number_length(std::string_view held, number_digits& read);
+  // Whether a newline in Number mode and in Fundamental mode goes to the
+  // newline rule without matching (see take_line_end).
+  static bool newline_rule_alone(const dispatch_view& dispatch);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -180,8 +189,14 @@ class scanner_state {
   bool take_text_run();
   bool take_node_name();
   bool take_plain_number();
-  void take_number_text(std::string_view text);
+  // Keeps `digits` for digits_of when given (the row action receives its
+  // numbers' digits at once).
+  void take_number_text(std::string_view held, std::size_t length, const number_digits* digits);
   bool number_ahead_allowed() const;
+  bool take_held_number();
+  void take_measured_number(std::size_t blanks, int64_t length);
+  bool line_end_before_number(int64_t& length);
+  void take_line_end();
   static std::size_t held_blanks(std::string_view held);
   void place_match();
   void undo_placement();
@@ -253,7 +268,12 @@ class scanner_state {
   // The text of the last NUMBER, not interned: it stays unchanged until the
   // next NUMBER is scanned (see number_token).
   std::string number_text_;
-  number_digits taken_digits_;  // of the number take_number_ahead took last
+  // The same for a short number taken at once (see take_number_text).
+  static constexpr std::size_t short_number_room = 24;
+  std::array<char, short_number_room> short_number_text_{};
+  number_digits short_number_digits_;  // the digits of short_number_text_
+  bool short_digits_kept_ = false;     // when they were kept
+  number_digits held_digits_;  // of the number take_held_number measured last
 
   scan_mode mode_ = scan_mode::Initial;
   std::vector<scan_mode> stack_;
@@ -275,6 +295,7 @@ class scanner_state {
   // The rules that can match at a first byte, per mode, in rule order.
   const dispatch_view& dispatch_;
   scan_options options_;
+  bool newline_rules_alone_;  // see newline_rule_alone
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };

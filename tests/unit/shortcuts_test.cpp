@@ -134,6 +134,12 @@ const std::vector<std::string> row_forms = {
     "{}\n2.5n {}\n",           // a scaled number after the line end
     "{}\n\t{}\n",              // a TAB leading the next line
     "{}\n{}.{}\n",             // two numbers joined on the next line
+    // Numbers too long for the short copy of their text, on a line and
+    // after a line end, and a row number with a point or an exponent.
+    "{} -0.000000000000000000000000000012e+3 {}\n",
+    "{}\n1.00000000000000000000000000001 {}\n",
+    "{}\n[Row] 7.0\n{}\n",
+    "{}\n[Row] 7e0\n{}\n",
     "{} {}                                                                         "
     "                                                                 {}\n{} {}\n",  // a long line before a line end
 };
