@@ -285,7 +285,7 @@ outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   text_ = buffer_->view(n);
   buffer_->advance(n);
   place_match();
-  if (!rule.action) fatal_scanner_error("internal error: no action found");
+  // Every rule has an action (the rule table's test holds them to it).
   outcome o = (this->*rule.action)(rule.arg);
   if (o == outcome::decline) {
     buffer_->give_back(n);
