@@ -177,7 +177,8 @@ class scanner_state {
   }
   void attach_buffer();
   void skip_byte_order_mark();
-  void apply_hint();
+  // Made for every token: inline in its two callers.
+  [[gnu::always_inline]] inline void apply_hint();
   void mode_trace();
   // The trace of the hint due (1 to 7).
   void hint_trace();
