@@ -183,7 +183,8 @@ class scanner_state {
   // The trace of the hint due (1 to 7).
   void hint_trace();
   // One match and its actions; true when a token was returned.
-  bool match_and_act();
+  // Inline in next_token's loop: a token takes one call, not one per match.
+  [[gnu::always_inline]] inline bool match_and_act();
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   void take_word_run();
