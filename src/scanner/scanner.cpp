@@ -718,24 +718,20 @@ bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
   return true;
 }
 
-// The line and column of the match, and the checks at the end of a line.
-void scanner_state::place_match() {
-  // A text holds a newline only as its last character.
-  auto length = static_cast<int64_t>(text_.size());
-  bool ends_line = !text_.empty() && text_.back() == '\n';
-  if (ends_line) ++line_;
+// The line and column of a match that ends a line (a text holds a newline
+// only as its last character), and the checks at the end of a line.
+void scanner_state::place_line_end() {
+  ++line_;
   loc_.first_column = column_;
-  column_ += length;
+  column_ += static_cast<int64_t>(text_.size());
   loc_.last_column = column_ - 1;
-  if (ends_line && pending_line_error_) {
+  if (pending_line_error_) {
     icm_report(ctx_, Severity::Error, &loc_, "%s", pending_line_error_);
     pending_line_error_ = nullptr;
   }
-  loc_.first_line = loc_.last_line = line_;
-  if (!ends_line) return;
   // A newline belongs to the line it ends; alone in column 1 it keeps the
   // number of the line after it.
-  if (loc_.first_column > 1) loc_.first_line = loc_.last_line = line_ - 1;
+  loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
   // A line's length is a count of columns, as long as a column number.

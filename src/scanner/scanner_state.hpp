@@ -200,7 +200,16 @@ class scanner_state {
   bool line_end_before_number(int64_t& length);
   void take_line_end();
   static std::size_t held_blanks(std::string_view held);
-  void place_match();
+  // The line and column of the match, placed inline; a match that ends a
+  // line goes to place_line_end.
+  void place_match() {
+    if (!text_.empty() && text_.back() == '\n') return place_line_end();
+    loc_.first_column = column_;
+    column_ += static_cast<int64_t>(text_.size());
+    loc_.last_column = column_ - 1;
+    loc_.first_line = loc_.last_line = line_;
+  }
+  void place_line_end();
   void undo_placement();
   // The mode stack's steps, made for nearly every token, inline; only a push
   // that must grow the stack leaves the line.
