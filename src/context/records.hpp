@@ -103,28 +103,73 @@ struct icm_header {
   Name redistribution_text = nullptr;
 };
 
+// What a path element is: the keyword of its line.
+enum class path_kind : uint8_t { model_pinmap, section, fork, model_nodemap, n_section };
+
+// The keyword of a path element's line, as the file writes it.
+inline Name keyword_of(path_kind kind) {
+  switch (kind) {
+    case path_kind::model_pinmap: return "Model_pinmap";
+    case path_kind::section: return "Section";
+    case path_kind::fork: return "Fork";
+    case path_kind::model_nodemap: return "Model_nodemap";
+    case path_kind::n_section: return "N_section";
+  }
+  return nullptr;
+}
+
+// How a Section or N_section line gives its length: Mult= or Len=; none for
+// the other elements.
+enum class length_kind : uint8_t { none, mult, len };
+
+// The subparameter of a length, or null for none.
+inline Name keyword_of(length_kind kind) {
+  return kind == length_kind::mult ? "Mult" : kind == length_kind::len ? "Len" : nullptr;
+}
+
+// What only some path elements carry, in the room of one: a pin map's or
+// node map's side, a section's length value, a fork's members.  The element's
+// kind says which is there; the element's accessors read it, and give null
+// or 0.0 where the kind has none.
+union path_element_detail {
+  Name side;
+  double value;
+  struct icm_path_element* members;
+};
+
 // One element of a tree path.  Elements of one level are chained through
 // `next`; a Fork holds its own chain in `members`.
 struct icm_path_element {
   record_location loc;
   icm_path_element* next = nullptr;
-  icm_path_element* members = nullptr;  // Fork only
-  Name kind = nullptr;                  // "Model_pinmap", "Section" or "Fork"
-  Name name = nullptr;                  // pin map or section name
-  Name side = nullptr;                  // Model_pinmap only; null when absent
-  Name length_kind = nullptr;           // Section only: "Len" or "Mult"
-  double value = 0.0;                   // Section only
+  Name name = nullptr;  // pin map or section name; null for a Fork
+  path_kind kind = path_kind::section;
+  length_kind length = length_kind::none;  // Section only
+  path_element_detail detail{};
+
+  // Model_pinmap only; null when absent
+  Name side() const { return kind == path_kind::model_pinmap ? detail.side : nullptr; }
+  // Section only
+  double value() const { return kind == path_kind::section ? detail.value : 0.0; }
+  // Fork only
+  const icm_path_element* members() const {
+    return kind == path_kind::fork ? detail.members : nullptr;
+  }
 };
 
 // One element of a nodal path.
 struct icm_nodal_element {
   record_location loc;
-  Name kind = nullptr;         // "Model_nodemap" or "N_section"
-  Name name = nullptr;         // node map or section name
-  Name side = nullptr;         // Model_nodemap only; null when absent
-  Name length_kind = nullptr;  // N_section only: "Len" or "Mult"
-  double value = 0.0;          // N_section only
-  record_list<Name> nodes;     // the names between the parentheses
+  Name name = nullptr;  // node map or section name
+  path_kind kind = path_kind::n_section;
+  length_kind length = length_kind::none;  // N_section only
+  path_element_detail detail{};
+  record_list<Name> nodes;  // the names between the parentheses
+
+  // Model_nodemap only; null when absent
+  Name side() const { return kind == path_kind::model_nodemap ? detail.side : nullptr; }
+  // N_section only
+  double value() const { return kind == path_kind::n_section ? detail.value : 0.0; }
 };
 
 struct icm_swath_pin {

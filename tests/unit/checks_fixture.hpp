@@ -163,29 +163,32 @@ class checks_test : public ::testing::Test {
   }
 
   // A path element of either kind: `kind`, `name`, and the Side of a map
-  // reference or the length of a section reference.
+  // reference or the length ("Len" or "Mult") of a section reference.
   template <class Element>
-  Element* element(const char* kind, const char* element_name, int32_t line,
+  Element* element(path_kind kind, const char* element_name, int32_t line,
                    const char* side_or_length_kind, double value = 0.0) {
     auto* e = make<Element>(line);
-    e->kind = name(kind);
+    e->kind = kind;
     e->name = name(element_name);
-    if (e->kind == name("Model_pinmap") || e->kind == name("Model_nodemap"))
-      e->side = name_or_null(side_or_length_kind);
-    else
-      e->length_kind = name_or_null(side_or_length_kind);
-    e->value = value;
+    if (kind == path_kind::model_pinmap || kind == path_kind::model_nodemap) {
+      e->detail.side = name_or_null(side_or_length_kind);
+    } else {
+      const std::string_view length = side_or_length_kind ? side_or_length_kind : "";
+      e->length = length == "Len" ? length_kind::len : length == "Mult" ? length_kind::mult
+                                                                         : length_kind::none;
+      e->detail.value = value;
+    }
     return e;
   }
 
   icm_path_element* pin_map_element(const char* map_name, int32_t line,
                                     const char* side = nullptr) {
-    return element<icm_path_element>("Model_pinmap", map_name, line, side);
+    return element<icm_path_element>(path_kind::model_pinmap, map_name, line, side);
   }
 
   icm_path_element* section_element(const char* section_name, int32_t line,
                                     const char* length_kind = "Len", double value = 1.0) {
-    return element<icm_path_element>("Section", section_name, line, length_kind, value);
+    return element<icm_path_element>(path_kind::section, section_name, line, length_kind, value);
   }
 
   // Links the elements through `next` and returns the first.
@@ -200,20 +203,20 @@ class checks_test : public ::testing::Test {
 
   icm_path_element* fork(int32_t line, std::initializer_list<icm_path_element*> members) {
     auto* e = make<icm_path_element>(line);
-    e->kind = name("Fork");
-    e->members = chain(members);
+    e->kind = path_kind::fork;
+    e->detail.members = chain(members);
     return e;
   }
 
   icm_nodal_element* node_map_element(const char* map_name, int32_t line,
                                       const char* side = nullptr) {
-    return element<icm_nodal_element>("Model_nodemap", map_name, line, side);
+    return element<icm_nodal_element>(path_kind::model_nodemap, map_name, line, side);
   }
 
   icm_nodal_element* n_section(const char* section_name, int32_t line,
                                std::initializer_list<const char*> nodes,
                                const char* length_kind = "Mult", double value = 1.0) {
-    auto* e = element<icm_nodal_element>("N_section", section_name, line, length_kind, value);
+    auto* e = element<icm_nodal_element>(path_kind::n_section, section_name, line, length_kind, value);
     std::vector<Name> names;
     for (const char* node : nodes) names.push_back(name(node));
     ctx.records().assign(e->nodes, names);
