@@ -9,9 +9,8 @@ namespace tessary {
 
 namespace {
 
-void check_s_parameter_element(parse_context& ctx, const check_rules& r,
-                               const icm_model* model, const icm_section* section,
-                               const icm_nodal_element* e, int index) {
+void check_s_parameter_element(parse_context& ctx, const check_rules& r, const icm_model* model,
+                               const icm_section* section, const icm_nodal_element* e, int index) {
   const location at_span = e->loc.get();
   const location* at = &at_span;
   const int node_count = static_cast<int>(e->nodes.size());

@@ -109,11 +109,16 @@ enum class path_kind : uint8_t { model_pinmap, section, fork, model_nodemap, n_s
 // The keyword of a path element's line, as the file writes it.
 inline Name keyword_of(path_kind kind) {
   switch (kind) {
-    case path_kind::model_pinmap: return "Model_pinmap";
-    case path_kind::section: return "Section";
-    case path_kind::fork: return "Fork";
-    case path_kind::model_nodemap: return "Model_nodemap";
-    case path_kind::n_section: return "N_section";
+    case path_kind::model_pinmap:
+      return "Model_pinmap";
+    case path_kind::section:
+      return "Section";
+    case path_kind::fork:
+      return "Fork";
+    case path_kind::model_nodemap:
+      return "Model_nodemap";
+    case path_kind::n_section:
+      return "N_section";
   }
   return nullptr;
 }

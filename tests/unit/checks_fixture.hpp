@@ -174,8 +174,9 @@ class checks_test : public ::testing::Test {
       e->detail.side = name_or_null(side_or_length_kind);
     } else {
       const std::string_view length = side_or_length_kind ? side_or_length_kind : "";
-      e->length = length == "Len" ? length_kind::len : length == "Mult" ? length_kind::mult
-                                                                         : length_kind::none;
+      e->length = length == "Len"    ? length_kind::len
+                  : length == "Mult" ? length_kind::mult
+                                     : length_kind::none;
       e->detail.value = value;
     }
     return e;
@@ -216,7 +217,8 @@ class checks_test : public ::testing::Test {
   icm_nodal_element* n_section(const char* section_name, int32_t line,
                                std::initializer_list<const char*> nodes,
                                const char* length_kind = "Mult", double value = 1.0) {
-    auto* e = element<icm_nodal_element>(path_kind::n_section, section_name, line, length_kind, value);
+    auto* e =
+        element<icm_nodal_element>(path_kind::n_section, section_name, line, length_kind, value);
     std::vector<Name> names;
     for (const char* node : nodes) names.push_back(name(node));
     ctx.records().assign(e->nodes, names);
