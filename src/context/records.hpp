@@ -206,7 +206,7 @@ struct icm_model : icm_model_entry {
   double ref_impedance = 0.0;  // 0.0: not given
   Name description = nullptr;
   icm_path_element* tree_path = nullptr;
-  std::vector<icm_nodal_element*> nodal_path;
+  record_list<icm_nodal_element*> nodal_path;
   // Set when a nodal path is stored, also one left empty by error lines: a
   // stored empty path still counts as a path description.
   int32_t has_nodal_path = 0;
@@ -217,7 +217,7 @@ struct icm_model : icm_model_entry {
   int32_t bottom_edge = 0;
   int32_t swath_rows = 0;     // highest row among the swath pins
   int32_t swath_columns = 0;  // highest column among the swath pins
-  std::vector<icm_swath_pin*> swath_pins;
+  record_list<icm_swath_pin*> swath_pins;
   // Set when an [ICM Swath Pin Numbers] list is stored, also an empty one.
   int32_t has_swath_pins = 0;
 };
@@ -246,7 +246,7 @@ struct icm_pin_map {
   int32_t num_of_columns = 0;  // the grammar presets -1
   // Set when a Pin_list is stored, also one whose lines all failed to parse.
   int32_t has_pins = 0;
-  std::vector<icm_pin_entry*> pins;
+  record_list<icm_pin_entry*> pins;
 };
 
 struct icm_node_entry {
@@ -332,7 +332,7 @@ struct icm_section {
   icm_matrix* conductance = nullptr;
   Name file_name = nullptr;
   record_location file_name_loc;  // the name after File_name
-  std::vector<icm_port_entry*> ports;
+  record_list<icm_port_entry*> ports;
 };
 
 struct icm_file {

@@ -135,7 +135,7 @@ void check_node_name(icm_host& h, rule_context& r, int n) {
 // its entries (a stray row or column number of a million, say): listing every
 // absent cell would cost time and output out of all proportion to the input,
 // so only the occupied cells are reported and the missing ones are counted.
-void report_swath_cells(icm_host& h, const location& at, const std::vector<icm_swath_pin*>& pins,
+void report_swath_cells(icm_host& h, const location& at, const record_list<icm_swath_pin*>& pins,
                         int32_t rows, int32_t columns) {
   constexpr int64_t listed_missing_limit = 65536;
   struct cell {
@@ -249,7 +249,7 @@ void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) 
     return;
   }
   // A path left empty by error lines is still the model's path description.
-  take_list(model->nodal_path, *path);
+  take_list(h, model->nodal_path, path);
   model->has_nodal_path = 1;
   constexpr path_kind nodemap = path_kind::model_nodemap;
   constexpr path_kind n_section = path_kind::n_section;
@@ -326,7 +326,7 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
     report_duplicate_keyword(h, at, keyword);
   } else {
     // A list left empty by error lines still counts as given.
-    take_list(model->swath_pins, *pins);
+    take_list(h, model->swath_pins, pins);
     model->has_swath_pins = 1;
     model->swath_rows = 0;
     model->swath_columns = 0;
@@ -598,7 +598,7 @@ void attach_pin_list(icm_host& h, rule_context& r) {
     report_redundant_subparameter(h, at, subparameter);
     return;
   }
-  take_list(map->pins, *pins);
+  take_list(h, map->pins, pins);
   map->has_pins = 1;
 }
 

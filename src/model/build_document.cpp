@@ -96,7 +96,7 @@ void collect_pin_maps(const std::vector<model::tree_element>& path,
   }
 }
 
-std::vector<model::nodal_element> nodal_path(const std::vector<icm_nodal_element*>& elements,
+std::vector<model::nodal_element> nodal_path(const record_list<icm_nodal_element*>& elements,
                                              const targets& t) {
   std::vector<model::nodal_element> path;
   path.reserve(elements.size());

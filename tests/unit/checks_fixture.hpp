@@ -97,6 +97,12 @@ class checks_test : public ::testing::Test {
     return head;
   }
 
+  // Sets a record's list to `items`, in the arena as a parse keeps it.
+  template <class T>
+  void set_list(record_list<T>& list, const std::vector<T>& items) {
+    ctx.records().assign(list, items);
+  }
+
   // An RLGC section of `rows` by `rows` with one diagonal resistance matrix.
   icm_section* rlgc_section(const char* section_name, int32_t line, const char* derivation,
                             int32_t rows) {
@@ -116,12 +122,14 @@ class checks_test : public ::testing::Test {
     s->has_s_parameter = 1;
     s->file_name = name("data.s4p");
     int port = 1;
+    std::vector<icm_port_entry*> ports;
     for (const char* node : port_nodes) {
       auto* p = ctx.records().make<icm_port_entry>();
       p->port = name(std::to_string(port++));
       p->node_name = name(node);
-      s->ports.push_back(p);
+      ports.push_back(p);
     }
+    set_list(s->ports, ports);
     s->has_ports = port_nodes.size() > 0;
     return s;
   }
@@ -130,12 +138,14 @@ class checks_test : public ::testing::Test {
     auto* p = make<icm_pin_map>(line);
     p->name = name(map_name);
     p->pin_order = name(order);
+    std::vector<icm_pin_entry*> entries;
     for (int i = 0; i < pins; ++i) {
       auto* e = ctx.records().make<icm_pin_entry>();
       e->column1 = name(std::to_string(i + 1));
       e->column2 = name("sig" + std::to_string(i + 1));
-      p->pins.push_back(e);
+      entries.push_back(e);
     }
+    set_list(p->pins, entries);
     return p;
   }
 
