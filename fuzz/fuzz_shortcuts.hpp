@@ -18,8 +18,13 @@
 namespace tessary {
 
 // The scanner with no shortcut at all.
-inline constexpr scan_options general_scan = {
-    .blank_runs = false, .plain_numbers = false, .word_runs = false, .row_line_ends = false};
+inline constexpr scan_options general_scan = {.blank_runs = false,
+                                              .plain_numbers = false,
+                                              .word_runs = false,
+                                              .text_runs = false,
+                                              .context_guards = false,
+                                              .node_names = false,
+                                              .row_line_ends = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

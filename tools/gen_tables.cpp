@@ -83,6 +83,7 @@ void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
   write_numbers(out, "int16_t", "actions", t.actions);
   write_numbers(out, "int16_t", "gotos", t.gotos);
   write_numbers(out, "int16_t", "reduce_at_once", t.reduce_at_once);
+  write_numbers(out, "int16_t", "default_reduction", t.default_reduction);
   write_numbers(out, "uint8_t", "rule_length", t.rule_length);
   write_numbers(out, "int16_t", "rule_goto", t.rule_goto);
   const std::vector<int16_t> translation = token_symbols();

@@ -230,10 +230,6 @@ driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
     set_only_counts(static_cast<Severity>(s), !print_filter(verbosity_, static_cast<Severity>(s)));
 }
 
-void driver_sink::count_only(Severity severity) {
-  ++severity_counts_[static_cast<int>(severity)];
-}
-
 void driver_sink::report(const location* loc, Severity severity, const char* format,
                          std::va_list args) {
   store(loc, nullptr, severity, format, args);

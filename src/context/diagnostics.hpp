@@ -50,7 +50,13 @@ class message_sink {
     int s = static_cast<int>(severity);
     return s >= 0 && s < severity_count && only_counted_[s];
   }
-  virtual void count_only(Severity) {}
+  // Counts a report of a severity that is only counted: no call through the
+  // sink, as the traces made for nearly every token come here.
+  void count_only(Severity severity) { ++counted_only_[static_cast<int>(severity)]; }
+  // How many reports of `severity` were only counted.
+  int32_t counted_only(Severity severity) const {
+    return counted_only_[static_cast<int>(severity)];
+  }
   // A report that also names a place in another file; a sink that has no
   // use for the second place reports it as any other.
   virtual void report_related(const location* loc, const related_place& related,
@@ -66,6 +72,7 @@ class message_sink {
 
  private:
   bool only_counted_[severity_count] = {};
+  int32_t counted_only_[severity_count] = {};
 };
 
 // The one reporting operation: counts an ERROR for the parse context, then
@@ -130,7 +137,6 @@ class driver_sink final : public message_sink {
 
   void report(const location* loc, Severity severity, const char* format,
               std::va_list args) override;
-  void count_only(Severity severity) override;
   void report_related(const location* loc, const related_place& related, Severity severity,
                       const char* format, std::va_list args) override;
 
@@ -139,7 +145,9 @@ class driver_sink final : public message_sink {
   void flush_sorted();
 
   int verbosity() const { return verbosity_; }
-  int32_t count(Severity s) const { return severity_counts_[static_cast<int>(s)]; }
+  int32_t count(Severity s) const {
+    return severity_counts_[static_cast<int>(s)] + counted_only(s);
+  }
 
  private:
   // A report kept for sorted printing; its text lives in `texts_`.

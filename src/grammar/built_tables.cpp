@@ -1,5 +1,6 @@
 #include "grammar/built_tables.hpp"
 
+#include "grammar/terminal_set.hpp"
 
 namespace tessary {
 
@@ -7,12 +8,14 @@ namespace {
 #include "grammar_tables_data.inc"
 
 // A view of the constant data itself: nothing is copied, and a run touches
-// only the parts of the tables it uses.
+// only the parts of the tables it uses.  The terminals are named from
+// constant data too, so that a syntax error's message needs no full tables.
 template <class Data>
 engine_view view_of_data() {
   return {Data::actions,           Data::gotos,           Data::reduce_at_once,
           Data::rule_length,       Data::rule_goto,       Data::terminal_count,
-          Data::nonterminal_count, Data::accepting_state, Data::translation};
+          Data::nonterminal_count, Data::accepting_state, Data::translation,
+          Data::default_reduction, icm_terminal_name};
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 // its section.  Every ICM 1.1 rule that no edit names is taken over with its
 // action unchanged, in its place, so the order (which the table builder
 // depends on) is that of the ICM 1.1 list.
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "grammar/built_tables.hpp"
+#include "grammar/icm11_rule_list.hpp"
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
-#include "grammar/terminal_set.hpp"
 
 namespace tessary {
 
@@ -20,21 +21,25 @@ namespace {
 using rule = grammar_rule<icm_host>;
 using rule_action = void (*)(icm_host&, rule_context&);
 
+// The edits and the list they make are constant expressions, so that the
+// build takes the ICM 1.0 actions by rule from them.
+//
 // ICM 1.1 rules `first` to `last` (numbered as in the ICM 1.1 grammar, rule 1
 // first), whose first has the left side `lhs`, become: the same production
 // with `action` when one is given, else the `replacement` rules (none: the
-// rules are left out).
+// rules are left out).  (A constant expression may not ask whether a
+// function's address is null, hence the optional.)
 struct rule_edit {
   std::size_t first;
   std::size_t last;
   std::string_view lhs;
-  rule_action action = nullptr;
+  std::optional<rule_action> action = std::nullopt;
   std::vector<rule> replacement = {};
 };
 
 // The eight rules of one matrix per RLGC keyword, in place of the
 // representations with and without [Frequency].
-std::vector<rule> single_matrix_rules() {
+constexpr std::vector<rule> single_matrix_rules() {
   return {
       {"rlgc_matrix", {"RESISTANCE_MATRIX", "matrix"}, name_matrix_chain},
       {"rlgc_matrix", {"INDUCTANCE_MATRIX", "matrix"}, name_matrix_chain},
@@ -56,7 +61,7 @@ std::vector<rule> single_matrix_rules() {
 }
 
 // In ascending order of `first`, without overlaps.
-std::vector<rule_edit> icm10_edits() {
+constexpr std::vector<rule_edit> icm10_edits() {
   std::vector<rule_edit> edits;
   edits.push_back({14, 15, "optional_text_string"});
   edits.push_back({41, 41, "header_body", icm_version_v10});
@@ -68,17 +73,15 @@ std::vector<rule_edit> icm10_edits() {
       {150,
        150,
        "section_end",
-       nullptr,
+       std::nullopt,
        {{"section_end", {"END_ICM_SECTION", "text_string", "newline"}, end_section_argument}}});
   edits.push_back({151, 151, "section_part", close_section_v10});
   edits.push_back({157, 157, "section_body", attach_rlgc_matrix_v10});
-  edits.push_back({166, 193, "rlgc_matrix", nullptr, single_matrix_rules()});
+  edits.push_back({166, 193, "rlgc_matrix", std::nullopt, single_matrix_rules()});
   return edits;
 }
 
-}  // namespace
-
-std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
+constexpr std::vector<rule> icm10_rule_list(const std::vector<rule>& icm11) {
   std::vector<rule> out;
   out.reserve(icm11.size());
   std::size_t next = 1;  // the next ICM 1.1 rule to take over
@@ -93,7 +96,7 @@ std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
     take_until(edit.first);
     if (edit.action) {
       out.push_back(icm11[edit.first - 1]);
-      out.back().action = edit.action;
+      out.back().action = *edit.action;
     } else {
       for (auto& r : edit.replacement) out.push_back(std::move(r));
     }
@@ -103,9 +106,23 @@ std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
   return out;
 }
 
+constexpr std::size_t icm10_count = icm10_rule_list(icm_rule_list::icm11()).size();
+constexpr auto icm10_actions =
+    actions_by_rule<icm10_count>(icm10_rule_list(icm_rule_list::icm11()));
+
+std::vector<rule> made_icm10_rules() {
+  return icm10_rule_list(icm_rule_list::icm11());
+}
+
+}  // namespace
+
+std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
+  return icm10_rule_list(icm11);
+}
+
 const grammar<icm_host>& icm10_grammar() {
-  static const grammar<icm_host> g(icm_terminal_names(), "icm", icm10_rules(icm11_rules()),
-                                   icm_translate_token, built_icm10_tables());
+  static const grammar<icm_host> g =
+      icm_grammar_of(built_icm10_tables(), icm10_actions, made_icm10_rules);
   return g;
 }
 

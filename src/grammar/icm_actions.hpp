@@ -47,11 +47,48 @@ struct path_chain {
   icm_path_element* fork = nullptr;
 };
 
+// The row numbers a matrix has taken.  While each one follows the one before
+// it, the first and the count say which they are; a number out of that
+// order puts them all in a set.
+class taken_rows {
+ public:
+  bool contains(int32_t row) const {
+    if (scattered_) return set_.count(row) != 0;
+    return count_ > 0 && row >= first_ && int64_t{row} < int64_t{first_} + count_;
+  }
+  void insert(int32_t row) {
+    if (!scattered_) {
+      if (count_ == 0) first_ = row;
+      if (int64_t{row} == int64_t{first_} + count_) {
+        ++count_;
+        return;
+      }
+      if (contains(row)) return;
+      scattered_ = true;
+      for (int64_t r = first_; r < int64_t{first_} + count_; ++r)
+        set_.insert(static_cast<int32_t>(r));
+    }
+    set_.insert(row);
+  }
+  void clear() {
+    first_ = 0;
+    count_ = 0;
+    scattered_ = false;
+    set_.clear();
+  }
+
+ private:
+  int32_t first_ = 0;
+  int64_t count_ = 0;
+  bool scattered_ = false;
+  std::unordered_set<int32_t> set_;
+};
+
 // The values of a matrix in input order, with the row numbers taken so far
 // and the spans of the rows.
 struct matrix_values {
   std::vector<icm_matrix_entry> entries;
-  std::unordered_set<int32_t> rows;
+  taken_rows rows;
   std::vector<icm_matrix_row> row_lines;  // only when the records are retained
 };
 

@@ -425,6 +425,18 @@ void note_row_line(icm_host& h, matrix_values& values, const location& at, int32
         {span_between(at, h.row_end), row, values.entries.size() - count, count});
 }
 
+// A full matrix of n pins lists n values in its first row and n(n+1)/2 in
+// all, a banded one fewer: a full or banded matrix's list gets room for that
+// many after its first row (up to 1024 values in it), so that it neither
+// grows by doubling nor is copied when the matrix is complete.  Room only:
+// what the list holds is the same either way.
+void reserve_triangle(std::vector<icm_matrix_entry>& entries, const matrix_row& first) {
+  constexpr std::size_t widest = 1024;
+  const std::size_t n = entries.size();
+  if (first.first_column == 0 || n > widest) return;
+  entries.reserve(n * (n + 1) / 2);
+}
+
 }  // namespace
 
 void first_row(icm_host& h, rule_context& r) {
@@ -436,6 +448,7 @@ void first_row(icm_host& h, rule_context& r) {
     if (row->entries.front().row != 1)
       icm_report(h.ctx, Severity::Error, &r.loc(1), "Expected '[Row] 1'.");
     values->entries.swap(row->entries);
+    reserve_triangle(values->entries, *row);
     values->rows.insert(row->row);
     note_row_line(h, *values, r.loc(1), row->row, values->entries.size());
   }
@@ -452,7 +465,7 @@ void merge_row(icm_host& h, rule_context& r) {
     return;
   }
   if (!values->entries.empty()) {
-    if (values->rows.count(row->row)) {
+    if (values->rows.contains(row->row)) {
       icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate '[Row] %d'.", row->row);
       give_back(h, row);
       return;
@@ -536,12 +549,12 @@ void append_normal_value(matrix_row& row, double value) {
 // normal_entry: normal_entry real_number real_number_hint.
 //
 // The numbers that follow on the row are taken here while the scanner can
-// take each one at once (scan_take_number_ahead), each as the parse would:
+// take each one at once (scan_take_numbers_ahead), each as the parse would:
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
-// A line end with such a number after it is taken too
-// (scan_take_line_end_ahead): from this state the END_OF_LINE is shifted
+// A line end with such a number after it is taken too (by the same
+// call): from this state the END_OF_LINE is shifted
 // and reduces newline, the trailing real_number_hint (the hint again) and
 // normal_entry: normal_entry newline real_number_hint, none of which has an
 // action to run but the hint, and the number after it goes as above.
@@ -557,23 +570,19 @@ void normal_row_value(icm_host& h, rule_context& r) {
   if (!r.between_tokens()) return;
   Scanner& scanner = h.scanner();
   constexpr int number_hint = static_cast<int>(value_hint::number);
-  bool taken = false;
-  double value = 0;
-  for (;;) {
-    if (!scanner.scan_take_number_ahead()) {
-      if (!scanner.scan_take_line_end_ahead()) break;
-      scanner.scan_set_hint(number_hint);
-      if (!scanner.scan_take_number_ahead())
-        throw internal_fault("a row's number after its line end was not taken");
+  // Each number converted with its reports, the hint set again, appended.
+  struct row_numbers final : number_receiver {
+    row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
+    void take(const number_digits& digits, Name text, const location& where) override {
+      value = real_number_value(h, digits, text, where);
+      append_normal_value(row, value);
     }
-    taken = true;
-    const location& number = scanner.token_location();
-    value = real_number_value(h, scanner.taken_number_digits(), scanner.token_value().text(),
-                              number);
-    scanner.scan_set_hint(number_hint);
-    append_normal_value(*row, value);
-  }
-  if (!taken) return;
+    icm_host& h;
+    matrix_row& row;
+    double value = 0;
+  } numbers(h, *row);
+  if (scanner.scan_take_numbers_ahead(number_hint, numbers) == 0) return;
+  const double value = numbers.value;
   const location& number = scanner.token_location();
   r.value(2).set_real(value);
   r.loc(2) = number;

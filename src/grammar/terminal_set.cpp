@@ -33,18 +33,40 @@ static_assert(first_character_symbol + static_cast<int32_t>(character_tokens.siz
               icm_terminal_count);
 static_assert(translation['('] == 103 && translation[')'] == 104);
 
+// The names of the single-character tokens: the character between single
+// quotes, a backslash doubled; each in a slot of five, its length first.
+constexpr std::size_t quoted_slot = 5;
+constexpr auto quoted_names = [] {
+  std::array<char, character_tokens.size() * quoted_slot> text{};
+  for (std::size_t i = 0; i < character_tokens.size(); ++i) {
+    char* slot = &text[i * quoted_slot];
+    const char c = character_tokens[i];
+    const bool doubled = c == '\\';
+    slot[0] = doubled ? 4 : 3;
+    slot[1] = '\'';
+    slot[2] = c;
+    slot[3] = doubled ? c : '\'';
+    slot[4] = '\'';
+  }
+  return text;
+}();
+
 }  // namespace
 
+std::string_view icm_terminal_name(int32_t symbol) {
+  constexpr std::string_view first[] = {"$end", "error", "$undefined"};
+  if (symbol < 0 || symbol >= icm_terminal_count) return {};
+  if (symbol < 3) return first[symbol];
+  if (symbol < first_character_symbol) return token_names[symbol - 3];
+  const char* slot = &quoted_names[static_cast<std::size_t>(symbol - first_character_symbol) *
+                                   quoted_slot];
+  return {slot + 1, static_cast<std::size_t>(slot[0])};
+}
+
 std::vector<std::string> icm_terminal_names() {
-  std::vector<std::string> names = {"$end", "error", "$undefined"};
-  for (const char* name : token_names) names.emplace_back(name);
-  for (char c : character_tokens) {
-    std::string quoted = "'";
-    quoted += c;
-    if (c == '\\') quoted += c;
-    quoted += '\'';
-    names.push_back(std::move(quoted));
-  }
+  std::vector<std::string> names;
+  for (int32_t symbol = 0; symbol < icm_terminal_count; ++symbol)
+    names.emplace_back(icm_terminal_name(symbol));
   return names;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessary {
@@ -16,8 +17,10 @@ namespace tessary {
 inline constexpr int32_t icm_terminal_count = 105;
 inline constexpr int32_t icm_undefined_symbol = 2;
 
-// The names of symbols 0 to 104, in symbol order.
+// The names of symbols 0 to 104, in symbol order; the name of one symbol
+// (empty for a number outside the set), from constant data.
 std::vector<std::string> icm_terminal_names();
+std::string_view icm_terminal_name(int32_t symbol);
 
 // Token code -> terminal symbol: 0 or below is `$end`, 256 is `error`, the
 // token codes and character codes of the set their symbols, anything else

@@ -69,32 +69,44 @@ double reported_real(icm_host& h, const real_conversion& c, Name text, const loc
   return c.value;
 }
 
+// A short form converts by short_decimal_value both here and in
+// convert_real_text, from the same digits and power of ten.
+real_conversion converted_number(const number_digits& digits, Name text) {
+  real_conversion c;
+  if (!digits.short_form ||
+      !short_decimal_value(digits.digits, digits.scale, digits.negative, c.value))
+    return convert_real_text(text);
+  c.converted = c.complete = true;
+  return c;
+}
+
+// The conversion of a NUMBER's text, from the digits the scanner read when
+// it still holds them.
+real_conversion converted_number(icm_host& h, Name text) {
+  const number_digits* digits = h.scanner().digits_of(text);
+  return digits ? converted_number(*digits, text) : convert_real_text(text);
+}
+
 }  // namespace
 
 double real_number_value(icm_host& h, Name text, const location& where) {
   return reported_real(h, convert_real_text(text), text, where);
 }
 
-// A short form converts by short_decimal_value both here and in
-// convert_real_text, from the same digits and power of ten.
 double real_number_value(icm_host& h, const number_digits& digits, Name text,
                          const location& where) {
-  real_conversion c;
-  if (!digits.short_form ||
-      !short_decimal_value(digits.digits, digits.scale, digits.negative, c.value))
-    return real_number_value(h, text, where);
-  c.converted = c.complete = true;
-  return reported_real(h, c, text, where);
+  return reported_real(h, converted_number(digits, text), text, where);
 }
 
 void take_real_number(icm_host& h, rule_context& r) {
-  r.result().set_real(real_number_value(h, text_at(r, 2), r.loc(2)));
+  Name text = text_at(r, 2);
+  r.result().set_real(reported_real(h, converted_number(h, text), text, r.loc(2)));
   r.span() = r.loc(2);
 }
 
 void take_integer(icm_host& h, rule_context& r) {
   Name t = text_at(r, 2);
-  real_conversion c = convert_real_text(t);
+  real_conversion c = converted_number(h, t);
   int32_t value = clamp_to_int32(c.value);
   if (!c.complete)
     icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not an integer number.", t);

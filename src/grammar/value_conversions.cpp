@@ -9,29 +9,6 @@ namespace tessary {
 
 namespace {
 
-// The exact powers of ten of a double.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-}  // namespace
-
-bool short_decimal_value(uint64_t digits, int scale, bool negative, double& value) {
-  if (digits > (uint64_t{1} << 53)) return false;
-  if (digits == 0) {
-    value = negative ? -0.0 : 0.0;
-    return true;
-  }
-  for (; scale < -22 && digits % 10 == 0; ++scale) digits /= 10;
-  if (scale < -22 || scale > 22) return false;
-  double v = static_cast<double>(static_cast<int64_t>(digits));
-  v = scale < 0 ? v / exact_powers_of_ten[-scale] : v * exact_powers_of_ten[scale];
-  value = negative ? -v : v;
-  return true;
-}
-
-namespace {
-
 // A decimal text [-]digits[.digits][(e|E)[+|-]digits] of at most 19 digits
 // and at most four exponent digits, read into its digits and power of ten
 // for short_decimal_value.  False for any other text.

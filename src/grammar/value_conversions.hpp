@@ -24,8 +24,26 @@ real_conversion convert_real_text(const char* text);
 // at most 2^53 and the power, once trailing zeros of the digits have been
 // moved into it, lies within 22 either way: both are exact doubles, so one
 // multiplication or division rounds the value correctly, as the C library's
-// reading does.  False, with `value` untouched, otherwise.
-bool short_decimal_value(uint64_t digits, int scale, bool negative, double& value);
+// reading does.  False, with `value` untouched, otherwise.  Inline: the
+// rows of a matrix convert every number by it.
+inline bool short_decimal_value(uint64_t digits, int scale, bool negative, double& value) {
+  // The exact powers of ten of a double.
+  static constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                   1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
+                                                   1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits > (uint64_t{1} << 53)) return false;
+  if (digits == 0) {
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
+  for (; scale < -22 && digits % 10 == 0; ++scale) digits /= 10;
+  if (scale < -22 || scale > 22) return false;
+  double v = static_cast<double>(static_cast<int64_t>(digits));
+  v = scale < 0 ? v / exact_powers_of_ten[-scale] : v * exact_powers_of_ten[scale];
+  value = negative ? -v : v;
+  return true;
+}
 
 // Truncates toward zero into the 32-bit range: values beyond it (infinities
 // included) become the nearest limit, NaN becomes 0.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
 
 namespace tessary {
 
@@ -20,21 +21,18 @@ engine_tables::cell to_cell(int64_t value) {
   return static_cast<engine_tables::cell>(value);
 }
 
-}  // namespace
-
 /*
 ** "syntax error, unexpected X", followed by the expected terminals when
 ** fewer than five have an action of their own in the state (`error` not
-** counted), in symbol order.
+** counted), in symbol order.  `own(t)` says whether terminal t has one,
+** `name(s)` names symbol s.
 */
-std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32_t lookahead) {
+template <class Own, class Name>
+std::string expecting_message(int32_t terminal_count, int32_t lookahead, Own own, Name name) {
   std::array<int32_t, listed_expected_limit> expected{};
   std::size_t count = 0;
-  for (int32_t t = 0; t < tables.terminal_count && count < listed_expected_limit; ++t)
-    if (t != error_symbol && tables.has_own_action(state, t)) expected[count++] = t;
-  auto name = [&](int32_t symbol) -> const std::string& {
-    return tables.symbol_names[static_cast<std::size_t>(symbol)];
-  };
+  for (int32_t t = 0; t < terminal_count && count < listed_expected_limit; ++t)
+    if (t != error_symbol && own(t)) expected[count++] = t;
   std::string text = "syntax error, unexpected ";
   text += name(lookahead);
   if (count < listed_expected_limit) {
@@ -44,6 +42,33 @@ std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32
     }
   }
   return text;
+}
+
+}  // namespace
+
+std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32_t lookahead) {
+  return expecting_message(
+      tables.terminal_count, lookahead,
+      [&](int32_t t) { return tables.has_own_action(state, t); },
+      [&](int32_t symbol) -> const std::string& {
+        return tables.symbol_names[static_cast<std::size_t>(symbol)];
+      });
+}
+
+// A dense cell holds a shift, the state's own reduction, or else its default
+// reduction or the error: the terminal has an action of its own unless the
+// cell is the error or the default.
+std::string syntax_error_message(const engine_view& run, int32_t state, int32_t lookahead) {
+  const auto s = static_cast<std::size_t>(state);
+  const int32_t fallback = run.default_reduction[s];
+  const int16_t* cells = &run.actions[s * static_cast<std::size_t>(run.terminal_count)];
+  return expecting_message(
+      run.terminal_count, lookahead,
+      [&](int32_t t) {
+        const int32_t cell = cells[t];
+        return cell >= 0 || (cell != engine_tables::error_cell && -cell - 1 != fallback);
+      },
+      run.terminal_name);
 }
 
 engine_tables make_engine_tables(const lalr_tables& tables) {
@@ -56,9 +81,13 @@ engine_tables make_engine_tables(const lalr_tables& tables) {
   t.terminal_count = tables.terminal_count;
   t.accepting_state = tables.accepting_state;
   t.nonterminal_count = static_cast<int32_t>(nonterminals);
-  for (std::size_t s = 0; s < states; ++s)
+  for (std::size_t s = 0; s < states; ++s) {
     t.reduce_at_once.push_back(tables.reads_lookahead[s] ? engine_tables::reads_lookahead
                                                          : to_cell(tables.default_reduction[s]));
+    t.default_reduction.push_back(tables.default_reduction[s] == lalr_tables::no_rule
+                                      ? engine_tables::no_default
+                                      : to_cell(tables.default_reduction[s]));
+  }
   for (int32_t length : tables.rule_length) {
     if (length < 0 || length > UINT8_MAX)
       throw std::length_error("rule too long for the parse loop's tables");

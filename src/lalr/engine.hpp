@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,11 +57,13 @@ struct engine_tables {
   using cell = int16_t;
   static constexpr cell error_cell = INT16_MIN;
   static constexpr cell reads_lookahead = -1;  // in reduce_at_once
+  static constexpr cell no_default = -1;       // in default_reduction
   // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
   // reduction by rule -v - 1, or error_cell.
   std::vector<cell> actions;
   std::vector<cell> gotos;           // [state * nonterminal_count + nonterminal]
   std::vector<cell> reduce_at_once;  // by state: the rule, or reads_lookahead
+  std::vector<cell> default_reduction;  // by state: the rule, or no_default
   std::vector<uint8_t> rule_length;  // by rule
   std::vector<cell> rule_goto;       // by rule: the left side as a nonterminal index
   int32_t terminal_count = 0;
@@ -73,7 +76,9 @@ engine_tables make_engine_tables(const lalr_tables& tables);
 // The same tables as the loop reads them, wherever they are kept: in an
 // engine_tables, or in constant data that the build derived.  Constant data
 // may also map token codes 0 .. translation.size() - 1 to their symbols, as
-// the grammar's token translation does; other codes go to the translation.
+// the grammar's token translation does (other codes go to the translation),
+// and name the terminals: with the names and the default reductions a
+// syntax error's message needs no full tables.
 struct engine_view {
   std::span<const int16_t> actions;
   std::span<const int16_t> gotos;
@@ -84,12 +89,15 @@ struct engine_view {
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
   std::span<const int16_t> translation;
+  std::span<const int16_t> default_reduction;
+  std::string_view (*terminal_name)(int32_t symbol) = nullptr;
 };
 
 inline engine_view view_of(const engine_tables& t) {
   return {t.actions,           t.gotos,           t.reduce_at_once,
           t.rule_length,       t.rule_goto,       t.terminal_count,
-          t.nonterminal_count, t.accepting_state, {}};
+          t.nonterminal_count, t.accepting_state, {},
+          t.default_reduction, nullptr};
 }
 
 // Where a parse finds a grammar's full tables, which only a syntax error's
@@ -104,6 +112,9 @@ struct full_tables {
 // fewer than five have an action of their own in `state` (`error` not
 // counted), in symbol order.  Throws std::bad_alloc.
 std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32_t lookahead);
+// The same message from the loop's tables, which must have the default
+// reductions and the terminal names.
+std::string syntax_error_message(const engine_view& run, int32_t state, int32_t lookahead);
 
 // What a reduction runs: whether `rule` has an action, and the action.  A
 // rule without one keeps $1 as its value and its span as the engine starts
@@ -177,6 +188,7 @@ class engine_run : public engine_control {
         reduce_at_once_(run.reduce_at_once.data()),
         rule_length_(run.rule_length.data()),
         rule_goto_(run.rule_goto.data()),
+        messages_(run.terminal_name && !run.default_reduction.empty() ? &run : nullptr),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
         nonterminal_count_(static_cast<std::size_t>(run.nonterminal_count)),
         translation_(run.translation.data()),
@@ -225,6 +237,8 @@ class engine_run : public engine_control {
   const int16_t* reduce_at_once_;
   const uint8_t* rule_length_;
   const int16_t* rule_goto_;
+  // The tables that word a syntax error's message, when they can.
+  const engine_view* messages_;
   std::size_t terminal_count_;
   std::size_t nonterminal_count_;
   const int16_t* translation_;
@@ -402,12 +416,14 @@ auto engine_run<Tokens, Reports, Actions>::syntax_error() -> step {
 template <class Tokens, class Reports, class Actions>
 void engine_run<Tokens, Reports, Actions>::report_syntax_error() {
   const location where = tokens_.token_location();
-  // Tables that are built now and find no memory end the check as
+  const auto state = static_cast<int32_t>(state_);
+  // Full tables that are built now and find no memory end the check as
   // exhausted memory anywhere does.
-  const lalr_tables& tables = tables_();
+  const lalr_tables* tables = messages_ ? nullptr : &tables_();
   std::string text;
   try {
-    text = syntax_error_message(tables, static_cast<int32_t>(state_), lookahead_);
+    text = messages_ ? syntax_error_message(*messages_, state, lookahead_)
+                     : syntax_error_message(*tables, state, lookahead_);
   } catch (const std::bad_alloc&) {
     reports_.error(where, "syntax error; also virtual memory exhausted");
     return;
@@ -436,25 +452,64 @@ parse_outcome run_parser(const lalr_tables& tables, const engine_tables& run,
   return run_parser(given, view_of(run), translate, tokens, reports, actions);
 }
 
+// What the build derived from a grammar's rule list and compiled in, so that
+// a run builds no rule list at all: the parse loop's tables, and the rule
+// actions by rule number (rule 0, the accept rule, has none), which a
+// constant expression takes from the rule list (actions_by_rule).  The
+// terminal names and the rule list itself are made by the two calls only
+// when the full tables are first needed.
+template <class Host>
+struct built_grammar {
+  using action_type = void (*)(Host&, rule_context&);
+  engine_view run;
+  std::span<const action_type> actions;
+  std::vector<std::string> (*terminals)() = nullptr;
+  std::vector<grammar_rule<Host>> (*rules)() = nullptr;
+};
+
+// The actions of `rules` by rule number, rule 0 without one, for the
+// `Count` rules of a rule list that a constant expression gives.  A list of
+// another length is refused (in a constant expression: not compiled).
+template <std::size_t Count, class Host>
+constexpr std::array<void (*)(Host&, rule_context&), Count + 1> actions_by_rule(
+    const std::vector<grammar_rule<Host>>& rules) {
+  if (rules.size() != Count) throw std::length_error("rule list of another length");
+  std::array<void (*)(Host&, rule_context&), Count + 1> actions{};
+  for (std::size_t r = 0; r < Count; ++r) actions[r + 1] = rules[r].action;
+  return actions;
+}
+
 // A grammar as an ordered rule list with named actions.  The parse loop's
-// tables are either given (derived from the same rules when the program was
-// built) or built from the list when the grammar is made; the full tables
-// are built from the list on their first use (a syntax error's message, a
-// look at the automaton).  A failure to build them (exhausted memory) leaves
-// as an ordinary exception; a grammar kept in a function-local static is
-// then made again on next use, and full tables are tried again on next use.
+// tables are either given with the actions by rule (derived from the same
+// rules when the program was built: see built_grammar) or built from the
+// list when the grammar is made; the full tables are built from the list on
+// their first use (a look at the automaton, or a syntax error's message when
+// the loop's tables name no terminals), and a built grammar makes its rule
+// list only then.  A failure to build them
+// (exhausted memory) leaves as an ordinary exception; a grammar kept in a
+// function-local static is then made again on next use, and full tables are
+// tried again on next use.
 template <class Host>
 class grammar {
  public:
+  using action_type = void (*)(Host&, rule_context&);
+
+  // Tables derived from `rules` now, or the `built` ones (which must come
+  // from the same rules).
   grammar(std::vector<std::string> terminals, std::string start,
           std::vector<grammar_rule<Host>> rules, token_translation translate,
           std::optional<engine_view> built = std::nullopt);
+  // Everything the loop needs from `built`; no rule list is made.
+  grammar(std::string start, const built_grammar<Host>& built, token_translation translate);
   grammar(const grammar&) = delete;
   grammar& operator=(const grammar&) = delete;
 
   const lalr_tables& tables() const;
   const engine_view& run_tables() const { return run_tables_; }
-  const std::vector<grammar_rule<Host>>& rules() const { return rules_; }
+  // The rule list, made on the first call for a built grammar.
+  const std::vector<grammar_rule<Host>>& rules() const;
+  // The action of every rule by number, rule 0 none.
+  std::span<const action_type> actions() const { return action_of_rule_; }
 
   template <token_source Tokens, error_reporter Reports>
   parse_outcome parse(Tokens& tokens, Reports& reports, Host& host) const {
@@ -467,7 +522,6 @@ class grammar {
   }
 
  private:
-  using action_type = void (*)(Host&, rule_context&);
   // The actions by rule number, straight from the reduction.
   struct host_actions {
     const action_type* by_rule;
@@ -475,13 +529,22 @@ class grammar {
     bool has_action(int rule) const { return by_rule[rule] != nullptr; }
     void operator()(int rule, rule_context& r) const { by_rule[rule](*host, r); }
   };
+  // The terminal names and the rule list, made once when they were not given.
+  struct definition {
+    std::vector<std::string> terminals;
+    std::vector<grammar_rule<Host>> rules;
+  };
+  const definition& defined() const;
   lalr_tables build_tables() const;
 
-  std::vector<std::string> terminals_;
   std::string start_;
-  std::vector<grammar_rule<Host>> rules_;
-  std::vector<action_type> action_of_rule_;  // [rule]; rule 0 has none
   token_translation translate_;
+  std::vector<std::string> (*make_terminals_)() = nullptr;
+  std::vector<grammar_rule<Host>> (*make_rules_)() = nullptr;
+  mutable std::once_flag defined_once_;
+  mutable definition definition_;
+  std::vector<action_type> own_actions_;  // when the actions come from the rules
+  std::span<const action_type> action_of_rule_;
   engine_tables derived_;  // when no built tables were given
   engine_view run_tables_;
   mutable std::once_flag tables_built_;
@@ -492,13 +555,12 @@ template <class Host>
 grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
                        std::vector<grammar_rule<Host>> rules, token_translation translate,
                        std::optional<engine_view> built)
-    : terminals_(std::move(terminals)),
-      start_(std::move(start)),
-      rules_(std::move(rules)),
-      translate_(translate) {
-  action_of_rule_.reserve(rules_.size() + 1);
-  action_of_rule_.push_back(nullptr);
-  for (const auto& r : rules_) action_of_rule_.push_back(r.action);
+    : start_(std::move(start)), translate_(translate) {
+  definition_ = {std::move(terminals), std::move(rules)};
+  own_actions_.reserve(definition_.rules.size() + 1);
+  own_actions_.push_back(nullptr);
+  for (const auto& r : definition_.rules) own_actions_.push_back(r.action);
+  action_of_rule_ = own_actions_;
   if (built) {
     run_tables_ = *built;
   } else {
@@ -508,11 +570,37 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
 }
 
 template <class Host>
+grammar<Host>::grammar(std::string start, const built_grammar<Host>& built,
+                       token_translation translate)
+    : start_(std::move(start)),
+      translate_(translate),
+      make_terminals_(built.terminals),
+      make_rules_(built.rules),
+      action_of_rule_(built.actions),
+      run_tables_(built.run) {}
+
+template <class Host>
+auto grammar<Host>::defined() const -> const definition& {
+  if (!make_rules_) return definition_;  // given when the grammar was made
+  std::call_once(defined_once_, [this] {
+    definition made{make_terminals_(), make_rules_()};
+    definition_ = std::move(made);
+  });
+  return definition_;
+}
+
+template <class Host>
+const std::vector<grammar_rule<Host>>& grammar<Host>::rules() const {
+  return defined().rules;
+}
+
+template <class Host>
 lalr_tables grammar<Host>::build_tables() const {
+  const definition& given = defined();
   grammar_definition definition;
-  definition.terminals = terminals_;
+  definition.terminals = given.terminals;
   definition.start = start_;
-  for (const auto& r : rules_) {
+  for (const auto& r : given.rules) {
     definition_rule sr;
     sr.lhs = std::string(r.lhs);
     for (auto s : r.rhs) sr.rhs.emplace_back(s);

@@ -1,6 +1,8 @@
 #include "scanner/patterns.hpp"
 
-#include <cstring>
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 #include "scanner/vocabulary.hpp"
 
@@ -14,15 +16,95 @@ match_span span(int64_t shortest, int64_t longest, int64_t context = 0) {
   return {shortest, longest, context};
 }
 
-int lower(int c) {
+constexpr int lower(int c) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
 }
 
-// How many characters of `cls` follow from `from` on.
+// How many characters of `cls` follow from `from` on.  The characters held
+// are looked at in place; the stream is read only when the run reaches
+// their end, as a look at each character in turn would read it.
 int64_t run_from(scan_buffer& in, int64_t from, uint32_t cls) {
-  int64_t n = from;
-  while (has_class(in.peek(static_cast<std::size_t>(n)), cls)) ++n;
-  return n - from;
+  const std::string_view held = in.held();
+  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  auto n = static_cast<std::size_t>(from);
+  while (n < held.size() && (char_classes[p[n]] & cls) != 0) ++n;
+  if (n < held.size()) return static_cast<int64_t>(n) - from;
+  while (has_class(in.peek(n), cls)) ++n;
+  return static_cast<int64_t>(n) - from;
+}
+
+// A byte as a keyword's text compares it: letters in lower case, "_" as the
+// blank it may stand for.
+constexpr std::array<unsigned char, 256> make_keyword_folding() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c == '_' ? ' ' : lower(c));
+  return t;
+}
+constexpr std::array<unsigned char, 256> keyword_folding = make_keyword_folding();
+
+// A byte in lower case, as a subparameter's name compares it.
+constexpr std::array<unsigned char, 256> make_lower_case() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(lower(c));
+  return t;
+}
+constexpr std::array<unsigned char, 256> lower_case = make_lower_case();
+
+// A word to compare the input with, folded as the input will be, with its
+// length.
+struct folded_word {
+  std::array<unsigned char, 32> text{};
+  std::size_t length = 0;
+};
+
+template <std::size_t N, class Entry, class Text>
+constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text text_of,
+                                                const std::array<unsigned char, 256>& folding) {
+  std::array<folded_word, N> words{};
+  for (std::size_t w = 0; w < N; ++w) {
+    const char* text = text_of(entries[w]);
+    std::size_t i = 0;
+    for (; text[i]; ++i) {
+      // No canonical text holds "_" where "_" and a blank compare alike, nor
+      // outgrows the room.
+      if ((&folding == &keyword_folding && text[i] == '_') || i + 1 >= words[w].text.size())
+        throw "a word that does not fold";
+      words[w].text[i] = folding[static_cast<unsigned char>(text[i])];
+    }
+    words[w].length = i;
+  }
+  return words;
+}
+
+constexpr auto folded_keywords = fold_words(
+    keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding);
+constexpr auto folded_subparameters = fold_words(
+    subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case);
+
+// Whether the characters at the position spell `word` once folded.  When all
+// of its length is held the bytes are compared in place; otherwise one by
+// one up to the first that differs, so the stream is read as far as the
+// comparison can still succeed.
+bool spells_folded(scan_buffer& in, const folded_word& word,
+                   const std::array<unsigned char, 256>& folding) {
+  const std::string_view held = in.held();
+  if (held.size() >= word.length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+    // The last character first: words of another length mostly differ
+    // there.
+    if (word.length > 0 && folding[p[word.length - 1]] != word.text[word.length - 1]) return false;
+    for (std::size_t i = 0; i + 1 < word.length; ++i)
+      if (folding[p[i]] != word.text[i]) return false;
+    return true;
+  }
+  for (std::size_t i = 0; i < word.length; ++i) {
+    const int c = in.peek(i);
+    if (c == scan_buffer::end_of_data || folding[static_cast<std::size_t>(c)] != word.text[i])
+      return false;
+  }
+  return true;
 }
 
 // Whether the input from `from` on spells `word`, letters in either case.
@@ -55,15 +137,13 @@ match_span match_run(scan_buffer& in, int arg) {
   return n > 0 ? span(1, n) : none;
 }
 
+// A blank in the canonical text matches a blank or "_", any other character
+// itself in either case: both fold to the same byte.
 match_span match_keyword(scan_buffer& in, int arg) {
-  const char* canonical = keywords[arg].canonical;
-  int64_t i = 0;
-  for (; canonical[i]; ++i) {
-    int c = in.peek(static_cast<std::size_t>(i));
-    bool ok = canonical[i] == ' ' ? (c == ' ' || c == '_') : lower(c) == lower(canonical[i]);
-    if (!ok) return none;
-  }
-  return span(i, i);
+  const folded_word& k = folded_keywords[static_cast<std::size_t>(arg)];
+  if (!spells_folded(in, k, keyword_folding)) return none;
+  const auto length = static_cast<int64_t>(k.length);
+  return span(length, length);
 }
 
 match_span match_unknown_keyword(scan_buffer& in, int) {
@@ -75,8 +155,9 @@ match_span match_unknown_keyword(scan_buffer& in, int) {
 
 match_span match_subparameter(scan_buffer& in, int arg) {
   const subparameter_entry& s = subparameters[arg];
-  if (!spells(in, 0, s.name)) return none;
-  auto name = static_cast<int64_t>(std::strlen(s.name));
+  const folded_word& folded = folded_subparameters[static_cast<std::size_t>(arg)];
+  if (!spells_folded(in, folded, lower_case)) return none;
+  const auto name = static_cast<int64_t>(folded.length);
   if (s.form == equals_form::none) return span(name, name);
   int64_t blanks = run_from(in, name, cc_blank | cc_tab);
   if (s.form == equals_form::without_equals) return span(name, name + blanks);
@@ -84,22 +165,41 @@ match_span match_subparameter(scan_buffer& in, int arg) {
   return span(name + blanks + 1, name + blanks + 1);
 }
 
+namespace {
+
+// The node name of `n` name characters followed by `follower`.
+match_span node_name_span(int64_t n, int follower) {
+  return has_class(follower, cc_name_end) ? span(n, n, 1) : none;
+}
+
+// The joined name of `n` name characters followed by `follower`.
+match_span joined_name_span(int64_t n, int follower) {
+  // Every shorter prefix is followed by a name character, itself printable.
+  int64_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
+  return longest > 0 ? span(1, longest, 1) : none;
+}
+
+}  // namespace
+
 match_span match_node_name(scan_buffer& in, int) {
   int64_t n = run_from(in, 0, cc_name);
   if (n == 0) return none;
-  int follower = in.peek(static_cast<std::size_t>(n));
-  // A carriage return ends a name as the newline after it would.
-  const uint32_t ends = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
-  return has_class(follower, ends) ? span(n, n, 1) : none;
+  return node_name_span(n, in.peek(static_cast<std::size_t>(n)));
 }
 
 match_span match_joined_name(scan_buffer& in, int) {
   int64_t n = run_from(in, 0, cc_name);
   if (n == 0) return none;
-  // Every shorter prefix is followed by a name character, itself printable.
-  int follower = in.peek(static_cast<std::size_t>(n));
-  int64_t longest = has_class(follower, cc_printable) && follower != ')' ? n : n - 1;
-  return longest > 0 ? span(1, longest, 1) : none;
+  return joined_name_span(n, in.peek(static_cast<std::size_t>(n)));
+}
+
+void match_name_forms(scan_buffer& in, match_span* spans) {
+  spans[0] = spans[1] = none;
+  int64_t n = run_from(in, 0, cc_name);
+  if (n == 0) return;
+  const int follower = in.peek(static_cast<std::size_t>(n));
+  spans[0] = node_name_span(n, follower);
+  spans[1] = joined_name_span(n, follower);
 }
 
 match_span match_exponent_number(scan_buffer& in, int) {

@@ -50,6 +50,10 @@ enum char_class : uint32_t {
   cc_open_bracket = 1u << 19,
 };
 
+// What ends a node name: a blank, a TAB, a line end or ")" (a carriage
+// return ends a name as the newline after it would).
+inline constexpr uint32_t cc_name_end = cc_tab | cc_cr | cc_newline | cc_blank | cc_close_paren;
+
 // The 24 characters that may serve as the comment character.
 inline constexpr const char punctuation_chars[] = "!#$%&'()*,:;<>?\\^{|}~`\"@";
 
@@ -110,6 +114,11 @@ match_span match_subparameter(scan_buffer& in, int arg);
 match_span match_node_name(scan_buffer& in, int arg);
 // Name characters followed by any other printable character (not consumed).
 match_span match_joined_name(scan_buffer& in, int arg);
+// The spans of the two name patterns above, in the order node name, joined
+// name, from one scan of the name characters they share, looking exactly as
+// far ahead as each of them does.
+inline constexpr int name_form_count = 2;
+void match_name_forms(scan_buffer& in, match_span* spans);
 // Mantissa, "E", an optional sign and an integer.
 match_span match_exponent_number(scan_buffer& in, int arg);
 // Mantissa, a scale letter, any letters.

@@ -79,18 +79,15 @@ bool scan_buffer::refill() {
   return true;
 }
 
-void scan_buffer::read_back(char c) {
-  if (position_ == 0) {
-    // Move what is left, with its end marks, to the end of the buffer; a
-    // full buffer doubles first.
-    if (held_ + 1 > capacity_) reallocate(2 * capacity_);
-    const std::size_t count = held_ + 2;
-    const std::size_t size = capacity_ + 2;
-    std::memmove(data_.get() + size - count, data_.get(), count);
-    position_ = size - count;
-    held_ = size - 2;
-  }
-  data_[--position_] = c;
+void scan_buffer::make_room_in_front() {
+  // Move what is left, with its end marks, to the end of the buffer; a full
+  // buffer doubles first.
+  if (held_ + 1 > capacity_) reallocate(2 * capacity_);
+  const std::size_t count = held_ + 2;
+  const std::size_t size = capacity_ + 2;
+  std::memmove(data_.get() + size - count, data_.get(), count);
+  position_ = size - count;
+  held_ = size - 2;
 }
 
 void scan_buffer::restart() {

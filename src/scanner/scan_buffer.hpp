@@ -45,7 +45,9 @@ class scan_buffer {
   // read-back.
   std::string_view view(std::size_t length) const { return {data_.get() + position_, length}; }
 
-  // The characters held from the position on; the stream is not read.
+  // The characters held from the position on; the stream is not read.  The
+  // byte after them is an end mark, a NUL, so a loop over a class of
+  // characters that leaves out NUL stops there without counting.
   std::string_view held() const { return {data_.get() + position_, held_ - position_}; }
 
   // How many characters from the position on are `c`, among those held: the
@@ -66,7 +68,10 @@ class scan_buffer {
   // Replaces the held character at `offset` from the position.
   void overwrite(std::size_t offset, char c) { data_[position_ + offset] = c; }
   // Puts `c` in front of the position, as the next character to read.
-  void read_back(char c);
+  void read_back(char c) {
+    if (position_ == 0) make_room_in_front();
+    data_[--position_] = c;
+  }
 
   // After the end of the input: drop what is held and read the stream anew.
   void restart();
@@ -93,6 +98,9 @@ class scan_buffer {
 
  private:
   int peek_beyond(std::size_t offset);
+  // Moves what is held to the end of the storage, for characters read back
+  // in front of it.
+  void make_room_in_front();
   [[noreturn]] static void end_missed();
   // Reads one block behind the match in progress; false when nothing came.
   bool refill();

@@ -1,6 +1,8 @@
 #include "scanner/scanner.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -26,12 +28,38 @@ bool is_word_run_character(int c) {
   return has_class(c, cc_printable) && !has_class(c, cc_punctuation);
 }
 
+// How the candidate loop finds a rule's span.
+enum class rule_kind : uint8_t {
+  one_character,    // listed only for the bytes it matches
+  subparameter,     // its action declines, without a trace, out of its context
+  keyword,          // matches only where no other keyword rule does
+  unknown_keyword,  // matches where a keyword rule does, over the same text
+  pattern,          // its pattern, or its group's, looks at the input
+};
+
+const std::array<rule_kind, rule_count>& shared_rule_kinds() {
+  static const std::array<rule_kind, rule_count> kinds = [] {
+    std::array<rule_kind, rule_count> k{};
+    for (std::size_t r = 0; r < k.size(); ++r)
+      k[r] = scan_rules[r].pattern == match_char                    ? rule_kind::one_character
+             : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
+             : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
+             : scan_rules[r].pattern == match_unknown_keyword       ? rule_kind::unknown_keyword
+                                                                    : rule_kind::pattern;
+    return k;
+  }();
+  return kinds;
+}
+
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
-    : ctx_(ctx), dispatch_(shared_dispatch()), options_(options) {}
+    : ctx_(ctx),
+      dispatch_(shared_dispatch()),
+      options_(options),
+      newline_rules_alone_(newline_rule_alone(dispatch_)) {}
 
-void scanner_state::ensure_buffer() {
+void scanner_state::attach_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
   if (!buffer_->attached()) {
     reading_standard_input_ = ctx_.input == nullptr;
@@ -123,30 +151,40 @@ void scanner_state::hint_trace() {
 }
 
 // Finds the candidates at the position and runs them, longest first, the
-// lowest rule number first among equals, until one does not decline.
+// lowest rule number first among equals, until one does not decline.  The
+// shortcuts that take a run of characters and return no token go on to the
+// next position here.
 bool scanner_state::match_and_act() {
-  int first = buffer_->peek(0);
-  if (first == scan_buffer::end_of_data) {
-    // The end of the input: what was being assembled is dropped, and a
-    // later call reads the stream again.
-    buffer_->restart();
-    accumulator_.clear();
-    token_ = token_end_of_input;
-    return true;
+  int first;
+  for (;;) {
+    first = buffer_->peek(0);
+    if (first == scan_buffer::end_of_data) {
+      // The end of the input: what was being assembled is dropped, and a
+      // later call reads the stream again.
+      buffer_->restart();
+      accumulator_.clear();
+      token_ = token_end_of_input;
+      return true;
+    }
+    if (first == ' ' && options_.blank_runs &&
+        dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
+      skip_blank_run();
+      continue;
+    }
+    if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
+      take_word_run();
+      continue;
+    }
+    if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
+        take_text_run())
+      continue;
+    break;
   }
-  std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
-  if (first == ' ' && options_.blank_runs &&
-      dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
-    skip_blank_run();
-    return false;
-  }
-  if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
-    take_word_run();
-    return false;
-  }
+  if (mode_ == scan_mode::NodeName && options_.node_names && take_node_name()) return true;
   if (mode_ == scan_mode::Number && options_.plain_numbers &&
       (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
     return true;
+  const std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
@@ -157,28 +195,52 @@ bool scanner_state::match_and_act() {
     }
     fatal_scanner_error("scanner jammed");
   }
-  // The spans of every rule listed that matches; the members of a pattern
-  // group take theirs from the group's one scan.
+  // The spans of every rule listed that matches, and the longest reach among
+  // them; the members of a pattern group take theirs from the group's one
+  // scan.
+  const std::array<rule_kind, rule_count>& kinds = shared_rule_kinds();
   std::size_t count = 0;
+  int64_t length = 0;
   int scanned_group = -1;
-  std::array<match_span, largest_pattern_group> group_spans{};
+  bool keyword_matched = false;
+  match_span keyword_span;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
-    const scan_rule& rule = scan_rules[listed.rule];
+    const rule_kind kind = kinds[listed.rule];
     match_span s;
-    if (listed.group >= 0) {
-      if (scanned_group != listed.group) {
-        pattern_groups[listed.group].match(*buffer_, group_spans.data());
-        scanned_group = listed.group;
-      }
-      s = group_spans[listed.member];
-    } else if (rule.pattern == match_char) {
+    if (kind == rule_kind::one_character) {
       s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
     } else {
-      s = rule.pattern(*buffer_, rule.arg);
+      if (kind == rule_kind::subparameter && options_.context_guards &&
+          !subparameter_applies(scan_rules[listed.rule].arg))
+        continue;
+      // A keyword's text ends at its first "]", so two keywords that both
+      // matched would match the same text, which no two do; the others
+      // differ from the input before that "]", within what was read.  For
+      // the same reason the unknown-keyword rule, "[", keyword characters
+      // and "]", matches just the keyword's text, and reads no further.
+      if (kind == rule_kind::keyword && keyword_matched) continue;
+      if (kind == rule_kind::unknown_keyword && keyword_matched) {
+        s = keyword_span;
+      } else if (listed.group >= 0) {
+        if (scanned_group != listed.group) {
+          pattern_groups[listed.group].match(*buffer_, group_spans_.data());
+          scanned_group = listed.group;
+        }
+        s = group_spans_[listed.member];
+      } else {
+        const scan_rule& rule = scan_rules[listed.rule];
+        s = rule.pattern(*buffer_, rule.arg);
+      }
     }
-    if (s.matched()) candidates_[count++] = {listed.rule, s};
+    if (!s.matched()) continue;
+    if (kind == rule_kind::keyword) {
+      keyword_matched = true;
+      keyword_span = s;
+    }
+    candidates_[count++] = {listed.rule, s};
+    length = std::max(length, s.longest + s.context);
   }
   const candidate* const begin = candidates_.data();
   const candidate* const end = begin + count;
@@ -186,8 +248,6 @@ bool scanner_state::match_and_act() {
   auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  int64_t length = 0;
-  for (const candidate* c = begin; c != end; ++c) length = std::max(length, reach(*c));
   const candidate* next = begin;
   while (length > 0) {
     const candidate* c = next;
@@ -264,14 +324,92 @@ void scanner_state::skip_blank_run() {
 // is read only by that match's own action, so it is not set here.
 void scanner_state::take_word_run() {
   const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  // The end mark after the characters held is not printable: it stops the
+  // run.
   std::size_t n = 1;
-  while (n < held.size() && is_word_run_character(static_cast<unsigned char>(held[n]))) ++n;
-  accumulator_ += held.substr(0, n);
+  while ((char_classes[p[n]] & (cc_printable | cc_punctuation)) == cc_printable) ++n;
+  accumulator_.append(held.substr(0, n));
   buffer_->advance(n);
   column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   saved_.last_column = loc_.first_column;
+}
+
+// The text of a string or block from the position on, added to the value at
+// once up to the first character some other rule takes.  In String and
+// Block mode the text-run rule is the first to list a text-run character
+// and matches the whole run, longer than any one-character rule, and its
+// action adds the run to the value and never declines; a punctuation
+// character other than the comment character goes to the comment rule,
+// which declines it without a trace, and then to the rule that adds it to
+// the value.  Each such match moves the column by its length, holds no
+// newline, leaves its own location on the current line and keeps the mode;
+// so the pieces taken leave the location of the last one.  A run that
+// reaches the end of the characters held is left to the rules, which read
+// on, so that the buffer refills where they refill it; a piece longer than
+// a block is followed by the room going back, as after its match.  The
+// text of a match is read only by that match's own action, so it is not
+// set here.
+bool scanner_state::take_text_run() {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  const auto* const held_end = p + held.size();
+  const auto comment = static_cast<unsigned char>(comment_char_);
+  const unsigned char* end = p;   // the end of the pieces taken
+  const unsigned char* last = p;  // the start of the last of them
+  std::size_t longest = 0;
+  // The end mark after the characters held is neither text nor
+  // punctuation: it stops both loops.
+  for (;;) {
+    const unsigned char* piece = end;
+    const uint32_t cls = char_classes[*piece];
+    if (cls & cc_text_run) {
+      do ++piece;
+      while (char_classes[*piece] & cc_text_run);
+      if (piece == held_end) break;
+    } else if ((cls & cc_punctuation) && *piece != comment) {
+      ++piece;
+    } else {
+      break;
+    }
+    last = end;
+    longest = std::max(longest, static_cast<std::size_t>(piece - end));
+    end = piece;
+  }
+  if (end == p) return false;
+  const auto taken = static_cast<std::size_t>(end - p);
+  accumulator_.append(held.substr(0, taken));
+  buffer_->advance(taken);
+  loc_.first_column = column_ + (last - p);
+  column_ += static_cast<int64_t>(taken);
+  loc_.last_column = column_ - 1;
+  loc_.first_line = loc_.last_line = line_;
+  if (longest > scan_buffer::block_size) buffer_->shrink_to_held();
+  return true;
+}
+
+// A node name in NodeName mode given to the node-name rule at once, when the
+// name and the character that ends it are held.  Matching would try the
+// mode's rules for a name character: the printable-character rule and the
+// every-mode rules match one character; the node-name rule matches the name
+// with the ending character as trailing context, one more than the
+// joined-name rule can take before a blank, TAB, line end or ")"; so the
+// node-name rule wins with the name, and its action never declines.  Every
+// pattern read the characters up to the ending one, held, so nothing is
+// refilled either way.
+bool scanner_state::take_node_name() {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  // The end mark after the characters held is no name character.
+  std::size_t n = 0;
+  while (char_classes[p[n]] & cc_name) ++n;
+  if (n == 0 || n == held.size()) return false;
+  if (!(char_classes[p[n]] & cc_name_end)) return false;
+  if (run_rule(scan_rules[node_name_rule - 1], static_cast<int64_t>(n)) != outcome::token)
+    fatal_scanner_error("internal error: a node name made no token");
+  return true;
 }
 
 // A number in Number mode taken at once, when the rules would surely return
@@ -293,7 +431,7 @@ bool scanner_state::take_plain_number() {
   const int64_t length = plain_number_length(held, read);
   if (length == 0) return false;
   pop();
-  take_number_text(held.substr(0, static_cast<std::size_t>(length)));
+  take_number_text(held, static_cast<std::size_t>(length), &read);
   return true;
 }
 
@@ -307,63 +445,125 @@ bool scanner_state::take_plain_number() {
 // after a whole exponent nothing more is looked at.  Every character the
 // scan reads must be held: the scan reads the one after each run, so a run
 // that meets the end of the bytes held leaves the number to the rules.
+namespace {
+
+constexpr uint64_t powers_of_ten_to_eight[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+
+// The digits that the eight bytes at `p` start with, `count` of them (0 to
+// 8), added to `value` as one digit at a time would (times ten each,
+// wrapping past 64 bits).  The bytes are read as one little-endian word, the
+// first in the low byte: after the xor with "0" a digit is 0 to 9, and a
+// byte is another when its low seven bits plus 0x76 reach the top bit or the
+// top bit is set.  The digits moved to the top bytes with zeros below them
+// (leading zeros) convert by three multiplications.
+uint64_t leading_digits(const unsigned char* p, uint64_t value, std::size_t& count) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) {
+    word = 0;
+    for (int b = 7; b >= 0; --b) word = word << 8 | p[b];
+  }
+  const uint64_t x = word ^ (ones * '0');
+  const uint64_t other = (((x & (ones * 0x7F)) + ones * 0x76) | x) & (ones * 0x80);
+  count = static_cast<std::size_t>(std::countr_zero(other)) / 8;  // 8 when none is other
+  if (count == 0) return value;
+  uint64_t d = x << (8 * (8 - count));
+  d = d * 10 + (d >> 8);
+  constexpr uint64_t pairs = 0x000000FF000000FF;
+  d = ((((d & pairs) * 0x000F424000000064) + (((d >> 16) & pairs) * 0x0000271000000001)) >> 32) &
+      0xFFFFFFFF;
+  return value * powers_of_ten_to_eight[count] + d;
+}
+
+}  // namespace
+
 int64_t scanner_state::plain_number_length(std::string_view held, number_digits& read) {
-  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
   const std::size_t n = held.size();
-  auto digit = [&](std::size_t i) { return static_cast<unsigned>(p[i] - '0'); };
-  auto sign = [&](std::size_t i) { return p[i] == '+' || p[i] == '-'; };
   if (n == 0) return 0;
-  std::size_t i = 0;
+  // Adds the digits from `i` on to `value`; answers where they stop.
+  auto digit_run = [&](std::size_t i, uint64_t& value) {
+    for (uint64_t d; i < n && (d = p[i] - uint64_t{'0'}) < 10; ++i) value = value * 10 + d;
+    return i;
+  };
   const bool plus = p[0] == '+';
-  read.negative = p[0] == '-';
-  if (plus || read.negative) ++i;
+  const bool negative = p[0] == '-';
+  const std::size_t whole = plus || negative ? 1 : 0;
   uint64_t digits = 0;
-  const std::size_t whole = i;
-  for (unsigned d = 0; i < n && (d = digit(i)) < 10; ++i) digits = digits * 10 + d;
+  std::size_t i = digit_run(whole, digits);
   if (i == n) return 0;
   std::size_t count = i - whole;
   std::size_t fraction = 0;
   if (p[i] == '.') {
-    const std::size_t first = ++i;
-    for (unsigned d = 0; i < n && (d = digit(i)) < 10; ++i) digits = digits * 10 + d;
+    const std::size_t first = i + 1;
+    i = first;
+    // A fraction's first eight bytes are looked at in one word when held
+    // (see leading_digits); the byte loop goes on after eight digits.
+    if (n - first >= 8) {
+      std::size_t count = 0;
+      digits = leading_digits(p + first, digits, count);
+      i += count;
+      if (count == 8) i = digit_run(i, digits);
+    } else {
+      i = digit_run(first, digits);
+    }
     if (i == n) return 0;
     fraction = i - first;
     count += fraction;
   }
   if (count == 0) return 0;
+  // The power of ten is read only in the short form, where the fraction has
+  // at most 19 digits.
   read.digits = digits;
-  read.count = count > 20 ? 20 : static_cast<int32_t>(count);
-  read.scale = -static_cast<int32_t>(fraction > 30 ? 30 : fraction);
-  read.short_form = !plus && count <= 19 && fraction <= 19;
+  read.negative = negative;
+  read.scale = -static_cast<int32_t>(fraction);
+  bool short_form = !plus && count <= 19;
   if ((p[i] | 0x20) != 'e') {
+    read.short_form = short_form;
     if (has_class(p[i], cc_letter)) return 0;
     return static_cast<int64_t>(i);
   }
   std::size_t e = i + 1;
-  int signs = 0;
-  for (; signs < 2; ++signs) {
+  std::size_t signs = 0;
+  for (; signs < 2; ++signs, ++e) {
     if (e == n) return 0;
-    if (!sign(e)) break;
-    ++e;
+    if (p[e] != '+' && p[e] != '-') break;
   }
   const bool minus = signs > 0 && p[e - 1] == '-';
   const std::size_t first = e;
-  unsigned exponent = 0;  // wraps only past four digits, which are not short
-  for (unsigned d = 0; e < n && (d = digit(e)) < 10; ++e) exponent = exponent * 10 + d;
+  uint64_t exponent = 0;  // read only when it has at most four digits
+  e = digit_run(e, exponent);
   if (e == n || e == first) return 0;
-  read.short_form = read.short_form && signs <= 1 && e - first <= 4;
-  if (read.short_form)
+  short_form = short_form && signs <= 1 && e - first <= 4;
+  read.short_form = short_form;
+  if (short_form)
     read.scale += minus ? -static_cast<int32_t>(exponent) : static_cast<int32_t>(exponent);
   return static_cast<int64_t>(e);
 }
 
-void scanner_state::take_number_text(std::string_view text) {
-  buffer_->advance(text.size());
+// The number the held characters start with, `length` long.  A short one
+// is copied by one move of a fixed size when that many characters are held
+// (the bytes past the number are copied too and cut off by the NUL).
+void scanner_state::take_number_text(std::string_view held, std::size_t length,
+                                     const number_digits* digits) {
+  const bool short_text = length < short_number_room && held.size() >= short_number_room;
+  if (short_text) {
+    std::memcpy(short_number_text_.data(), held.data(), short_number_room);
+    short_number_text_[length] = '\0';
+    short_digits_kept_ = digits != nullptr;
+    if (digits) short_number_digits_ = *digits;
+  }
+  buffer_->advance(length);
   loc_.first_column = column_;
-  column_ += static_cast<int64_t>(text.size());
+  column_ += static_cast<int64_t>(length);
   loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
-  number_token(text);
+  if (short_text)
+    named_token(NUMBER, short_number_text_.data());
+  else
+    number_token(held.substr(0, length));
 }
 
 // The next token taken here when next_token would surely make it a plain
@@ -377,20 +577,59 @@ void scanner_state::take_number_text(std::string_view text) {
 // left out while the stack has room for the push (a push that must grow it
 // is left to next_token, with its report when memory runs out).
 bool scanner_state::take_number_ahead() {
-  if (!number_ahead_allowed()) return false;
+  return number_ahead_allowed() && take_held_number();
+}
+
+// Taking a number changes none of the conditions of number_ahead_allowed
+// but the hint, which is set again to a number hint, and the receiver does
+// not call the scanner: so they are looked at once.
+std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver) {
+  if (!number_ahead_allowed() || hint < 1 || hint > 7 ||
+      hint_actions[hint - 1].mode != scan_mode::Number)
+    return 0;
+  std::size_t taken = 0;
+  for (;;) {
+    while (take_held_number()) {
+      receiver.take(held_digits_, value_.text(), loc_);
+      hint_ = hint;
+      ++taken;
+    }
+    int64_t length = 0;
+    if (!line_end_before_number(length)) return taken;
+    take_line_end();
+    hint_ = hint;
+    take_measured_number(held_blanks(buffer_->held()), length);
+    receiver.take(held_digits_, value_.text(), loc_);
+    hint_ = hint;
+    ++taken;
+  }
+}
+
+// take_number_ahead once its conditions hold.
+bool scanner_state::take_held_number() {
   const std::string_view held = buffer_->held();
   const std::size_t blanks = held_blanks(held);
   if (blanks == held.size()) return false;
   const char first = held[blanks];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  const int64_t length = plain_number_length(held.substr(blanks), taken_digits_);
+  const int64_t length = plain_number_length(held.substr(blanks), held_digits_);
   if (length == 0) return false;
+  take_measured_number(blanks, length);
+  return true;
+}
+
+// The number take_held_number measured, `blanks` after the position and
+// `length` long, with its digits in held_digits_.
+void scanner_state::take_measured_number(std::size_t blanks, int64_t length) {
+  const std::string_view held = buffer_->held();
   accumulator_.clear();
   hint_trace();
   hint_ = 0;
-  if (blanks > 0) skip_blank_run();
-  take_number_text(held.substr(blanks, static_cast<std::size_t>(length)));
-  return true;
+  // The blank run (skip_blank_run): its placement is replaced by the
+  // number's before anything reads it, so only the column moves.
+  buffer_->advance(blanks);
+  column_ += static_cast<int64_t>(blanks);
+  take_number_text(held.substr(blanks), static_cast<std::size_t>(length), nullptr);
 }
 
 // The number hint due and nothing else (see take_number_ahead), and the
@@ -412,19 +651,18 @@ std::size_t scanner_state::held_blanks(std::string_view held) {
   return blanks;
 }
 
-// The END_OF_LINE before a number on the next line, read by next_token
-// itself when it surely returns one and leaves the number for
-// take_number_ahead.  With the number hint due in Fundamental mode, the hint
-// pushes Number mode, which skips the blanks; its newline rule (the only rule
-// for a newline there) reads the newline back and pops to Fundamental, as no
-// END_OF_LINE was the last token; there the newline rule ends the line with
-// an END_OF_LINE.  Nothing of that refills the buffer or changes the stack's
-// room, so the blanks and the number after the newline stay held, and once
-// the parser's hint is due again take_number_ahead takes them.
-bool scanner_state::take_line_end_ahead() {
-  if (!options_.row_line_ends || !number_ahead_allowed() || mode_ != scan_mode::Fundamental ||
-      after_newline_)
-    return false;
+// The END_OF_LINE before a number on the next line, read as next_token
+// would read it when it surely returns one (see take_line_end), and the
+// number after it.  With the number hint due in Fundamental mode and no
+// END_OF_LINE just returned, the hint pushes Number mode, which skips the
+// blanks; its newline rule reads the newline back and pops to Fundamental;
+// there the newline rule ends the line with an END_OF_LINE.  Nothing of that
+// refills the buffer, moves the bytes held or changes the stack's room, so
+// the blanks and the number after the newline stay held as they were
+// measured, and with the number hint due again the number is taken as
+// take_held_number would take it.
+bool scanner_state::line_end_before_number(int64_t& length) {
+  if (!options_.row_line_ends || mode_ != scan_mode::Fundamental || after_newline_) return false;
   const std::string_view held = buffer_->held();
   std::size_t at = held_blanks(held);
   if (at == held.size() || held[at] != '\n') return false;
@@ -433,9 +671,47 @@ bool scanner_state::take_line_end_ahead() {
   if (at == held.size()) return false;
   const char first = held[at];
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
-  number_digits read;
-  if (plain_number_length(held.substr(at), read) == 0) return false;
-  if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
+  length = plain_number_length(held.substr(at), held_digits_);
+  return length != 0;
+}
+
+void scanner_state::take_line_end() {
+  if (!newline_rules_alone_) {
+    if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
+    return;
+  }
+  // next_token's steps with the matching left out: the hint, the blank run,
+  // Number mode's newline rule (placed, then read back with a pop: the
+  // buffer puts back the newline it just passed, which the next rule's
+  // match passes again, so only the line and column go back) and
+  // Fundamental's newline rule on the same newline (placed, then the line
+  // ends).
+  accumulator_.clear();
+  apply_hint();
+  hint_ = 0;
+  if (buffer_->peek(0) == ' ') skip_blank_run();
+  text_ = buffer_->view(1);
+  buffer_->advance(1);
+  place_match();
+  pop();
+  --line_;
+  column_ = 1;
+  place_match();
+  end_line();
+}
+
+// Whether a newline in Number mode and in Fundamental mode goes to the
+// newline rule, which take_line_end then runs without matching: the
+// rules listed for it match that one character, the newline rule first, and
+// it never declines, so the rules after it never run.
+bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
+  for (scan_mode m : {scan_mode::Number, scan_mode::Fundamental}) {
+    const std::size_t slot = static_cast<std::size_t>(m) * 256 + '\n';
+    const dispatch_view::range listed = dispatch.by_first[slot];
+    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
+        scan_rules[dispatch.rules[listed.begin].rule].action != &scanner_state::newline)
+      return false;
+  }
   return true;
 }
 
@@ -557,11 +833,11 @@ const location& Scanner::token_location() const {
 bool Scanner::scan_take_number_ahead() {
   return state_->take_number_ahead();
 }
-const number_digits& Scanner::taken_number_digits() const {
-  return state_->taken_digits();
+const number_digits* Scanner::digits_of(Name text) const {
+  return state_->digits_of(text);
 }
-bool Scanner::scan_take_line_end_ahead() {
-  return state_->take_line_end_ahead();
+std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver) {
+  return state_->take_numbers_ahead(hint, receiver);
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

@@ -12,6 +12,7 @@
 // The scanner belongs to one run and reads the parse context's input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -27,11 +28,11 @@ class scanner_state;  // the rules' machinery, private to the scanner
 // digits with the point left out (past 19 digits the sum wraps), their
 // power of ten (the fraction's length taken off, the exponent added) and the
 // sign.  `short_form` holds when the text is no more than a "-", at most 19
-// digits and "E" with at most one sign and at most four digits; the other
-// fields are then those of the whole text.
+// digits and "E" with at most one sign and at most four digits; the digits
+// and the power are then those of the whole text (otherwise the power is
+// not to be read).
 struct number_digits {
   uint64_t digits = 0;
-  int32_t count = 0;
   int32_t scale = 0;
   bool negative = false;
   bool short_form = false;
@@ -49,10 +50,32 @@ struct scan_options {
   // A run of word characters in WORD mode is added to the word in one step
   // rather than one match per character.
   bool word_runs = true;
+  // The text of a string or block up to its next TAB, newline, comment
+  // character or other character with a rule of its own is added to the
+  // value in one step rather than one match per run and per punctuation
+  // character.
+  bool text_runs = true;
+  // A subparameter outside its keyword's context is not tried at all: its
+  // rule would decline there without a trace.
+  bool context_guards = true;
+  // A node name that a blank, TAB, line end or ")" ends, wholly held, goes
+  // to the node-name rule without trying the mode's rules one by one.
+  bool node_names = true;
   // The END_OF_LINE between two plain numbers of a matrix row may be read
-  // by the row's action (scan_take_line_end_ahead) rather than by the
+  // by the row's action (scan_take_numbers_ahead) rather than by the
   // parser; a switch for proving the row shortcut against the general path.
   bool row_line_ends = true;
+};
+
+// Receives the numbers Scanner::scan_take_numbers_ahead takes, each with
+// its digits, its text and its location, as token_value and token_location
+// give them at that moment.  It must not call the scanner.
+class number_receiver {
+ public:
+  virtual void take(const number_digits& digits, Name text, const location& where) = 0;
+
+ protected:
+  ~number_receiver() = default;
 };
 
 class Scanner {
@@ -76,15 +99,19 @@ class Scanner {
   // scan_next_token would and answers true; otherwise reads nothing.  The
   // grammar takes the numbers of a matrix row this way.
   bool scan_take_number_ahead();
-  // The digits of the number the last scan_take_number_ahead took.
-  const number_digits& taken_number_digits() const;
-  // With the number hint due in Fundamental mode, no END_OF_LINE just
-  // returned: when the held characters are blanks, a newline, blanks and a
-  // number scan_take_number_ahead takes, reads the END_OF_LINE exactly as
-  // scan_next_token would and answers true (the number is left for
-  // scan_take_number_ahead once the hint is set again); otherwise reads
-  // nothing.
-  bool scan_take_line_end_ahead();
+  // The digits of a NUMBER whose text is `text` as token_value gave it,
+  // when the scanner still holds them (a short number taken at once, until
+  // the next one); null otherwise.
+  const number_digits* digits_of(Name text) const;
+  // scan_take_number_ahead again and again, each number handed to
+  // `receiver` and the number hint `hint` set again after it, until one is
+  // not taken; answers how many were.  The same as calling those one by
+  // one: the conditions the first number is taken under hold for the next.
+  // In Fundamental mode, no END_OF_LINE just returned, a line end with such
+  // a number after it (blanks, a newline, blanks) is read too, exactly as
+  // scan_next_token would read the END_OF_LINE with this hint due, and the
+  // number after it is taken with the hint due again.
+  std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver);
   // Skip the input to the next keyword in column 1.
   void scan_skip_to_keyword();
   // Read names that look like subparameters as words until the next keyword.

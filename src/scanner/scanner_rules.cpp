@@ -4,11 +4,12 @@
 // pattern's argument, and its action.  Rules 146 to 152 are active in every
 // mode and come after every mode's own rules.
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <iterator>
+#include <string_view>
 
 #include "scanner/scanner_state.hpp"
 #include "scanner/vocabulary.hpp"
-#include "support/dynstr.hpp"
 #include "support/fatal.hpp"
 
 namespace tessary {
@@ -219,8 +220,10 @@ const scan_rule scan_rules[rule_count] = {
     {152, Every, match_char, any, &S::jammed},
 };
 
-// The number rules 135 to 138 all start with a mantissa.
+// The name rules 122 and 123 start with the same name characters; the
+// number rules 135 to 138 all start with a mantissa.
 const pattern_group pattern_groups[pattern_group_count] = {
+    {122, name_form_count, match_name_forms},
     {135, number_form_count, match_number_forms},
 };
 
@@ -335,7 +338,7 @@ outcome scanner_state::jammed(int) {
 
 outcome scanner_state::keyword_token(int keyword) {
   const keyword_entry& k = keywords[keyword];
-  value_.set_text(ctx_.intern(k.canonical));
+  value_.set_text(keyword_name(keyword));
   last_keyword_ = k.token;
   subparameters_enabled_ = true;
   if (!icm_counted_only(ctx_, Severity::Debug))
@@ -380,15 +383,46 @@ outcome scanner_state::unknown_keyword(int) {
   return outcome::more;
 }
 
+bool scanner_state::subparameter_applies(int entry) const {
+  return last_keyword_ == subparameters[entry].context && subparameters_enabled_;
+}
+
+namespace {
+
+// The subparameters' names with their lengths.
+constexpr auto subparameter_names = [] {
+  std::array<std::string_view, std::size(subparameters)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = subparameters[i].name;
+  return names;
+}();
+
+}  // namespace
+
+// The keywords' and subparameters' canonical texts are interned once per
+// scanner: an interned text stays the same for as long as the table, which
+// outlives the scanner.
+Name scanner_state::keyword_name(int keyword) {
+  Name& name = keyword_names_[static_cast<std::size_t>(keyword)];
+  if (!name) name = ctx_.intern(keywords[keyword].canonical);
+  return name;
+}
+
+Name scanner_state::subparameter_name(int entry) {
+  Name& name = subparameter_names_[static_cast<std::size_t>(entry)];
+  if (!name) name = ctx_.intern(subparameter_names[static_cast<std::size_t>(entry)]);
+  return name;
+}
+
 outcome scanner_state::subparameter(int entry) {
   const subparameter_entry& s = subparameters[entry];
-  if (last_keyword_ != s.context || !subparameters_enabled_) return outcome::decline;
+  if (!subparameter_applies(entry)) return outcome::decline;
   if (s.form == equals_form::without_equals)
     icm_report(ctx_, Severity::Error, &loc_, "'%s' must be separated from its value by an '='.",
                s.name);
   // Everything after the name is read again in the value's mode, the "="
   // as a blank.
-  std::size_t name = std::strlen(s.name);
+  const std::string_view canonical = subparameter_names[static_cast<std::size_t>(entry)];
+  const std::size_t name = canonical.size();
   std::size_t after = text_.size() - name;
   buffer_->give_back(after);
   if (text_.back() == '=') buffer_->overwrite(after - 1, ' ');
@@ -398,10 +432,10 @@ outcome scanner_state::subparameter(int entry) {
   hint_ = s.hint;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "lex token: subparameter \"%s\"", reported_text());
-  if (text_ != s.name)
+  if (text_ != canonical)
     icm_report(ctx_, Severity::Error, &loc_, "Subparameter '%s' is not correctly cased.  Use '%s'.",
                reported_text(), s.name);
-  return value_token(s.token, s.name);
+  return named_token(s.token, subparameter_name(entry));
 }
 
 // ---- Value tokens ------------------------------------------------------------
@@ -440,7 +474,7 @@ outcome scanner_state::start_word(int) {
 }
 
 outcome scanner_state::word_character(int) {
-  accumulator_ += text_;
+  accumulator_.append(text_);
   saved_.last_column = loc_.first_column;
   return outcome::more;
 }
@@ -454,7 +488,7 @@ outcome scanner_state::end_word(bool at_newline) {
     column_ = saved_.last_column;
   }
   if (accumulator_.empty()) return outcome::more;
-  return value_token(WORD, accumulator_);
+  return value_token(WORD, accumulator_.view());
 }
 
 outcome scanner_state::end_word_at_blank(int) {
@@ -617,13 +651,13 @@ outcome scanner_state::scaled_number(int) {
 }
 
 outcome scanner_state::append_text(int) {
-  accumulator_ += text_;
+  accumulator_.append(text_);
   return outcome::more;
 }
 
 // The TAB joins the text, and the TAB rule of every mode sees it as well.
 outcome scanner_state::text_tab(int) {
-  accumulator_ += '\t';
+  accumulator_.push_back('\t');
   return outcome::decline;
 }
 
@@ -632,7 +666,8 @@ outcome scanner_state::string_newline(int) {
   read_back('\n');
   pop();
   loc_ = saved_;
-  return value_token(TEXT_STRING, dynstr_trim_trailing(accumulator_, ' '));
+  accumulator_.trim_trailing(' ');
+  return value_token(TEXT_STRING, accumulator_.view());
 }
 
 // A "[" in column 1 ends the block; the keyword's line gets its END_OF_LINE
@@ -640,19 +675,19 @@ outcome scanner_state::string_newline(int) {
 outcome scanner_state::block_bracket(int) {
   if (!in_column_one()) return append_text(0);
   saved_.last_column = 1;
-  dynstr_trim_trailing(accumulator_, '\n');
+  accumulator_.trim_trailing('\n');
   read_back('[');
   pop();
   column_ = 1;
   read_back('\n');
   loc_ = saved_;
-  return value_token(TEXT_BLOCK, accumulator_);
+  return value_token(TEXT_BLOCK, accumulator_.view());
 }
 
 outcome scanner_state::block_newline(int) {
   ++saved_.last_line;
-  dynstr_trim_trailing(accumulator_, ' ');
-  accumulator_ += '\n';
+  accumulator_.trim_trailing(' ');
+  accumulator_.push_back('\n');
   return outcome::more;
 }
 

@@ -23,6 +23,8 @@
 #include "scanner/patterns.hpp"
 #include "scanner/scan_buffer.hpp"
 #include "scanner/scanner.hpp"
+#include "scanner/text_accumulator.hpp"
+#include "scanner/vocabulary.hpp"
 
 namespace tessary {
 
@@ -68,6 +70,8 @@ struct scan_rule {
 };
 
 inline constexpr int rule_count = 152;
+// The rule that takes a node name (its action is node_name).
+inline constexpr int node_name_rule = 122;
 extern const scan_rule scan_rules[rule_count];
 
 // A run of consecutive rules whose patterns one scan of the input computes
@@ -79,7 +83,7 @@ struct pattern_group {
   int count;
   void (*match)(scan_buffer& in, match_span* spans);
 };
-inline constexpr int pattern_group_count = 1;
+inline constexpr int pattern_group_count = 2;
 inline constexpr int largest_pattern_group = 4;
 extern const pattern_group pattern_groups[pattern_group_count];
 
@@ -93,12 +97,21 @@ class scanner_state {
 
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
-  bool take_line_end_ahead();
-  const number_digits& taken_digits() const { return taken_digits_; }
+  std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
+  // The digits of a short number taken at once, while its text is `text`:
+  // the text of a short number stays in short_number_text_, with its digits
+  // when they were kept, until the next short number replaces both.
+  const number_digits* digits_of(Name text) const {
+    return short_digits_kept_ && text == short_number_text_.data() ? &short_number_digits_
+                                                                   : nullptr;
+  }
   // The length of the plain number that Number mode's rules would surely
   // take from the held characters unchanged, with its digits in `read`; 0
   // when the rules must look (see scanner.cpp).
   static int64_t plain_number_length(std::string_view held, number_digits& read);
+  // Whether a newline in Number mode and in Fundamental mode goes to the
+  // newline rule without matching (see take_line_end).
+  static bool newline_rule_alone(const dispatch_view& dispatch);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -158,7 +171,10 @@ class scanner_state {
     match_span span;
   };
 
-  void ensure_buffer();
+  void ensure_buffer() {
+    if (!buffer_ || !buffer_->attached()) attach_buffer();
+  }
+  void attach_buffer();
   void skip_byte_order_mark();
   void apply_hint();
   // The trace of the hint due (1 to 7).
@@ -168,9 +184,17 @@ class scanner_state {
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   void take_word_run();
+  bool take_text_run();
+  bool take_node_name();
   bool take_plain_number();
-  void take_number_text(std::string_view text);
+  // Keeps `digits` for digits_of when given (the row action receives its
+  // numbers' digits at once).
+  void take_number_text(std::string_view held, std::size_t length, const number_digits* digits);
   bool number_ahead_allowed() const;
+  bool take_held_number();
+  void take_measured_number(std::size_t blanks, int64_t length);
+  bool line_end_before_number(int64_t& length);
+  void take_line_end();
   static std::size_t held_blanks(std::string_view held);
   void place_match();
   void undo_placement();
@@ -181,10 +205,16 @@ class scanner_state {
   outcome number_token(std::string_view text);
   outcome named_token(int code, Name name);
   outcome keyword_token(int keyword);
+  Name keyword_name(int keyword);
+  Name subparameter_name(int entry);
   outcome end_line();
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
   bool in_column_one() const { return loc_.first_column == 1; }
+  // Whether the subparameter `subparameters[entry]` can be taken now: in its
+  // keyword's context, with subparameters read as such.  Out of it its rule
+  // declines before doing anything, so the rule is left untried.
+  bool subparameter_applies(int entry) const;
   // The text of the match as a C string, for a report.
   const char* reported_text() {
     reported_text_.assign(text_);
@@ -210,12 +240,17 @@ class scanner_state {
   // character already in that place.
   std::string_view text_;
   std::string reported_text_;  // text_ with a NUL after it, for a report
-  std::string accumulator_;    // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
+  text_accumulator accumulator_;  // a WORD, TEXT_STRING or TEXT_BLOCK being assembled
   std::string scratch_;
   // The text of the last NUMBER, not interned: it stays unchanged until the
   // next NUMBER is scanned (see number_token).
   std::string number_text_;
-  number_digits taken_digits_;  // of the number take_number_ahead took last
+  // The same for a short number taken at once (see take_number_text).
+  static constexpr std::size_t short_number_room = 24;
+  std::array<char, short_number_room> short_number_text_{};
+  number_digits short_number_digits_;  // the digits of short_number_text_
+  bool short_digits_kept_ = false;     // when they were kept
+  number_digits held_digits_;  // of the number take_held_number measured last
 
   scan_mode mode_ = scan_mode::Initial;
   std::vector<scan_mode> stack_;
@@ -230,10 +265,16 @@ class scanner_state {
   char comment_char_ = '|';
   int64_t tab_count_ = 0;
 
+  // The interned canonical texts, each found on first use.
+  std::array<Name, keyword_entry_count> keyword_names_{};
+  std::array<Name, subparameter_entry_count> subparameter_names_{};
+
   // The rules that can match at a first byte, per mode, in rule order.
   const dispatch_view& dispatch_;
   scan_options options_;
+  bool newline_rules_alone_;  // see newline_rule_alone
   std::array<candidate, rule_count> candidates_{};
+  std::array<match_span, largest_pattern_group> group_spans_{};
 };
 
 }  // namespace tessary

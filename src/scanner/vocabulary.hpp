@@ -14,6 +14,9 @@
 
 namespace tessary {
 
+inline constexpr int keyword_entry_count = 40;
+inline constexpr int subparameter_entry_count = 52;
+
 struct keyword_entry {
   const char* canonical;
   int token;  // 0: the keyword returns no token
@@ -136,7 +139,7 @@ inline constexpr subparameter_entry subparameters[] = {
     {"Port_assignment", Port_assignment, ICM_S_PARAMETER, equals_form::none, 0},
 };
 
-static_assert(sizeof(keywords) / sizeof(keywords[0]) == 40);
-static_assert(sizeof(subparameters) / sizeof(subparameters[0]) == 52);
+static_assert(sizeof(keywords) / sizeof(keywords[0]) == keyword_entry_count);
+static_assert(sizeof(subparameters) / sizeof(subparameters[0]) == subparameter_entry_count);
 
 }  // namespace tessary

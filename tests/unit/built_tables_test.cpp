@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grammar/built_tables.hpp"
+#include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
 #include "grammar/terminal_set.hpp"
 #include "scanner/rule_dispatch.hpp"
@@ -30,6 +31,7 @@ engine_tables copy_of(const engine_view& v) {
   t.actions.assign(v.actions.begin(), v.actions.end());
   t.gotos.assign(v.gotos.begin(), v.gotos.end());
   t.reduce_at_once.assign(v.reduce_at_once.begin(), v.reduce_at_once.end());
+  t.default_reduction.assign(v.default_reduction.begin(), v.default_reduction.end());
   t.rule_length.assign(v.rule_length.begin(), v.rule_length.end());
   t.rule_goto.assign(v.rule_goto.begin(), v.rule_goto.end());
   t.terminal_count = v.terminal_count;
@@ -60,6 +62,76 @@ TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
     for (int code = 0; code <= END_OF_LINE; ++code)
       EXPECT_EQ(c.built->translation[static_cast<std::size_t>(code)], icm_translate_token(code))
           << code;
+  }
+}
+
+// The actions by rule that the build took from the rule lists are those of
+// the lists a run makes, rule for rule, for both grammars; and the rule list
+// a built grammar makes for its full tables is that list.
+TEST(BuiltTables, TheActionsByRuleAreTheRuleListsOwn) {
+  using action = grammar<icm_host>::action_type;
+  struct landmark {
+    std::size_t rule;
+    action act;
+  };
+  struct grammar_case {
+    const char* name;
+    const grammar<icm_host>& g;
+    std::vector<grammar_rule<icm_host>> rules;
+    std::vector<landmark> landmarks;
+  };
+  const grammar_case cases[] = {
+      {"ICM 1.1",
+       icm11_grammar(),
+       icm11_rules(),
+       {{1, nullptr}, {3, take_value_token}, {29, finish_file}, {41, icm_version}}},
+      {"ICM 1.0",
+       icm10_grammar(),
+       icm10_rules(icm11_rules()),
+       {{1, nullptr}, {3, take_value_token}, {39, icm_version_v10}, {147, close_section_v10}}},
+  };
+  for (const grammar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::span<const action> actions = c.g.actions();
+    ASSERT_EQ(actions.size(), c.rules.size() + 1);
+    EXPECT_EQ(actions[0], nullptr);
+    for (std::size_t r = 1; r < actions.size(); ++r)
+      EXPECT_EQ(actions[r], c.rules[r - 1].action) << "rule " << r;
+    for (const landmark& l : c.landmarks) EXPECT_EQ(actions[l.rule], l.act) << "rule " << l.rule;
+    const auto& made = c.g.rules();
+    ASSERT_EQ(made.size(), c.rules.size());
+    for (std::size_t r = 0; r < made.size(); ++r) {
+      EXPECT_EQ(made[r].lhs, c.rules[r].lhs) << "rule " << r + 1;
+      EXPECT_EQ(made[r].rhs, c.rules[r].rhs) << "rule " << r + 1;
+      EXPECT_EQ(made[r].action, c.rules[r].action) << "rule " << r + 1;
+    }
+  }
+}
+
+// A syntax error's message worded from the built tables (the default
+// reductions and the terminal names of constant data) is the one the full
+// tables give, in every state of both grammars and on every terminal.
+TEST(BuiltTables, SyntaxErrorMessagesNeedNoFullTables) {
+  struct grammar_case {
+    const char* name;
+    const grammar<icm_host>& g;
+  };
+  const grammar_case cases[] = {{"ICM 1.1", icm11_grammar()}, {"ICM 1.0", icm10_grammar()}};
+  for (const grammar_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const engine_view& run = c.g.run_tables();
+    ASSERT_NE(run.terminal_name, nullptr);
+    const lalr_tables& full = c.g.tables();
+    ASSERT_EQ(run.default_reduction.size(), static_cast<std::size_t>(full.state_count()));
+    int listing = 0;  // messages that list what was expected
+    for (int32_t state = 0; state < full.state_count(); ++state) {
+      for (int32_t t = 0; t < full.terminal_count; ++t) {
+        const std::string built = syntax_error_message(run, state, t);
+        ASSERT_EQ(built, syntax_error_message(full, state, t)) << "state " << state << " on " << t;
+        if (t == 0 && built.find(", expecting ") != std::string::npos) ++listing;
+      }
+    }
+    EXPECT_GT(listing, 0);
   }
 }
 

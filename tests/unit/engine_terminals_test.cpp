@@ -25,6 +25,10 @@ TEST(IcmTerminals, NamesBySymbol) {
       {102, "'~'"},        {103, "'('"}, {104, "')'"},
   };
   for (const auto& e : expected) EXPECT_EQ(names[static_cast<std::size_t>(e.symbol)], e.name);
+  // One name at a time; none outside the set.
+  for (const auto& e : expected) EXPECT_EQ(icm_terminal_name(e.symbol), e.name);
+  EXPECT_EQ(icm_terminal_name(-1), "");
+  EXPECT_EQ(icm_terminal_name(105), "");
 }
 
 TEST(IcmTerminals, TokenCodesTranslate) {

@@ -80,22 +80,28 @@ recorded_report error_at(int32_t column, std::string text) {
 // States (see the table builder's test): 1 after L can shift error, 3 is
 // {S -> error . ';'}, 6 {S -> E . ';', E -> E . '+' 'n'}, 8 {E -> E '+' . 'n'}.
 
+std::vector<std::string> statement_terminals() {
+  return {"$end", "error", "$undefined", "'n'", "'+'", "';'"};
+}
+
+rules statement_rules() {
+  return {
+      {"L", {}, nullptr},
+      {"L", {"L", "S"}, nullptr},
+      {"S", {"E", "';'"}, nullptr},
+      {"S",
+       {"error", "';'"},
+       [](host& h, rule_context& r) {
+         h.error_spans.push_back(r.loc(1));
+         if (h.end_recovery) r.end_error_recovery();
+       }},
+      {"E", {"E", "'+'", "'n'"}, nullptr},
+      {"E", {"'n'"}, nullptr},
+  };
+}
+
 const grammar<host>& statement_grammar() {
-  static const grammar<host> g({"$end", "error", "$undefined", "'n'", "'+'", "';'"}, "L",
-                               rules{
-                                   {"L", {}, nullptr},
-                                   {"L", {"L", "S"}, nullptr},
-                                   {"S", {"E", "';'"}, nullptr},
-                                   {"S",
-                                    {"error", "';'"},
-                                    [](host& h, rule_context& r) {
-                                      h.error_spans.push_back(r.loc(1));
-                                      if (h.end_recovery) r.end_error_recovery();
-                                    }},
-                                   {"E", {"E", "'+'", "'n'"}, nullptr},
-                                   {"E", {"'n'"}, nullptr},
-                               },
-                               same_number);
+  static const grammar<host> g(statement_terminals(), "L", statement_rules(), same_number);
   return g;
 }
 
@@ -177,6 +183,93 @@ TEST(EngineRecovery, StatementList) {
     EXPECT_EQ(result.error_count, static_cast<int32_t>(c.reports.size()));
     EXPECT_EQ(h.error_spans, c.error_spans);
   }
+}
+
+// A grammar made from built tables and actions makes its rule list and
+// terminal names only for the first syntax error's message, once, or never
+// when its tables name the terminals; it parses, recovers and words its
+// messages as the grammar derived from the list.
+int made_rule_lists = 0;
+int made_terminal_lists = 0;
+rules counted_statement_rules() {
+  ++made_rule_lists;
+  return statement_rules();
+}
+std::vector<std::string> counted_statement_terminals() {
+  ++made_terminal_lists;
+  return statement_terminals();
+}
+std::string_view statement_terminal_name(int32_t symbol) {
+  constexpr std::string_view names[] = {"$end", "error", "$undefined", "'n'", "'+'", "';'"};
+  return names[symbol];
+}
+
+TEST(EngineBuiltGrammar, MakesItsRuleListOnlyForAMessage) {
+  const grammar<host>& derived = statement_grammar();
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "terminals named by the tables" : "names from the full tables");
+    made_rule_lists = made_terminal_lists = 0;
+    engine_view run = derived.run_tables();
+    if (named) run.terminal_name = statement_terminal_name;
+    const grammar<host> built(
+        "L", {run, derived.actions(), counted_statement_terminals, counted_statement_rules},
+        same_number);
+    struct built_case {
+      std::string_view input;
+      std::vector<recorded_report> reports;
+      std::vector<location> error_spans;
+      int lists_made;  // by then, without names
+    };
+    const built_case cases[] = {
+        {"n+n;n;", {}, {}, 0},
+        {"n;;n;",
+         {error_at(3, "syntax error, unexpected ';', expecting $end or 'n'")},
+         {{1, 1, 1, 2}},
+         1},
+        {"n+;n;", {error_at(3, "syntax error, unexpected ';', expecting 'n'")}, {{1, 1, 1, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.input);
+      host h;
+      vector_token_source tokens = statement_tokens(c.input);
+      parse_result result = parse(built, tokens, h);
+      EXPECT_EQ(result.outcome, parse_outcome::accepted);
+      EXPECT_EQ(result.reports, c.reports);
+      EXPECT_EQ(h.error_spans, c.error_spans);
+      EXPECT_EQ(made_rule_lists, named ? 0 : c.lists_made);
+      EXPECT_EQ(made_terminal_lists, named ? 0 : c.lists_made);
+    }
+    // The list it makes is the grammar's own, and the full tables are those
+    // of the grammar derived from it.
+    ASSERT_EQ(built.rules().size(), std::size_t{6});
+    EXPECT_EQ(built.rules()[3].lhs, "S");
+    EXPECT_EQ(built.rules()[3].rhs, (std::vector<std::string_view>{"error", "';'"}));
+    EXPECT_TRUE(make_engine_tables(built.tables()) == make_engine_tables(derived.tables()));
+    EXPECT_EQ(made_rule_lists, 1);
+  }
+}
+
+// The actions by rule of a constant rule list: rule 0 has none, rule r the
+// action of the list's entry r - 1; a count that is not the list's is
+// refused.
+void first_action(host& h, rule_context&) {
+  h.read_symbol = 1;
+}
+void second_action(host& h, rule_context&) {
+  h.read_symbol = 2;
+}
+constexpr rules constant_list() {
+  return {{"S", {"A"}, first_action}, {"A", {}, nullptr}, {"A", {"A", "'n'"}, second_action}};
+}
+
+TEST(EngineBuiltGrammar, ActionsByRuleOfAConstantList) {
+  constexpr auto actions = actions_by_rule<3>(constant_list());
+  static_assert(actions.size() == 4);
+  EXPECT_EQ(actions[0], nullptr);
+  EXPECT_EQ(actions[1], first_action);
+  EXPECT_EQ(actions[2], nullptr);
+  EXPECT_EQ(actions[3], second_action);
+  EXPECT_THROW(actions_by_rule<2>(constant_list()), std::length_error);
 }
 
 // ---------------------------------------------------------------------------

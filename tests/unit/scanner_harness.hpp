@@ -34,11 +34,9 @@ class recording_sink final : public message_sink {
   }
   // From now on DEBUG reports are only counted, as at a low verbosity.
   void count_debug_only() { set_only_counts(Severity::Debug, true); }
-  void count_only(Severity) override { ++debug_counted; }
 
   std::vector<std::string> findings;  // every report but DEBUG
   std::vector<std::string> debug;
-  int debug_counted = 0;
 };
 
 inline std::string describe_token(int code, const semantic_value& value, const location& loc) {

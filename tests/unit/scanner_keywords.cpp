@@ -159,19 +159,23 @@ TEST(ScannerSubparameters, Cases) {
         "END_OF_LINE 3:33-3:33", "end 3:33-3:33"},
        {"ERROR 3:22 Subparameter 'full_MATRIX' is not correctly cased.  Use 'Full_matrix'."}},
   };
-  for (const subparameter_case& c : cases) {
-    SCOPED_TRACE(c.body);
-    script s;
-    bool disable = c.disable_after_keyword;
-    s.after = [disable](Scanner& scanner, int code, int) {
-      if (disable && code > BEGIN_HEADER && code < LAST_KEYWORD)
-        scanner.scan_disable_subparameters();
-    };
-    auto r = scan_text(std::string("[Begin Header]\n") + c.body, s);
-    ASSERT_GE(r.tokens.size(), 2u);
-    EXPECT_EQ(lines(r.tokens.begin() + 2, r.tokens.end()), c.tokens);
-    EXPECT_EQ(r.findings, c.findings);
-  }
+  // With the subparameters out of context left untried and with every one
+  // tried.
+  for (bool guards : {true, false})
+    for (const subparameter_case& c : cases) {
+      SCOPED_TRACE(c.body);
+      SCOPED_TRACE(guards ? "guarded" : "every subparameter tried");
+      script s;
+      bool disable = c.disable_after_keyword;
+      s.after = [disable](Scanner& scanner, int code, int) {
+        if (disable && code > BEGIN_HEADER && code < LAST_KEYWORD)
+          scanner.scan_disable_subparameters();
+      };
+      auto r = scan_text(std::string("[Begin Header]\n") + c.body, s, {.context_guards = guards});
+      ASSERT_GE(r.tokens.size(), 2u);
+      EXPECT_EQ(lines(r.tokens.begin() + 2, r.tokens.end()), c.tokens);
+      EXPECT_EQ(r.findings, c.findings);
+    }
 }
 
 TEST(ScannerSubparameters, TracesNameTheSpellingThenTheCanonicalName) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "scanner/scan_buffer.hpp"
+#include "scanner/scanner_state.hpp"
+#include "scanner/text_accumulator.hpp"
 #include "scanner_harness.hpp"
 #include "support/fatal.hpp"
 
@@ -143,6 +145,45 @@ TEST(ScannerBuffer, AssembledValuesAreNotBoundedByTheBuffer) {
   auto block = scan_text("[Begin Header]\n[Notes]\n" + body + "[End]\n", hints_after({{NOTES, 2}}));
   body.pop_back();
   EXPECT_EQ(block.tokens[3], "TEXT_BLOCK '\n" + body + "' 2:8-403:1");
+}
+
+// The node-name shortcut hands a name to the rule it names: that rule must
+// be the one whose action makes a node name.
+TEST(ScannerRules, TheNodeNameRuleMakesNodeNames) {
+  const scan_rule& rule = scan_rules[node_name_rule - 1];
+  EXPECT_EQ(rule.number, node_name_rule);
+  EXPECT_TRUE(rule.action == &scanner_state::node_name);
+  EXPECT_TRUE(rule.pattern == match_node_name);
+}
+
+// A text assembled through many growths of its storage, with pieces of
+// every size, trims and clears in between, holds what the same steps give
+// with a std::string.
+TEST(ScannerBuffer, AnAssembledTextHoldsEveryPieceThroughItsGrowth) {
+  text_accumulator text;
+  std::string expected;
+  EXPECT_TRUE(text.empty());
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (std::size_t piece = 0; expected.size() < 300000 * (round + 1); piece = piece * 3 + 1) {
+      const std::string part(piece % 70000, static_cast<char>('a' + (piece + round) % 26));
+      text.append(part);
+      expected += part;
+      text.push_back(' ');
+      text.push_back(' ');
+      text.trim_trailing(' ');
+      text.push_back('\n');
+      expected += '\n';
+      ASSERT_EQ(text.view(), expected) << "round " << round << ", piece " << piece;
+      if (piece > 100000) piece = 0;
+    }
+    text.trim_trailing('\n');
+    while (!expected.empty() && expected.back() == '\n') expected.pop_back();
+    EXPECT_EQ(text.view(), expected);
+    text.clear();
+    expected.clear();
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.view(), "");
+  }
 }
 
 class failing_input final : public input_stream {

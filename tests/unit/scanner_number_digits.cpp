@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "grammar/value_conversions.hpp"
+#include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
 
 namespace tessary {
@@ -60,6 +61,29 @@ const plain_case plain_cases[] = {
     {"1e-", 0, false, 0, 0, false},
     {"1e+-", 0, false, 0, 0, false},
     {"1e5", 0, false, 0, 0, false},
+    // Longer runs: digits on both sides of the point, a run after a
+    // leading zero, twenty whole digits, eight exponent digits and runs that
+    // meet the end held.
+    {"12345678 ", 8, true, 12345678, 0, false},
+    {"123456789012.5 ", 14, true, 1234567890125, -1, false},
+    {"3.14159265358979 ", 16, true, 314159265358979, -14, false},
+    {"0.1234567890123456e-7 ", 21, true, 1234567890123456, -23, false},
+    {"-00000000000000000001e+0001 ", 27, false, 0, 0, false},  // twenty digits
+    {"1e00000003 ", 10, false, 0, 0, false},  // eight exponent digits
+    {"98765432", 0, false, 0, 0, false},
+    // A fraction with eight bytes held after its point is read a word at a
+    // time: digits to the end of the word, a word of eight digits that the
+    // byte reading goes on from, and bytes next to the digits' range
+    // ("/" and ":") or outside ASCII that end the run inside the word.
+    {"1.12345678 ", 10, true, 112345678, -8, false},
+    {"-1.1234567890 ", 13, true, 11234567890, -10, true},
+    {"2.5:3456789 ", 3, true, 25, -1, false},
+    {"2.5/3456789 ", 3, true, 25, -1, false},
+    {"1.25\xe9" "zzzzzz", 4, true, 125, -2, false},
+    {"7.e+12      ", 6, true, 7, 12, false},   // no fraction digit in the word
+    {"1.12345678", 0, false, 0, 0, false},
+    {"1.1234567x ", 0, false, 0, 0, false},
+    {"1.2345678901234567", 0, false, 0, 0, false},
 };
 
 TEST(ScannerNumberDigits, LengthAndDigitsOfHeldNumbers) {
@@ -73,6 +97,12 @@ TEST(ScannerNumberDigits, LengthAndDigitsOfHeldNumbers) {
     EXPECT_EQ(read.scale, c.scale) << "'" << c.held << "'";
     EXPECT_EQ(read.negative, c.negative) << "'" << c.held << "'";
   }
+}
+
+// The row action's line ends are read without matching only while a
+// newline in Number mode and in Fundamental mode goes to the newline rule.
+TEST(ScannerNumberDigits, NewlineRuleAloneInRowModes) {
+  EXPECT_TRUE(scanner_state::newline_rule_alone(built_rule_dispatch()));
 }
 
 uint64_t bits_of(double v) {

@@ -83,7 +83,7 @@ TEST(ScannerPlainNumbers, TakingANumberAtOnceEqualsTheRules) {
       }
       out.findings = r.sink.findings;
       out.debug = r.sink.debug;
-      out.debug.push_back(std::to_string(r.sink.debug_counted) + " counted");
+      out.debug.push_back(std::to_string(r.sink.counted_only(Severity::Debug)) + " counted");
       return out;
     };
     const scan_result rules = run(false, scan_buffer_block);

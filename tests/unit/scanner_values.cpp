@@ -16,15 +16,20 @@ struct value_case {
   lines findings;
 };
 
+// Each case with the word and text runs and the node names taken at once,
+// and matched piece by piece.
 void run_value_cases(const std::vector<value_case>& cases) {
-  for (const value_case& c : cases) {
-    SCOPED_TRACE(std::string("hint ") + std::to_string(c.hint) + ": " + c.value);
-    auto r = scan_text(std::string("[Begin Header] ") + c.value + "\n",
-                       hints_after({{BEGIN_HEADER, c.hint}}));
-    ASSERT_GE(r.tokens.size(), 2u);
-    EXPECT_EQ(lines(r.tokens.begin() + 1, r.tokens.end() - 1), c.tokens);
-    EXPECT_EQ(r.findings, c.findings);
-  }
+  for (bool runs : {true, false})
+    for (const value_case& c : cases) {
+      SCOPED_TRACE(std::string("hint ") + std::to_string(c.hint) + ": " + c.value);
+      SCOPED_TRACE(runs ? "runs at once" : "piece by piece");
+      auto r = scan_text(std::string("[Begin Header] ") + c.value + "\n",
+                         hints_after({{BEGIN_HEADER, c.hint}}),
+                         {.word_runs = runs, .text_runs = runs, .node_names = runs});
+      ASSERT_GE(r.tokens.size(), 2u);
+      EXPECT_EQ(lines(r.tokens.begin() + 1, r.tokens.end() - 1), c.tokens);
+      EXPECT_EQ(r.findings, c.findings);
+    }
 }
 
 TEST(ScannerValues, Numbers) {
@@ -176,15 +181,18 @@ TEST(ScannerValues, TextBlocks) {
         "END_OF_LINE 4:6-4:6", "end 4:6-4:6"},
        {"WARNING 3:1 One or more TAB characters were found. The use of TABs is discouraged."}},
   };
-  for (const block_case& c : cases) {
-    SCOPED_TRACE(c.body);
-    auto r = scan_text(std::string("[Begin Header]\n[Notes]") + c.body + "[End]\n",
-                       hints_after({{NOTES, 2}}));
-    ASSERT_GE(r.tokens.size(), 3u);
-    EXPECT_EQ(r.tokens[2], "NOTES '[Notes]' 2:1-2:7");
-    EXPECT_EQ(lines(r.tokens.begin() + 3, r.tokens.end()), c.tokens);
-    EXPECT_EQ(r.findings, c.findings);
-  }
+  // With the text taken at once and piece by piece.
+  for (bool runs : {true, false})
+    for (const block_case& c : cases) {
+      SCOPED_TRACE(c.body);
+      SCOPED_TRACE(runs ? "text runs" : "piece by piece");
+      auto r = scan_text(std::string("[Begin Header]\n[Notes]") + c.body + "[End]\n",
+                         hints_after({{NOTES, 2}}), {.text_runs = runs});
+      ASSERT_GE(r.tokens.size(), 3u);
+      EXPECT_EQ(r.tokens[2], "NOTES '[Notes]' 2:1-2:7");
+      EXPECT_EQ(lines(r.tokens.begin() + 3, r.tokens.end()), c.tokens);
+      EXPECT_EQ(r.findings, c.findings);
+    }
 }
 
 }  // namespace

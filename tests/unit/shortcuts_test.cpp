@@ -1,7 +1,9 @@
 // The shortcuts (blank runs, plain numbers, the numbers of a matrix row and
-// the line ends between them taken by the row action) against the general path, on whole checks: the files
-// of the cases and examples, generated matrix sections with every kind of
-// row line, and mutations of them, at every verbosity, sorted and not.  Any
+// the line ends between them taken by the row action, word and text runs,
+// subparameters left untried out of their context) against the general
+// path, on whole checks: the files of the cases and examples, generated
+// matrix sections with every kind of row line, and mutations of them and of
+// the examples, at every verbosity, sorted and not.  Any
 // difference in counts, status or diagnostics fails (see fuzz_shortcuts.hpp).
 #include <gtest/gtest.h>
 
@@ -132,6 +134,12 @@ const std::vector<std::string> row_forms = {
     "{}\n2.5n {}\n",           // a scaled number after the line end
     "{}\n\t{}\n",              // a TAB leading the next line
     "{}\n{}.{}\n",             // two numbers joined on the next line
+    // Numbers too long for the short copy of their text, on a line and
+    // after a line end, and a row number with a point or an exponent.
+    "{} -0.000000000000000000000000000012e+3 {}\n",
+    "{}\n1.00000000000000000000000000001 {}\n",
+    "{}\n[Row] 7.0\n{}\n",
+    "{}\n[Row] 7e0\n{}\n",
     "{} {}                                                                         "
     "                                                                 {}\n{} {}\n",  // a long line before a line end
 };
@@ -185,6 +193,44 @@ TEST(Shortcuts, MutatedMatrixFilesAgree) {
         case 0: model.insert(at, 1, c); break;
         case 1: model.erase(at, 1); break;
         default: model[at] = c; break;
+      }
+    }
+    const check_options& o = sets[random() % sets.size()];
+    const std::string difference = shortcut_difference(model, o);
+    ASSERT_EQ(difference, "") << "round " << round << " at verbosity " << o.verbosity << "\n"
+                              << model;
+  }
+}
+
+// Mutations anywhere in the example files, which hold every kind of value:
+// strings and blocks of text with punctuation, subparameters in and out of
+// their keyword's context, keywords, node names, words.  The edits put in
+// the characters and pieces that steer the text, keyword and subparameter
+// shortcuts: blanks, line ends, TABs, the comment characters, punctuation,
+// brackets, "_" and "=", letters of either case, a byte outside ASCII, and
+// whole keywords and subparameter names out of their place.
+TEST(Shortcuts, MutatedExampleFilesAgree) {
+  const std::vector<std::string> pieces = {
+      " ", "\n", "\t", "\r", "|", "#", ",", "(", ")", "[", "]", "_", "=", "a", "Z", "\xe9",
+      "[Notes] ", "[Comment Char] #_char\n", "Mult=", "N_section ( a b )", "[End]",
+      "Model_pinmap", "SECTION", "[begin_icm_model] m"};
+  const std::filesystem::path root(TESSARY_SOURCE_DIR);
+  std::vector<std::string> bases;
+  for (const auto& e : std::filesystem::directory_iterator(root / "examples"))
+    if (e.path().extension() == ".icm") bases.push_back(read_file(e.path()));
+  ASSERT_GE(bases.size(), 3u);
+  std::mt19937 random(2020);
+  const std::vector<check_options> sets = every_option_set();
+  for (int round = 0; round < 800; ++round) {
+    std::string model = bases[static_cast<std::size_t>(round) % bases.size()];
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % model.size();
+      const std::string& piece = pieces[random() % pieces.size()];
+      switch (random() % 3) {
+        case 0: model.insert(at, piece); break;
+        case 1: model.erase(at, 1 + random() % 3); break;
+        default: model.replace(at, piece.size(), piece); break;
       }
     }
     const check_options& o = sets[random() % sets.size()];
