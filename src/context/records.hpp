@@ -260,7 +260,7 @@ struct icm_node_map {
   record_location loc;
   Name name = nullptr;
   int32_t used = 0;
-  std::vector<icm_node_entry*> entries;
+  record_list<icm_node_entry*> entries;
 };
 
 struct icm_family {

@@ -75,6 +75,10 @@ struct icm_host {
   // The lists of the lines of a nodal path, a swath pin list, a Pin_list and
   // a Port_assignment list, handed back once their record has its copy.
   spare_record_lists<icm_nodal_element, icm_swath_pin, icm_pin_entry, icm_port_entry> spare_lists;
+  // The [ICM Node Map] being read and its lines so far; the map takes a copy
+  // of them when it joins its family.
+  const icm_node_map* node_map_read = nullptr;
+  std::vector<icm_node_entry*> node_map_lines;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

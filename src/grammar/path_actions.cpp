@@ -628,6 +628,8 @@ void pin_list_line(icm_host& h, rule_context& r) {
 void begin_node_map(icm_host& h, rule_context& r) {
   auto* map = make<icm_node_map>(h);
   map->name = text_at(r, 2);
+  h.node_map_read = map;
+  h.node_map_lines.clear();
   r.result().set_record(map);
 }
 
@@ -637,7 +639,7 @@ void node_map_line(icm_host& h, rule_context& r) {
   entry->node_name = text_at(r, 3);
   entry->column3 = text_at(r, 4);
   set_loc(h, entry->loc, span_between(r.loc(2), r.loc(4)));
-  record_at<icm_node_map>(r, 1)->entries.push_back(entry);
+  if (record_at<icm_node_map>(r, 1) == h.node_map_read) h.node_map_lines.push_back(entry);
 }
 
 }  // namespace tessary

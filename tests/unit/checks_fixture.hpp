@@ -153,13 +153,15 @@ class checks_test : public ::testing::Test {
                          std::initializer_list<const char*> nodes) {
     auto* m = make<icm_node_map>(line);
     m->name = name(map_name);
+    std::vector<icm_node_entry*> entries;
     for (const char* node : nodes) {
       auto* e = ctx.records().make<icm_node_entry>();
       e->column1 = name("1");
       e->node_name = name(node);
       e->column3 = name("A");
-      m->entries.push_back(e);
+      entries.push_back(e);
     }
+    set_list(m->entries, entries);
     return m;
   }
 

@@ -628,6 +628,8 @@ TEST(DocumentModel, ListsOfOneKindKeepTheirOwnLines) {
       "Model_nodemap nb\nN_section ( q r ) Mult=3 s\n[End ICM Model]\n"
       "[ICM Pin Map] p1\nPin_order Unordered\nPin_list\n1 A\n2 B\n3 C\n"
       "[ICM Pin Map] p2\nPin_order Unordered\nPin_list\n9 Z\n"
+      "[ICM Node Map] na\n1 x A\n2 y A\n3 z A\n"
+      "[ICM Node Map] nb\n7 q B\n"
       "[End ICM Family]\n"
       "[Begin ICM Section] s\n[Derivation Method] Lumped\n"
       "[Resistance Matrix] Diagonal_matrix\n1\n[End ICM Section]\n[End]\n";
@@ -641,6 +643,13 @@ TEST(DocumentModel, ListsOfOneKindKeepTheirOwnLines) {
   ASSERT_EQ(f.pin_maps[1].pins.size(), 1u);
   EXPECT_EQ(f.pin_maps[1].pins[0].column1, "9");
   EXPECT_EQ(f.pin_maps[1].pins[0].column2, "Z");
+  ASSERT_EQ(f.node_maps.size(), 2u);
+  ASSERT_EQ(f.node_maps[0].entries.size(), 3u);
+  EXPECT_EQ(f.node_maps[0].entries[2].node_name, "z");
+  ASSERT_EQ(f.node_maps[1].entries.size(), 1u);
+  EXPECT_EQ(f.node_maps[1].entries[0].column1, "7");
+  EXPECT_EQ(f.node_maps[1].entries[0].node_name, "q");
+  EXPECT_EQ(f.node_maps[1].entries[0].column3, "B");
 
   ASSERT_EQ(f.models.size(), 2u);
   ASSERT_TRUE(f.models[0].nodal_path);
