@@ -25,6 +25,10 @@ report of each size's `matrix` file with tessary_report and prints, beside
 its time and peak RSS, the page's size in MB and its time as a multiple of
 the plain check's.
 
+The diagnostics workload is also checked on the extended command line with
+--format=text and --format=gnu; their lines ("diagnostics text", "... gnu")
+end with the ratios of their time and peak RSS to the plain check's.
+
 The matrix workload is also checked with --deep (the data checks); its line
 ("matrix --deep") ends with the ratios of its time and peak RSS to the plain
 check's, which must stay within 1.3 in time.
@@ -155,6 +159,8 @@ def main():
             report(args.build, args.work, sizes, args.repeat, args.keep)
             continue
         variants = [("", [])] + ([("-s", ["-s"])] if workload == "diagnostics" else [])
+        if workload == "diagnostics":
+            variants += [("text", ["--format=text"]), ("gnu", ["--format=gnu"])]
         if workload == "matrix":
             variants.append(("--deep", ["--deep"]))
         checked = {}
@@ -186,9 +192,9 @@ def main():
                       f"{size_mb / floor_seconds:>9.1f}{floor_seconds / seconds:>8.3f}"
                       f"{seconds / wc_seconds:>7.2f}{rss / size_mb:>8.2f}"
                       f"{rss / floor_rss:>8.1f}  {status}", end="")
-                if options is None or label == "--deep":
+                if options is None or label in ("--deep", "text", "gnu"):
                     check_seconds, check_rss = checked[mb]
-                    what = "load" if options is None else "deep"
+                    what = {"--deep": "deep", "text": "text", "gnu": "gnu"}.get(label, "load")
                     print(f"  {what}/check {seconds / check_seconds:.2f} time"
                           f" {rss / check_rss:.2f} RSS", end="")
                 elif label == "":

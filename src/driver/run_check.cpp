@@ -39,7 +39,7 @@ check_diagnostic diagnostic_converter::operator()(const diagnostic& d) {
   check_diagnostic out;
   out.severity = d.severity;
   out.span = {d.loc.first_line, d.loc.first_column, d.loc.last_line, d.loc.last_column};
-  if (with_codes_ && d.format) out.code = code_of(d);
+  out.code = code(d);
   out.text = d.text;
   if (d.related) {
     const location& r = d.related->loc;

@@ -28,6 +28,11 @@ class diagnostic_converter {
  public:
   explicit diagnostic_converter(bool with_codes) : with_codes_(with_codes) {}
   check_diagnostic operator()(const diagnostic& d);
+  // The code the public form gives `d`: empty without codes or without one.
+  // The view is into the table of kinds, which lives as long as the program.
+  std::string_view code(const diagnostic& d) {
+    return with_codes_ && d.format ? code_of(d) : std::string_view();
+  }
 
  private:
   std::string_view code_of(const diagnostic& d);

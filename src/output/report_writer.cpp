@@ -37,16 +37,15 @@ std::unique_ptr<report_writer> make_report_writer(output_format format,
                                                   const report_options& options,
                                                   std::ostream& out, std::ostream& err) {
   switch (format) {
-    case output_format::gnu:
-      return output::make_gnu_writer(options, err);
     case output_format::json:
       return output::make_json_writer(options, out);
     case output_format::sarif:
       return output::make_sarif_writer(options, out);
     case output_format::text:
+    case output_format::gnu:
       break;
   }
-  return output::make_text_writer(options, out, err);
+  return output::make_line_writer(format, options, out, err);
 }
 
 int write_report(output_format format, const std::vector<checked_input>& inputs,
@@ -80,6 +79,13 @@ int write_sarif(const std::vector<checked_input>& inputs, const report_options& 
 }
 
 namespace output {
+
+std::unique_ptr<line_writer> make_line_writer(output_format format, const report_options& options,
+                                              std::ostream& out, std::ostream& err) {
+  if (format == output_format::text) return make_text_writer(options, out, err);
+  if (format == output_format::gnu) return make_gnu_writer(options, err);
+  return nullptr;
+}
 
 const char* severity_word(Severity severity) {
   switch (severity) {

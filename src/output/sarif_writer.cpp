@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "output/code_rules.hpp"
 #include "output/json_text.hpp"
@@ -103,15 +105,26 @@ class sarif_writer final : public report_writer {
                               {"endLine", d.span.last_line},
                               {"endColumn", d.span.last_column + 1}};
       json result;
+      kept_result kept;
       if (!d.code.empty()) {
         result["ruleId"] = d.code;
         rules_.try_emplace(d.code, d.severity);
+        kept.code = code_number(d.code);
       }
       result["level"] = sarif_level(d.severity);
       result["message"] = {{"text", d.text}};
       result["locations"] = json::array({{{"physicalLocation", std::move(physical)}}});
       if (d.related) result["relatedLocations"] = json::array({related_location_of(*d.related)});
-      results_.push_back(std::move(result));
+      // Kept without its closing brace: the rule's index, known at the end,
+      // is its last member.
+      std::string text = json_text(result);
+      text.resize(text.size() - 2);  // "\n}"
+      std::string& block = results_.back();
+      kept.block = results_.block_count() - 1;
+      kept.begin = block.size();
+      append_indented(results_, text, 8);
+      kept.end = block.size();
+      kept_.push_back(kept);
     }
   }
 
@@ -128,9 +141,8 @@ class sarif_writer final : public report_writer {
       rule_index[code] = static_cast<int>(rules.size());
       rules.push_back(std::move(entry));
     }
-    for (json& result : results_)
-      if (result.contains("ruleId"))
-        result["ruleIndex"] = rule_index[result["ruleId"].get<std::string>()];
+    std::vector<int> index_of_number(codes_.size());
+    for (std::size_t i = 0; i < codes_.size(); ++i) index_of_number[i] = rule_index[codes_[i]];
 
     json invocation = {{"executionSuccessful", successful_}, {"exitCode", status}};
     if (!notifications_.empty()) invocation["toolExecutionNotifications"] = std::move(notifications_);
@@ -140,18 +152,50 @@ class sarif_writer final : public report_writer {
            {{"name", tool_name}, {"version", tool_version}, {"rules", std::move(rules)}}}}},
         {"invocations", json::array({std::move(invocation)})},
         {"columnKind", "unicodeCodePoints"},
-        {"results", std::move(results_)}};
+        {"results", json::array()}};
     json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
                 {"version", "2.1.0"},
                 {"runs", json::array({std::move(run)})}};
-    write_json_document(log, out_);
+    if (kept_.empty()) return write_json_document(log, out_);
+    // The results, the last member of the one run, go in place of its "[]".
+    const std::string text = json_text(log);
+    const std::size_t results_at = text.rfind("[]");
+    out_.write(text.data(), static_cast<std::streamsize>(results_at));
+    out_ << "[\n";
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      const kept_result& k = kept_[i];
+      const std::string& block = results_.block(k.block);
+      if (i) out_ << ",\n";
+      out_.write(block.data() + k.begin, static_cast<std::streamsize>(k.end - k.begin));
+      if (k.code >= 0) out_ << ",\n          \"ruleIndex\": " << index_of_number[k.code];
+      out_ << "\n        }";
+    }
+    out_ << "\n      ]" << std::string_view(text).substr(results_at + 2) << '\n';
+    out_.flush();
   }
 
  private:
   std::ostream& out_;
   bool successful_ = true;
+  // The number of a code among those met, in the order met.
+  int code_number(const std::string& code) {
+    auto [at, added] = numbers_.try_emplace(code, static_cast<int>(codes_.size()));
+    if (added) codes_.push_back(code);
+    return at->second;
+  }
+
+  // A result's text in `results_` without its closing brace, and the number
+  // of its code (-1 for none).
+  struct kept_result {
+    std::size_t block = 0, begin = 0, end = 0;
+    int code = -1;
+  };
+
   std::map<std::string, Severity> rules_;  // each code with the severity first seen
-  json results_ = json::array();
+  std::map<std::string, int> numbers_;
+  std::vector<std::string> codes_;
+  kept_text results_;
+  std::vector<kept_result> kept_;
   json notifications_ = json::array();
 };
 

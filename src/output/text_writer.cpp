@@ -22,12 +22,26 @@ std::string count_fields(int verbosity, int64_t errors, int64_t warnings, int64_
   return fields;
 }
 
-class text_writer final : public report_writer {
+class text_writer final : public line_writer {
  public:
   text_writer(const report_options& options, std::ostream& out, std::ostream& err)
       : options_(options), out_(out), err_(err) {}
 
   void start(std::size_t input_count) override { several_ = input_count > 1; }
+
+  void append_lines(std::string& bytes, const std::string& path,
+                    const line_diagnostic& d) const override {
+    if (several_) {
+      bytes += path;
+      bytes += ": ";
+    }
+    append_diagnostic_line(bytes, d.severity, d.line, d.column, d.text.data());
+  }
+
+  void write_lines(std::string_view bytes) override {
+    open_input();
+    err_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
 
   void add(const checked_input& input) override {
     const check_result& r = input.result;
@@ -38,19 +52,13 @@ class text_writer final : public report_writer {
       err_.flush();
       return;
     }
-    // The start line comes before the first input that is checked, as a
-    // lone check prints it only once its file is open.
-    if (!options_.quiet && !started_) {
-      out_ << "Tessary, version " << tool_version << '\n';
-      out_.flush();
-    }
-    started_ = true;
-    const std::string prefix = several_ ? input.path + ": " : std::string();
+    open_input();
     for (const check_diagnostic& d : r.diagnostics) {
-      line_.assign(prefix);
-      append_diagnostic_line(line_, d.severity, d.line(), d.column(), d.text.c_str());
-      err_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+      line_.clear();
+      append_lines(line_, input.path, line_view(d));
+      write_lines(line_);
     }
+    const std::string prefix = several_ ? input.path + ": " : std::string();
     if (check_stopped(r)) {
       err_ << prefix << r.fatal_message << '\n';
       err_.flush();
@@ -75,6 +83,16 @@ class text_writer final : public report_writer {
   }
 
  private:
+  // The start line comes before the first input that is checked, as a lone
+  // check prints it only once its file is open.
+  void open_input() {
+    if (!options_.quiet && !started_) {
+      out_ << "Tessary, version " << tool_version << '\n';
+      out_.flush();
+    }
+    started_ = true;
+  }
+
   report_options options_;
   std::ostream& out_;
   std::ostream& err_;
@@ -87,8 +105,8 @@ class text_writer final : public report_writer {
 
 }  // namespace
 
-std::unique_ptr<report_writer> make_text_writer(const report_options& options, std::ostream& out,
-                                                std::ostream& err) {
+std::unique_ptr<line_writer> make_text_writer(const report_options& options, std::ostream& out,
+                                              std::ostream& err) {
   return std::make_unique<text_writer>(options, out, err);
 }
 

@@ -17,6 +17,12 @@ WHAT is one of:
             UTF-8: the json and sarif documents are valid UTF-8, the name's
             invalid bytes become U+FFFD in the message that quotes it, and
             the lines and columns are those of the text form (byte columns)
+  streamed  (takes tessary_gen as a fourth argument) files of many thousand
+            findings, whose lines go out as the checks make them: one
+            input's text form is the plain command line's output, several
+            inputs' diagnostics are each file's lines behind its name, and
+            the text and gnu forms read from one pipe for both streams are
+            the same with one job and with many
 """
 import json
 import os
@@ -225,12 +231,66 @@ def check_colour(program, top):
     return failures
 
 
+def run_merged(program, args, cwd):
+    """Runs with standard output and standard error into one pipe, so that the
+    order of the two streams' writes is seen too."""
+    p = subprocess.run([program] + args, cwd=cwd, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+    return p.returncode, p.stdout
+
+
+def behind_name(name, lines):
+    return b"".join(name.encode() + b": " + line for line in lines.splitlines(keepends=True))
+
+
+def check_streamed(program, top, gen):
+    failures = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([gen, "diagnostics", "1", os.path.join(tmp, "a.icm")], check=True)
+        with open(os.path.join(tmp, "a.icm"), "rb") as f:
+            data = f.read()
+        # The same findings under another name, and a file cut short.
+        with open(os.path.join(tmp, "b.icm"), "wb") as f:
+            f.write(data)
+        with open(os.path.join(tmp, "cut.icm"), "wb") as f:
+            f.write(data[: len(data) // 3])
+        for extra in ([], ["-s"], ["-vvv"]):
+            plain = {name: run(program, extra + [name], tmp) for name in ("a.icm", "cut.icm")}
+            # Enough lines to go out in many blocks.
+            if plain["a.icm"][2].count(b"\n") < 10000:
+                print(f"{extra}: the generated file has too few findings")
+                failures += 1
+            for name, expected in plain.items():
+                if run(program, ["--format=text"] + extra + [name], tmp) != expected:
+                    print(f"text {extra} {name}: differs from the plain command line")
+                    failures += 1
+            status, out, err = run(program, ["--format=text", "--jobs=3"] + extra
+                                   + ["a.icm", "cut.icm"], tmp)
+            if err != behind_name("a.icm", plain["a.icm"][2]) + behind_name("cut.icm",
+                                                                            plain["cut.icm"][2]):
+                print(f"text {extra} a.icm cut.icm: the diagnostics are not each file's lines")
+                failures += 1
+            for form in ("text", "gnu"):
+                for more in ([], ["-q"]):
+                    args = [f"--format={form}"] + extra + more + [
+                        "a.icm", "b.icm", os.path.join(top, "examples"), "missing.icm", "cut.icm",
+                        "a.icm"]
+                    one = run_merged(program, ["--jobs=1"] + args, tmp)
+                    for jobs in ("--jobs=8", "--jobs=3", "--jobs=2"):
+                        if run_merged(program, [jobs] + args, tmp) != one:
+                            print(f"{form} {extra} {more} {jobs}: differs from --jobs=1 in one pipe")
+                            failures += 1
+    return failures
+
+
 def env_text(env):
     return " ".join(f"{k}={env[k]!r}" for k in ("NO_COLOR", "TERM") if k in env)
 
 
 def main():
     program, top, what = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    if what == "streamed":
+        sys.exit(1 if check_streamed(program, top, os.path.abspath(sys.argv[4])) else 0)
     failures = {"parallel": check_parallel, "schema": check_schema, "bytes": check_bytes,
                 "colour": check_colour}[what](
         program, top)

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "output/writers.hpp"
 #include "tessary/output.hpp"
 
 namespace tessary {
@@ -135,6 +138,134 @@ TEST(OutputForms, GnuLinesPlainAndColoured) {
             "\33[01m\33[Klib/a.icm:9:1:\33[m\33[K \33[01;32m\33[Kdebug: \33[m\33[KTrace.\n");
 }
 
+// The three inputs, then one whose check stopped after a finding and one
+// without any.
+std::vector<checked_input> line_inputs() {
+  std::vector<checked_input> all = three_inputs();
+  checked_input c;
+  c.path = "c.icm";
+  c.result.exit_status = 2;
+  c.result.errors = 1;
+  c.result.fatal_message = "Token too long.";
+  c.result.diagnostics = {finding(Severity::Error, {12, 40, 12, 40}, "XX0004", "First.")};
+  all.push_back(c);
+  checked_input d;
+  d.path = "d.icm";
+  all.push_back(d);
+  return all;
+}
+
+struct case_ {
+  const char* name;
+  output_format format;
+  bool colour;
+  bool quiet;
+  std::size_t count;  // the first `count` inputs
+};
+
+struct written {
+  std::string out, err, both;
+};
+
+// The line forms written as the checks go: lines made one diagnostic at a
+// time and written in pieces, then the input's end, give the bytes that
+// add() gives for the same input with its diagnostics.  Writes the inputs either way: with `pieces`, each input's lines are made
+// by append_lines and written in two pieces before add() of the input
+// without its diagnostics.  `both` has standard output and standard error
+// as one stream, which shows the order of the two.
+written write(const case_& c, bool pieces) {
+  report_options options;
+  options.color = c.colour;
+  options.quiet = c.quiet;
+  written w;
+  for (bool shared : {false, true}) {
+    std::ostringstream out, err, one;
+    std::unique_ptr<output::line_writer> writer = output::make_line_writer(
+        c.format, options, shared ? one : out, shared ? one : err);
+    writer->start(c.count);
+    const std::vector<checked_input> all = line_inputs();
+    for (checked_input input : std::vector<checked_input>(all.begin(), all.begin() + c.count)) {
+      if (pieces) {
+        std::string bytes;
+        for (const check_diagnostic& d : input.result.diagnostics)
+          writer->append_lines(bytes, input.path, output::line_view(d));
+        const std::size_t half = bytes.size() / 2;
+        if (half) writer->write_lines(std::string_view(bytes).substr(0, half));
+        if (!bytes.empty()) writer->write_lines(std::string_view(bytes).substr(half));
+        input.result.diagnostics.clear();
+      }
+      writer->add(input);
+    }
+    writer->finish(1);
+    if (shared) {
+      w.both = one.str();
+    } else {
+      w.out = out.str();
+      w.err = err.str();
+    }
+  }
+  return w;
+}
+
+TEST(LineWriters, LinesWrittenInPiecesAreThoseOfAdd) {
+  const case_ cases[] = {
+      {"text, several", output_format::text, false, false, 5},
+      {"text, one", output_format::text, false, false, 1},
+      {"text, quiet", output_format::text, false, true, 5},
+      {"gnu", output_format::gnu, false, false, 5},
+      {"gnu, coloured", output_format::gnu, true, false, 5},
+      {"gnu, one", output_format::gnu, false, false, 1},
+  };
+  for (const case_& c : cases) {
+    const written whole = write(c, false), pieces = write(c, true);
+    EXPECT_EQ(pieces.out, whole.out) << c.name;
+    EXPECT_EQ(pieces.err, whole.err) << c.name;
+    EXPECT_EQ(pieces.both, whole.both) << c.name;
+    EXPECT_FALSE(whole.both.empty()) << c.name;
+  }
+}
+
+// The start line goes out before the first lines of the first input that
+// was read, also when those lines are written before its add(); the stopped
+// check ends in its reason without a count line.
+TEST(LineWriters, StartLineComesBeforeTheFirstLinesWritten) {
+  const written text = write({"text", output_format::text, false, false, 5}, true);
+  EXPECT_EQ(text.both,
+            "Tessary, version 1.1.1\n"
+            "lib/a.icm: ERROR (Line 3/Col 1) Bad thing.\n"
+            "lib/a.icm: WARNING (Line 5/Col 7) Odd thing.\n"
+            "lib/a.icm: Finished. ERRORS: 1 WARNINGS: 1\n"
+            "b.icm: No such file or directory\n"
+            "<stdin>: WARNING (Line 0/Col 0) Whole file.\n"
+            "<stdin>: Finished. ERRORS: 0 WARNINGS: 1\n"
+            "c.icm: ERROR (Line 12/Col 40) First.\n"
+            "c.icm: Token too long.\n"
+            "d.icm: Finished. ERRORS: 0 WARNINGS: 0\n"
+            "Finished 5 files. ERRORS: 1 WARNINGS: 2\n");
+  const written gnu = write({"gnu", output_format::gnu, false, false, 5}, true);
+  EXPECT_EQ(gnu.both,
+            "lib/a.icm:3:1: error: Bad thing. [XX0001]\n"
+            "lib/a.icm:5:7: warning: Odd thing.\n"
+            "tessary: error: b.icm: No such file or directory\n"
+            "<stdin>: warning: Whole file. [XX0002]\n"
+            "c.icm:12:40: error: First. [XX0004]\n"
+            "c.icm: fatal error: Token too long.\n");
+}
+
+// The gnu form writes the whole message, also past a NUL it quotes; the text
+// form's lines, as the checker's own, end the text there.
+TEST(LineWriters, AQuotedNul) {
+  const std::string text("Odd <\0> byte.", 13);
+  output::line_diagnostic d{Severity::Warning, 2, 5, text, ""};
+  std::ostringstream out, err;
+  std::string gnu, plain;
+  output::make_line_writer(output_format::gnu, {}, out, err)->append_lines(gnu, "x.icm", d);
+  output::make_line_writer(output_format::text, {}, out, err)->append_lines(plain, "x.icm", d);
+  EXPECT_EQ(gnu, std::string("x.icm:2:5: warning: Odd <\0> byte.\n", 34));
+  EXPECT_EQ(plain, "WARNING (Line 2/Col 5) Odd <\n");
+  EXPECT_EQ(output::make_line_writer(output_format::json, {}, out, err), nullptr);
+}
+
 TEST(OutputForms, StrictRaisesAWarningToStatusOne) {
   std::vector<checked_input> warned = {three_inputs()[2]};
   report_options strict;
@@ -176,6 +307,55 @@ TEST(OutputForms, JsonDocument) {
           "first_line": 0, "first_column": 0, "last_line": 0, "last_column": 0}]}]})"_json;
   EXPECT_EQ(json::parse(out.str()), expected);
   EXPECT_EQ(out.str().back(), '\n');
+}
+
+// The json document's bytes are those of its tree written with an indent of
+// two, the members in their order: for no input, for the three inputs, and
+// for inputs whose text runs to megabytes.
+TEST(OutputForms, JsonDocumentTextIsTheTreeIndentedByTwo) {
+  using ordered = nlohmann::ordered_json;
+  auto entry = [](const checked_input& input) {
+    const check_result& r = input.result;
+    ordered e = {{"path", input.path},
+                 {"stdin", input.from_stdin},
+                 {"read", r.input_read},
+                 {"exit_status", r.exit_status},
+                 {"failure", r.fatal_message.empty() ? ordered(nullptr) : ordered(r.fatal_message)},
+                 {"counts", {{"errors", r.errors}, {"warnings", r.warnings}, {"infos", r.infos},
+                             {"debugs", r.debugs}}},
+                 {"diagnostics", ordered::array()}};
+    for (const check_diagnostic& d : r.diagnostics)
+      e["diagnostics"].push_back(
+          {{"code", d.code.empty() ? ordered(nullptr) : ordered(d.code)},
+           {"severity", d.severity == Severity::Error ? "error" : "warning"},
+           {"message", d.text},
+           {"first_line", d.span.first_line},
+           {"first_column", d.span.first_column},
+           {"last_line", d.span.last_line},
+           {"last_column", d.span.last_column}});
+    return e;
+  };
+  checked_input many;
+  many.path = "many.icm";
+  many.result.errors = 30000;
+  many.result.exit_status = 1;
+  for (int64_t i = 1; i <= 30000; ++i)
+    many.result.diagnostics.push_back(
+        finding(Severity::Error, {i, 2, i, 9}, i % 3 ? "XX0001" : "", "Finding number " +
+                                                                          std::to_string(i) + "."));
+  std::vector<checked_input> big = three_inputs();
+  big.insert(big.begin() + 1, many);
+  big.push_back(many);
+  for (const std::vector<checked_input>& inputs :
+       {std::vector<checked_input>{}, three_inputs(), big}) {
+    ordered document = {{"tool", {{"name", "tessary"}, {"version", "1.1.1"}}},
+                        {"exit_status", run_status(inputs, false)},
+                        {"inputs", ordered::array()}};
+    for (const checked_input& input : inputs) document["inputs"].push_back(entry(input));
+    std::ostringstream out;
+    write_json(inputs, {}, out);
+    EXPECT_EQ(out.str(), document.dump(2) + "\n") << inputs.size() << " inputs";
+  }
 }
 
 TEST(OutputForms, SarifLog) {
@@ -226,6 +406,36 @@ TEST(OutputForms, SarifLog) {
 // A diagnostic that names a place in another file (a Touchstone file's line,
 // or the file as a whole): json gives it as "related", sarif as a related
 // location whose region is the line alone, or none for the whole file.
+// Both documents, kept as text while the inputs come, are their own trees
+// written with an indent of two, also when they run to megabytes: results
+// with and without a code (whose rule index comes last), a related place,
+// inputs without findings and one that could not be read.
+TEST(OutputForms, DocumentsAreTheirTreesIndentedByTwo) {
+  checked_input many;
+  many.path = "many.icm";
+  many.result.errors = 20000;
+  many.result.exit_status = 1;
+  for (int64_t i = 1; i <= 20000; ++i)
+    many.result.diagnostics.push_back(finding(i % 2 ? Severity::Error : Severity::Warning,
+                                              {i, 2, i, 9}, i % 3 ? "XX0001" : (i % 5 ? "" : "XX0002"),
+                                              "Finding " + std::to_string(i) + "."));
+  many.result.diagnostics[7].related = related_location{"t.s2p", {4, 1, 4, 3}};
+  checked_input none;
+  none.path = "none.icm";
+  std::vector<checked_input> big = three_inputs();
+  big.insert(big.begin() + 1, many);
+  big.push_back(none);
+  big.push_back(many);
+  for (const std::vector<checked_input>& inputs :
+       {std::vector<checked_input>{}, std::vector<checked_input>{none}, three_inputs(), big})
+    for (auto write : {write_json, write_sarif}) {
+      std::ostringstream out;
+      write(inputs, {}, out);
+      const std::string text = out.str();
+      EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n") << inputs.size();
+    }
+}
+
 TEST(OutputForms, ARelatedPlaceIsASecondLocation) {
   checked_input a;
   a.path = "m/a.icm";
