@@ -57,12 +57,12 @@ std::vector<bool> has_later_twin(const std::vector<std::pair<Name, Name>>& keys)
 }
 
 void check_length_kind(parse_context& ctx, const check_words& w, const location& at,
-                       const icm_model* model, const icm_section* section, Name length_kind) {
-  if (length_kind == w.mult && section->derivation_method == w.distributed)
+                       const icm_model* model, const icm_section* section, length_kind length) {
+  if (length == length_kind::mult && section->derivation_method == w.distributed)
     icm_report(ctx, Severity::Error, &at,
                "Model '%s' incorrectly uses 'Mult=' with Distributed RLGC section '%s'.",
                model->name, section->name);
-  if (length_kind == w.len && section->derivation_method == w.lumped)
+  if (length == length_kind::len && section->derivation_method == w.lumped)
     icm_report(ctx, Severity::Error, &at,
                "Model '%s' incorrectly uses 'Len=' with Lumped RLGC section '%s'.", model->name,
                section->name);

@@ -45,7 +45,7 @@ inline bool has_model_list(const icm_family* family) {
 // continuations live on a heap stack, so deep nesting cannot exhaust the
 // call stack.
 template <class Visit>
-void walk_tree_path(Name fork, const icm_path_element* first, Visit&& visit) {
+void walk_tree_path(const icm_path_element* first, Visit&& visit) {
   std::vector<const icm_path_element*> after_forks;
   const icm_path_element* e = first;
   for (;;) {
@@ -55,9 +55,9 @@ void walk_tree_path(Name fork, const icm_path_element* first, Visit&& visit) {
       after_forks.pop_back();
       continue;
     }
-    if (e->kind == fork && e->members) {
+    if (const icm_path_element* members = e->members()) {
       after_forks.push_back(e->next);
-      e = e->members;
+      e = members;
       continue;
     }
     visit(e);
@@ -70,6 +70,6 @@ std::vector<bool> has_later_twin(const std::vector<std::pair<Name, Name>>& keys)
 
 // The Len=/Mult= rule of an RLGC section, shared by tree and nodal paths.
 void check_length_kind(parse_context& ctx, const check_words& w, const location& at,
-                       const icm_model* model, const icm_section* section, Name length_kind);
+                       const icm_model* model, const icm_section* section, length_kind length);
 
 }  // namespace tessary

@@ -9,9 +9,8 @@ namespace tessary {
 
 namespace {
 
-void check_s_parameter_element(parse_context& ctx, const check_words& w, const check_rules& r,
-                               const icm_model* model, const icm_section* section,
-                               const icm_nodal_element* e, int index) {
+void check_s_parameter_element(parse_context& ctx, const check_rules& r, const icm_model* model,
+                               const icm_section* section, const icm_nodal_element* e, int index) {
   const location at_span = e->loc.get();
   const location* at = &at_span;
   const int node_count = static_cast<int>(e->nodes.size());
@@ -43,11 +42,11 @@ void check_s_parameter_element(parse_context& ctx, const check_words& w, const c
     icm_report(ctx, Severity::Error, at,
                "Model '%s' is of type '%s', but incorrectly references S-parameter N_section '%s'.",
                model->name, model->model_type, section->name);
-  if (e->length_kind == w.len)
+  if (e->length == length_kind::len)
     icm_report(ctx, Severity::Error, at,
                "Model '%s' must not use 'Len=' with S-parameter N_section '%s'.", model->name,
                section->name);
-  if (r.s_parameter_mult_one && e->length_kind == w.mult && e->value != 1.0)
+  if (r.s_parameter_mult_one && e->length == length_kind::mult && e->value() != 1.0)
     icm_report(ctx, Severity::Error, at,
                "Model '%s' must use 'Mult=1' with S-parameter N_section '%s'.", model->name,
                section->name);
@@ -61,7 +60,7 @@ void check_rlgc_element(parse_context& ctx, const check_words& w, const icm_mode
   icm_report(ctx, Severity::Debug, at,
              "Examining RLGC '%s', referencing N_section[%d] has %d nodes.", section->name, index,
              static_cast<int>(node_count));
-  check_length_kind(ctx, w, *at, model, section, e->length_kind);
+  check_length_kind(ctx, w, *at, model, section, e->length);
   // Two nodes per row; counted in 64 bits so that no row count overflows.
   const int64_t needed = int64_t{2} * section->rows;
   if (node_count % 2 != 0)
@@ -91,7 +90,7 @@ void check_nodal_path(parse_context& ctx, name_lookups& lookups, const icm_model
   icm_section* current = nullptr;
   for (std::size_t i = 0; i < path.size(); ++i) {
     const icm_nodal_element* e = path[i];
-    if (e->kind != w.n_section) continue;
+    if (e->kind != path_kind::n_section) continue;
     const location at_span = e->loc.get();
     const location* at = &at_span;
     icm_section* previous = current;
@@ -112,7 +111,7 @@ void check_nodal_path(parse_context& ctx, name_lookups& lookups, const icm_model
                  "Model '%s' sections '%s' and '%s' mix RLGC and S-parameter data.", model->name,
                  previous->name, section->name);
     if (s_parameter)
-      check_s_parameter_element(ctx, w, r, model, section, e, static_cast<int>(i));
+      check_s_parameter_element(ctx, r, model, section, e, static_cast<int>(i));
     else
       check_rlgc_element(ctx, w, model, section, e, static_cast<int>(i));
   }

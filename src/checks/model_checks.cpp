@@ -80,7 +80,7 @@ template <class Element>
 std::vector<bool> repeated_later(const std::vector<const Element*>& elements) {
   std::vector<std::pair<Name, Name>> keys;
   keys.reserve(elements.size());
-  for (const Element* e : elements) keys.emplace_back(e->name, e->side);
+  for (const Element* e : elements) keys.emplace_back(e->name, e->side());
   return has_later_twin(keys);
 }
 
@@ -89,13 +89,13 @@ std::vector<bool> repeated_later(const std::vector<const Element*>& elements) {
 template <class Element>
 void report_repeated_side(parse_context& ctx, const icm_model* model, const Element* e,
                           const char* kind) {
-  if (!e->side)
+  if (!e->side())
     icm_report(ctx, Severity::Error, e->loc.here(),
                "Model %s uses undistinguished %s '%s'.  Specify a Side.", model->name, kind,
                e->name);
   else
     icm_report(ctx, Severity::Error, e->loc.here(), "Model %s uses non-unique %s '%s' Side '%s'.",
-               model->name, kind, e->name, e->side);
+               model->name, kind, e->name, e->side());
 }
 
 }  // namespace
@@ -136,8 +136,8 @@ void check_tree_pin_maps(parse_context& ctx, name_lookups& lookups, const icm_mo
                          pin_map_walk& walk, const icm_path_element* first, icm_rules rules) {
   const check_words& w = ctx.words();
   const bool collect = rules_of(rules).unique_sides;
-  walk_tree_path(w.fork, first, [&](const icm_path_element* e) {
-    if (e->kind != w.model_pinmap) return;
+  walk_tree_path(first, [&](const icm_path_element* e) {
+    if (e->kind != path_kind::model_pinmap) return;
     icm_pin_map* previous = walk.current_pin_map;
     icm_pin_map* current = lookups.pin_map(e->name);
     if (!current) {
@@ -174,10 +174,9 @@ void check_pin_map_sides(parse_context& ctx, const icm_model* model,
 
 void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                      icm_rules rules) {
-  const check_words& w = ctx.words();
   std::vector<const icm_nodal_element*> node_map_elements;
   for (const icm_nodal_element* e : model->nodal_path)
-    if (e->kind == w.model_nodemap) node_map_elements.push_back(e);
+    if (e->kind == path_kind::model_nodemap) node_map_elements.push_back(e);
 
   // Which Model_nodemap elements a later one repeats, found in one pass.
   const bool unique_sides = rules_of(rules).unique_sides;
@@ -206,7 +205,7 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
     if (unique_sides && repeated[k]) report_repeated_side(ctx, model, e, "Model_nodemap");
     if (!holders_built) {
       for (const icm_nodal_element* g : model->nodal_path)
-        if (g->kind == w.n_section)
+        if (g->kind == path_kind::n_section)
           for (Name node : g->nodes) holders.push_back({node, holders.size(), g});
       std::sort(holders.begin(), holders.end(), [&](const holder& a, const holder& b) {
         return by_name(a, b) || (!by_name(b, a) && a.order < b.order);

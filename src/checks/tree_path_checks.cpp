@@ -43,16 +43,16 @@ void check_section_element(parse_context& ctx, name_lookups& lookups, const chec
           "'%s' is an SLM_* model, but uses Section '%s' which has non 'Diagonal_matrix' data.",
           model->name, current->name);
   }
-  check_length_kind(ctx, w, *at, model, current, e->length_kind);
+  check_length_kind(ctx, w, *at, model, current, e->length);
 }
 
 // A pin map met before any section is measured against the first Section
 // element of the top-level chain; that element is found once per model.
-const icm_path_element* first_top_level_section(const check_words& w, const icm_model* model,
-                                                section_walk& walk, name_lookups& lookups) {
+const icm_path_element* first_top_level_section(const icm_model* model, section_walk& walk,
+                                                name_lookups& lookups) {
   if (!walk.first_section_resolved) {
     for (const icm_path_element* e = model->tree_path; e; e = e->next) {
-      if (e->kind == w.section) {
+      if (e->kind == path_kind::section) {
         walk.first_section_element = e;
         walk.first_section = lookups.section(e->name);
         break;
@@ -69,7 +69,7 @@ void check_pin_map_element(parse_context& ctx, name_lookups& lookups, const chec
   const location* at = &at_span;
   const icm_pin_map* map = lookups.pin_map(e->name);
   if (!walk.current_section) {
-    if (!first_top_level_section(w, model, walk, lookups))
+    if (!first_top_level_section(model, walk, lookups))
       icm_report(ctx, Severity::Error, at,
                  "Model '%s' pinmap '%s' does not connect to any Section.", model->name, e->name);
     walk.current_section = walk.first_section;
@@ -99,10 +99,10 @@ void check_pin_map_element(parse_context& ctx, name_lookups& lookups, const chec
 void check_tree_paths(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                       section_walk& walk, const icm_path_element* first, icm_rules rules) {
   const check_words& w = ctx.words();
-  walk_tree_path(w.fork, first, [&](const icm_path_element* e) {
-    if (e->kind == w.section)
+  walk_tree_path(first, [&](const icm_path_element* e) {
+    if (e->kind == path_kind::section)
       check_section_element(ctx, lookups, w, model, walk, e, rules);
-    else if (e->kind == w.model_pinmap)
+    else if (e->kind == path_kind::model_pinmap)
       check_pin_map_element(ctx, lookups, w, model, walk, e);
   });
 }

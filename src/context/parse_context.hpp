@@ -29,27 +29,18 @@ struct version_request {
   const char* forced = nullptr;
 };
 
-// Words that records are compared with (path element kinds, model types,
-// matrix forms and the like), interned once for the context.
+// Words that records are compared with (model types, pin orders, matrix
+// forms and section kinds), interned once for the context.
 struct known_words {
   explicit known_words(name_table& names)
-      : fork(names.intern_name("Fork")),
-        model_pinmap(names.intern_name("Model_pinmap")),
-        section(names.intern_name("Section")),
-        model_nodemap(names.intern_name("Model_nodemap")),
-        n_section(names.intern_name("N_section")),
-        slm_general(names.intern_name("SLM_general")),
+      : slm_general(names.intern_name("SLM_general")),
         s_parameter(names.intern_name("S-parameter")),
         unordered(names.intern_name("Unordered")),
         lumped(names.intern_name("Lumped")),
         distributed(names.intern_name("Distributed")),
-        diagonal_matrix(names.intern_name("Diagonal_matrix")),
-        len(names.intern_name("Len")),
-        mult(names.intern_name("Mult")) {}
+        diagonal_matrix(names.intern_name("Diagonal_matrix")) {}
 
-  Name fork, model_pinmap, section, model_nodemap, n_section;
   Name slm_general, s_parameter, unordered, lumped, distributed, diagonal_matrix;
-  Name len, mult;
 };
 
 class parse_context {

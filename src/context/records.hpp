@@ -103,28 +103,78 @@ struct icm_header {
   Name redistribution_text = nullptr;
 };
 
+// What a path element is: the keyword of its line.
+enum class path_kind : uint8_t { model_pinmap, section, fork, model_nodemap, n_section };
+
+// The keyword of a path element's line, as the file writes it.
+inline Name keyword_of(path_kind kind) {
+  switch (kind) {
+    case path_kind::model_pinmap:
+      return "Model_pinmap";
+    case path_kind::section:
+      return "Section";
+    case path_kind::fork:
+      return "Fork";
+    case path_kind::model_nodemap:
+      return "Model_nodemap";
+    case path_kind::n_section:
+      return "N_section";
+  }
+  return nullptr;
+}
+
+// How a Section or N_section line gives its length: Mult= or Len=; none for
+// the other elements.
+enum class length_kind : uint8_t { none, mult, len };
+
+// The subparameter of a length, or null for none.
+inline Name keyword_of(length_kind kind) {
+  return kind == length_kind::mult ? "Mult" : kind == length_kind::len ? "Len" : nullptr;
+}
+
+// What only some path elements carry, in the room of one: a pin map's or
+// node map's side, a section's length value, a fork's members.  The element's
+// kind says which is there; the element's accessors read it, and give null
+// or 0.0 where the kind has none.
+union path_element_detail {
+  Name side;
+  double value;
+  struct icm_path_element* members;
+};
+
 // One element of a tree path.  Elements of one level are chained through
 // `next`; a Fork holds its own chain in `members`.
 struct icm_path_element {
   record_location loc;
   icm_path_element* next = nullptr;
-  icm_path_element* members = nullptr;  // Fork only
-  Name kind = nullptr;                  // "Model_pinmap", "Section" or "Fork"
-  Name name = nullptr;                  // pin map or section name
-  Name side = nullptr;                  // Model_pinmap only; null when absent
-  Name length_kind = nullptr;           // Section only: "Len" or "Mult"
-  double value = 0.0;                   // Section only
+  Name name = nullptr;  // pin map or section name; null for a Fork
+  path_kind kind = path_kind::section;
+  length_kind length = length_kind::none;  // Section only
+  path_element_detail detail{};
+
+  // Model_pinmap only; null when absent
+  Name side() const { return kind == path_kind::model_pinmap ? detail.side : nullptr; }
+  // Section only
+  double value() const { return kind == path_kind::section ? detail.value : 0.0; }
+  // Fork only
+  const icm_path_element* members() const {
+    return kind == path_kind::fork ? detail.members : nullptr;
+  }
 };
 
 // One element of a nodal path.
 struct icm_nodal_element {
   record_location loc;
-  Name kind = nullptr;         // "Model_nodemap" or "N_section"
-  Name name = nullptr;         // node map or section name
-  Name side = nullptr;         // Model_nodemap only; null when absent
-  Name length_kind = nullptr;  // N_section only: "Len" or "Mult"
-  double value = 0.0;          // N_section only
-  record_list<Name> nodes;     // the names between the parentheses
+  Name name = nullptr;  // node map or section name
+  path_kind kind = path_kind::n_section;
+  length_kind length = length_kind::none;  // N_section only
+  path_element_detail detail{};
+  record_list<Name> nodes;  // the names between the parentheses
+
+  // Model_nodemap only; null when absent
+  Name side() const { return kind == path_kind::model_nodemap ? detail.side : nullptr; }
+  // N_section only
+  double value() const { return kind == path_kind::n_section ? detail.value : 0.0; }
 };
 
 struct icm_swath_pin {
@@ -156,7 +206,7 @@ struct icm_model : icm_model_entry {
   double ref_impedance = 0.0;  // 0.0: not given
   Name description = nullptr;
   icm_path_element* tree_path = nullptr;
-  std::vector<icm_nodal_element*> nodal_path;
+  record_list<icm_nodal_element*> nodal_path;
   // Set when a nodal path is stored, also one left empty by error lines: a
   // stored empty path still counts as a path description.
   int32_t has_nodal_path = 0;
@@ -167,7 +217,7 @@ struct icm_model : icm_model_entry {
   int32_t bottom_edge = 0;
   int32_t swath_rows = 0;     // highest row among the swath pins
   int32_t swath_columns = 0;  // highest column among the swath pins
-  std::vector<icm_swath_pin*> swath_pins;
+  record_list<icm_swath_pin*> swath_pins;
   // Set when an [ICM Swath Pin Numbers] list is stored, also an empty one.
   int32_t has_swath_pins = 0;
 };
@@ -196,7 +246,7 @@ struct icm_pin_map {
   int32_t num_of_columns = 0;  // the grammar presets -1
   // Set when a Pin_list is stored, also one whose lines all failed to parse.
   int32_t has_pins = 0;
-  std::vector<icm_pin_entry*> pins;
+  record_list<icm_pin_entry*> pins;
 };
 
 struct icm_node_entry {
@@ -210,7 +260,7 @@ struct icm_node_map {
   record_location loc;
   Name name = nullptr;
   int32_t used = 0;
-  std::vector<icm_node_entry*> entries;
+  record_list<icm_node_entry*> entries;
 };
 
 struct icm_family {
@@ -282,7 +332,7 @@ struct icm_section {
   icm_matrix* conductance = nullptr;
   Name file_name = nullptr;
   record_location file_name_loc;  // the name after File_name
-  std::vector<icm_port_entry*> ports;
+  record_list<icm_port_entry*> ports;
 };
 
 struct icm_file {

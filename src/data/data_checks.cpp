@@ -103,19 +103,19 @@ bool values_finite(parse_context& ctx, const icm_section& s, const icm_matrix& m
   return finite;
 }
 
-void check_length(parse_context& ctx, const icm_model& model, const location& at, Name kind,
-                  Name section, Name length_kind, double value) {
-  if (!length_kind || length_kind[0] != 'L' || std::isfinite(value)) return;
-  icm_report(ctx, Severity::Error, &at, "Model '%s' %s '%s' has a Len= value that is not finite.",
-             model.name, kind, section);
+template <class Element>
+void check_length(parse_context& ctx, const icm_model& model, const Element& e) {
+  if (e.length != length_kind::len || std::isfinite(e.value())) return;
+  icm_report(ctx, Severity::Error, e.loc.here(),
+             "Model '%s' %s '%s' has a Len= value that is not finite.", model.name,
+             keyword_of(e.kind), e.name);
 }
 
 void check_tree_lengths(parse_context& ctx, const icm_model& model,
                         const icm_path_element* element) {
   for (; element; element = element->next) {
-    check_length(ctx, model, element->loc.get(), element->kind, element->name, element->length_kind,
-                 element->value);
-    check_tree_lengths(ctx, model, element->members);
+    check_length(ctx, model, *element);
+    check_tree_lengths(ctx, model, element->members());
   }
 }
 
@@ -126,7 +126,7 @@ void check_path_lengths(parse_context& ctx, const icm_file& file) {
     if (!model) continue;
     check_tree_lengths(ctx, *model, model->tree_path);
     for (const icm_nodal_element* e : model->nodal_path)
-      if (e) check_length(ctx, *model, e->loc.get(), e->kind, e->name, e->length_kind, e->value);
+      if (e) check_length(ctx, *model, *e);
   }
 }
 

@@ -28,11 +28,20 @@ T* make(icm_host& h) {
   return h.ctx.records().make<T>();
 }
 
+// A transient value from the spares handed back (see icm_host), or a new one.
+template <class T>
+T* reuse_or_make(icm_host& h, std::vector<T*>& spare) {
+  if (spare.empty()) return make<T>(h);
+  T* value = spare.back();
+  spare.pop_back();
+  return value;
+}
+
 // The list of line records begun by the record at $1 (none when that line
 // was in error), and a list at $1 continued by the record at $2.
 template <class Record>
 void start_record_list(icm_host& h, rule_context& r) {
-  auto* list = make<std::vector<Record*>>(h);
+  auto* list = reuse_or_make(h, h.spare_lists.of<Record>());
   if (auto* record = record_at<Record>(r, 1)) list->push_back(record);
   r.result().set_record(list);
 }
@@ -49,15 +58,6 @@ inline bool is_empty_text(Name t) {
 // Sets a record's span (see record_location).
 inline void set_loc(icm_host& h, record_location& kept, const location& span) {
   h.ctx.records().set(kept, span);
-}
-
-// A transient value from the spares handed back (see icm_host), or a new one.
-template <class T>
-T* reuse_or_make(icm_host& h, std::vector<T*>& spare) {
-  if (spare.empty()) return make<T>(h);
-  T* value = spare.back();
-  spare.pop_back();
-  return value;
 }
 
 // Hands a transient value back, emptied as a new one is; the action that
@@ -94,6 +94,17 @@ void take_list(std::vector<T>& kept, std::vector<T>& transient) {
   kept = std::move(transient);
   kept.shrink_to_fit();
   release_storage(transient);
+}
+
+// Copies a finished transient list of line records into the record that
+// keeps it, at its size in the arena, and hands the transient back with its
+// room for the next list of its kind; the action that does so holds the only
+// use of the transient left.
+template <class Record>
+void take_list(icm_host& h, record_list<Record*>& kept, std::vector<Record*>* transient) {
+  h.ctx.records().assign(kept, *transient);
+  transient->clear();
+  h.spare_lists.of<Record>().push_back(transient);
 }
 
 // A count or product computed in 64 bits, as a 32-bit message argument.

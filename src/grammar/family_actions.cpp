@@ -144,6 +144,11 @@ void attach_node_map(icm_host& h, rule_context& r) {
   require_maps_prerequisites(h, *family, at);
   if (!map) return;
   set_loc(h, map->loc, at);
+  if (map == h.node_map_read) {
+    h.ctx.records().assign(map->entries, h.node_map_lines);
+    h.node_map_lines.clear();
+    h.node_map_read = nullptr;
+  }
   family->node_maps.push_back(map);
 }
 

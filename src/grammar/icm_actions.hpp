@@ -231,7 +231,6 @@ void pinmap_element_with_side(icm_host& h, rule_context& r);
 
 // Section and N_section lines: the subparameter Mult= or Len= stands at
 // position `at`, its value at `at` + 1 and the section name at `at` + 2.
-enum class length_kind { mult, len };
 void section_element(icm_host& h, rule_context& r, int at, length_kind kind);
 void section_line_hint(icm_host& h, rule_context& r);
 void close_fork(icm_host& h, rule_context& r);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "checks/checks.hpp"
@@ -21,6 +22,16 @@ namespace tessary {
 
 struct matrix_row;
 struct matrix_values;
+
+// Emptied transient lists of line records, one pool for each kind of record.
+template <class... Records>
+struct spare_record_lists {
+  template <class Record>
+  std::vector<std::vector<Record*>*>& of() {
+    return std::get<std::vector<std::vector<Record*>*>>(pools);
+  }
+  std::tuple<std::vector<std::vector<Records*>*>...> pools;
+};
 
 // The matrices of the [Frequency] chain being read, by frequency, so that
 // the next matrix finds its place without a walk along the chain.  `head` is
@@ -61,6 +72,13 @@ struct icm_host {
   std::vector<matrix_row*> spare_rows;
   std::vector<matrix_values*> spare_values;
   std::vector<std::vector<Name>*> spare_name_lists;
+  // The lists of the lines of a nodal path, a swath pin list, a Pin_list and
+  // a Port_assignment list, handed back once their record has its copy.
+  spare_record_lists<icm_nodal_element, icm_swath_pin, icm_pin_entry, icm_port_entry> spare_lists;
+  // The [ICM Node Map] being read and its lines so far; the map takes a copy
+  // of them when it joins its family.
+  const icm_node_map* node_map_read = nullptr;
+  std::vector<icm_node_entry*> node_map_lines;
 };
 
 // The 207 rules of ICM 1.1, in grammar order.

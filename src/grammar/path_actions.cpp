@@ -33,8 +33,8 @@ void check_tree_path_ends(icm_host& h, rule_context& r, const icm_path_element* 
   if (!first) return;
   Name keyword = text_at(r, 2);
   const location& at = r.loc(4);
-  Name pinmap = h.ctx.words().model_pinmap;
-  Name section = h.ctx.words().section;
+  constexpr path_kind pinmap = path_kind::model_pinmap;
+  constexpr path_kind section = path_kind::section;
   if (first->kind != pinmap)
     icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
   int sections = 0;
@@ -45,7 +45,7 @@ void check_tree_path_ends(icm_host& h, rule_context& r, const icm_path_element* 
     ++pinmaps;
     if (e != first && e->next)
       icm_report(h.ctx, Severity::Error, &at, "%s %s '%s' is not at either end of the tree path.",
-                 keyword, e->kind, e->name);
+                 keyword, keyword_of(e->kind), e->name);
   }
   if (sections == 0)
     icm_report(h.ctx, Severity::Error, &at, "%s requires at least one Section.", keyword);
@@ -64,8 +64,8 @@ void check_tree_path_ends_v10(icm_host& h, rule_context& r, const icm_path_eleme
                keyword);
     return;
   }
-  Name pinmap = h.ctx.words().model_pinmap;
-  Name section = h.ctx.words().section;
+  constexpr path_kind pinmap = path_kind::model_pinmap;
+  constexpr path_kind section = path_kind::section;
   if (first->kind != pinmap)
     icm_report(h.ctx, Severity::Error, &at, "%s must begin with a Model_pinmap.", keyword);
   bool section_before_last = false;
@@ -84,9 +84,9 @@ using tree_path_end_check = void (*)(icm_host&, rule_context&, const icm_path_el
 
 // A fork's pin map, if any, is its last member, and it has at most one.
 void check_fork_members(icm_host& h, const icm_path_element* fork, const location& at) {
-  const icm_path_element* members = fork->members;
+  const icm_path_element* members = fork->members();
   if (!members || !members->next) return;
-  Name pinmap = h.ctx.words().model_pinmap;
+  constexpr path_kind pinmap = path_kind::model_pinmap;
   int pinmaps = 0;
   for (const icm_path_element* m = members; m; m = m->next) {
     if (m->kind != pinmap) continue;
@@ -135,7 +135,7 @@ void check_node_name(icm_host& h, rule_context& r, int n) {
 // its entries (a stray row or column number of a million, say): listing every
 // absent cell would cost time and output out of all proportion to the input,
 // so only the occupied cells are reported and the missing ones are counted.
-void report_swath_cells(icm_host& h, const location& at, const std::vector<icm_swath_pin*>& pins,
+void report_swath_cells(icm_host& h, const location& at, const record_list<icm_swath_pin*>& pins,
                         int32_t rows, int32_t columns) {
   constexpr int64_t listed_missing_limit = 65536;
   struct cell {
@@ -249,10 +249,10 @@ void attach_checked_nodal_path(icm_host& h, rule_context& r, bool name_keyword) 
     return;
   }
   // A path left empty by error lines is still the model's path description.
-  take_list(model->nodal_path, *path);
+  take_list(h, model->nodal_path, path);
   model->has_nodal_path = 1;
-  Name nodemap = h.ctx.words().model_nodemap;
-  Name n_section = h.ctx.words().n_section;
+  constexpr path_kind nodemap = path_kind::model_nodemap;
+  constexpr path_kind n_section = path_kind::n_section;
   int nodemaps = 0;
   int sections = 0;
   for (const icm_nodal_element* e : model->nodal_path) {
@@ -326,7 +326,7 @@ void attach_swath_pins(icm_host& h, rule_context& r) {
     report_duplicate_keyword(h, at, keyword);
   } else {
     // A list left empty by error lines still counts as given.
-    take_list(model->swath_pins, *pins);
+    take_list(h, model->swath_pins, pins);
     model->has_swath_pins = 1;
     model->swath_rows = 0;
     model->swath_columns = 0;
@@ -380,7 +380,7 @@ void append_chain(icm_host&, rule_context& r) {
 
 void pinmap_element(icm_host& h, rule_context& r) {
   auto* e = make<icm_path_element>(h);
-  e->kind = text_at(r, 1);
+  e->kind = path_kind::model_pinmap;
   e->name = text_at(r, 2);
   set_loc(h, e->loc, r.span());
   r.result().set_record(e);
@@ -388,14 +388,14 @@ void pinmap_element(icm_host& h, rule_context& r) {
 
 void pinmap_element_with_side(icm_host& h, rule_context& r) {
   pinmap_element(h, r);
-  r.result().record<icm_path_element>()->side = text_at(r, 5);
+  r.result().record<icm_path_element>()->detail.side = text_at(r, 5);
 }
 
 void section_element(icm_host& h, rule_context& r, int at, length_kind kind) {
   auto* e = make<icm_path_element>(h);
-  e->kind = text_at(r, 1);
-  e->length_kind = text_at(r, at);
-  e->value = checked_length(h, r, at, kind);
+  e->kind = path_kind::section;
+  e->length = kind;
+  e->detail.value = checked_length(h, r, at, kind);
   e->name = text_at(r, at + 2);
   set_loc(h, e->loc, r.span());
   r.result().set_record(e);
@@ -411,14 +411,14 @@ void section_line_hint(icm_host& h, rule_context& r) {
 void begin_fork(icm_host& h, rule_context& r) {
   auto* chain = make<path_chain>(h);
   chain->fork = make<icm_path_element>(h);
-  chain->fork->kind = text_at(r, 1);
+  chain->fork->kind = path_kind::fork;
   r.result().set_record(chain);
 }
 
 void close_fork(icm_host& h, rule_context& r) {
   auto* chain = record_at<path_chain>(r, 1);
   icm_path_element* fork = chain->fork;
-  fork->members = chain->head;
+  fork->detail.members = chain->head;
   check_fork_members(h, fork, r.loc(1));
   set_loc(h, fork->loc, r.span());
   r.result().set_record(fork);
@@ -444,7 +444,7 @@ void append_nodal_element(icm_host&, rule_context& r) {
 
 void nodemap_element(icm_host& h, rule_context& r) {
   auto* e = make<icm_nodal_element>(h);
-  e->kind = text_at(r, 1);
+  e->kind = path_kind::model_nodemap;
   e->name = text_at(r, 2);
   set_loc(h, e->loc, r.span());
   r.result().set_record(e);
@@ -452,19 +452,19 @@ void nodemap_element(icm_host& h, rule_context& r) {
 
 void nodemap_element_with_side(icm_host& h, rule_context& r) {
   nodemap_element(h, r);
-  r.result().record<icm_nodal_element>()->side = text_at(r, 5);
+  r.result().record<icm_nodal_element>()->detail.side = text_at(r, 5);
 }
 
 void nodal_section_element(icm_host& h, rule_context& r, length_kind kind) {
   auto* e = make<icm_nodal_element>(h);
-  e->kind = text_at(r, 1);
+  e->kind = path_kind::n_section;
   if (auto* nodes = record_at<name_list_value>(r, 2)) {
     // Copied at its size; the list goes back, with its room, for the next.
     h.ctx.records().assign(e->nodes, *nodes);
     give_back(h, nodes);
   }
-  e->length_kind = text_at(r, 3);
-  e->value = checked_length(h, r, 3, kind);
+  e->length = kind;
+  e->detail.value = checked_length(h, r, 3, kind);
   e->name = text_at(r, 5);
   set_loc(h, e->loc, r.span());
   r.result().set_record(e);
@@ -598,7 +598,7 @@ void attach_pin_list(icm_host& h, rule_context& r) {
     report_redundant_subparameter(h, at, subparameter);
     return;
   }
-  take_list(map->pins, *pins);
+  take_list(h, map->pins, pins);
   map->has_pins = 1;
 }
 
@@ -628,6 +628,8 @@ void pin_list_line(icm_host& h, rule_context& r) {
 void begin_node_map(icm_host& h, rule_context& r) {
   auto* map = make<icm_node_map>(h);
   map->name = text_at(r, 2);
+  h.node_map_read = map;
+  h.node_map_lines.clear();
   r.result().set_record(map);
 }
 
@@ -637,7 +639,7 @@ void node_map_line(icm_host& h, rule_context& r) {
   entry->node_name = text_at(r, 3);
   entry->column3 = text_at(r, 4);
   set_loc(h, entry->loc, span_between(r.loc(2), r.loc(4)));
-  record_at<icm_node_map>(r, 1)->entries.push_back(entry);
+  if (record_at<icm_node_map>(r, 1) == h.node_map_read) h.node_map_lines.push_back(entry);
 }
 
 }  // namespace tessary

@@ -288,7 +288,7 @@ void attach_port_assignment(icm_host& h, rule_context& r) {
     return;
   }
   // An empty list still counts as given.
-  take_list(section->ports, *record_at<port_list_value>(r, 4));
+  take_list(h, section->ports, record_at<port_list_value>(r, 4));
   section->has_ports = 1;
 }
 
@@ -297,7 +297,7 @@ void derivation_word(icm_host& h, rule_context& r) {
 }
 
 void start_port_list(icm_host& h, rule_context& r) {
-  r.result().set_record(make<port_list_value>(h));
+  r.result().set_record(reuse_or_make(h, h.spare_lists.of<icm_port_entry>()));
 }
 
 void malformed_port_line(icm_host& h, rule_context& r) {

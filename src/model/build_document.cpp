@@ -27,10 +27,6 @@ std::optional<std::string> optional_text(Name name) {
   return std::string(name);
 }
 
-bool is(Name name, std::string_view constant) {
-  return name && std::string_view(name) == constant;
-}
-
 // Each line record of a list in its model form, in input order.
 template <class Line, class List, class Convert>
 std::vector<Line> lines_of(const List& records, Convert convert) {
@@ -62,8 +58,8 @@ struct targets {
   name_index sections;
 };
 
-model::length_kind length_of(Name length_kind) {
-  return is(length_kind, "Len") ? model::length_kind::len : model::length_kind::mult;
+model::length_kind length_of(tessary::length_kind length) {
+  return length == tessary::length_kind::len ? model::length_kind::len : model::length_kind::mult;
 }
 
 std::vector<model::tree_element> tree_path(const icm_path_element* first, const targets& t) {
@@ -72,17 +68,17 @@ std::vector<model::tree_element> tree_path(const icm_path_element* first, const 
     model::tree_element out;
     out.span = span_of(e->loc);
     out.name = text(e->name);
-    if (is(e->kind, "Fork")) {
+    if (e->kind == path_kind::fork) {
       out.kind = model::tree_element_kind::fork;
-      out.members = tree_path(e->members, t);
-    } else if (is(e->kind, "Model_pinmap")) {
+      out.members = tree_path(e->members(), t);
+    } else if (e->kind == path_kind::model_pinmap) {
       out.kind = model::tree_element_kind::pin_map;
-      out.side = optional_text(e->side);
+      out.side = optional_text(e->side());
       out.target = look_up(t.pin_maps, e->name);
     } else {
       out.kind = model::tree_element_kind::section;
-      out.length = length_of(e->length_kind);
-      out.value = e->value;
+      out.length = length_of(e->length);
+      out.value = e->value();
       out.target = look_up(t.sections, e->name);
     }
     path.push_back(std::move(out));
@@ -100,7 +96,7 @@ void collect_pin_maps(const std::vector<model::tree_element>& path,
   }
 }
 
-std::vector<model::nodal_element> nodal_path(const std::vector<icm_nodal_element*>& elements,
+std::vector<model::nodal_element> nodal_path(const record_list<icm_nodal_element*>& elements,
                                              const targets& t) {
   std::vector<model::nodal_element> path;
   path.reserve(elements.size());
@@ -108,14 +104,14 @@ std::vector<model::nodal_element> nodal_path(const std::vector<icm_nodal_element
     model::nodal_element out;
     out.span = span_of(e->loc);
     out.name = text(e->name);
-    if (is(e->kind, "Model_nodemap")) {
+    if (e->kind == path_kind::model_nodemap) {
       out.kind = model::nodal_element_kind::node_map;
-      out.side = optional_text(e->side);
+      out.side = optional_text(e->side());
       out.target = look_up(t.node_maps, e->name);
     } else {
       out.kind = model::nodal_element_kind::section;
-      out.length = length_of(e->length_kind);
-      out.value = e->value;
+      out.length = length_of(e->length);
+      out.value = e->value();
       for (Name node : e->nodes) out.nodes.push_back(text(node));
       out.target = look_up(t.sections, e->name);
     }

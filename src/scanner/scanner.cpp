@@ -136,8 +136,11 @@ void scanner_state::apply_hint() {
     hint_trace();
     return;
   }
-  // No value due: the trace names the mode a pop would return to.
-  if (icm_counted_only(ctx_, Severity::Debug)) return;
+  if (!icm_counted_only(ctx_, Severity::Debug)) mode_trace();
+}
+
+// No value due: the trace names the mode a pop would return to.
+void scanner_state::mode_trace() {
   scan_mode below = stack_.empty() ? mode_ : stack_.back();
   if (below == scan_mode::Fundamental)
     icm_report(ctx_, Severity::Debug, &loc_, "lex state: Fundamental");
@@ -282,7 +285,7 @@ outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   text_ = buffer_->view(n);
   buffer_->advance(n);
   place_match();
-  if (!rule.action) fatal_scanner_error("internal error: no action found");
+  // Every rule has an action (the rule table's test holds them to it).
   outcome o = (this->*rule.action)(rule.arg);
   if (o == outcome::decline) {
     buffer_->give_back(n);
@@ -734,24 +737,20 @@ bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
   return true;
 }
 
-// The line and column of the match, and the checks at the end of a line.
-void scanner_state::place_match() {
-  // A text holds a newline only as its last character.
-  auto length = static_cast<int64_t>(text_.size());
-  bool ends_line = !text_.empty() && text_.back() == '\n';
-  if (ends_line) ++line_;
+// The line and column of a match that ends a line (a text holds a newline
+// only as its last character), and the checks at the end of a line.
+void scanner_state::place_line_end() {
+  ++line_;
   loc_.first_column = column_;
-  column_ += length;
+  column_ += static_cast<int64_t>(text_.size());
   loc_.last_column = column_ - 1;
-  if (ends_line && pending_line_error_) {
+  if (pending_line_error_) {
     icm_report(ctx_, Severity::Error, &loc_, "%s", pending_line_error_);
     pending_line_error_ = nullptr;
   }
-  loc_.first_line = loc_.last_line = line_;
-  if (!ends_line) return;
   // A newline belongs to the line it ends; alone in column 1 it keeps the
   // number of the line after it.
-  if (loc_.first_column > 1) loc_.first_line = loc_.last_line = line_ - 1;
+  loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
   // A line's length is a count of columns, as long as a column number.
@@ -769,31 +768,11 @@ void scanner_state::undo_placement() {
     column_ -= static_cast<int64_t>(text_.size());
 }
 
-void scanner_state::push(scan_mode m) {
-  if (stack_.size() == stack_.capacity()) {
-    try {
-      stack_.reserve(stack_.capacity() + 25);
-    } catch (const std::bad_alloc&) {
-      fatal_scanner_error("out of memory expanding start-condition stack");
-    }
-  }
-  stack_.push_back(mode_);
-  mode_ = m;
-}
-
-void scanner_state::pop() {
-  if (stack_.empty()) fatal_scanner_error("start-condition stack underflow");
-  mode_ = stack_.back();
-  stack_.pop_back();
-}
-
-void scanner_state::read_back(char c) {
-  buffer_->read_back(c);
-  if (c == '\n') {
-    column_ = 1;
-    --line_;
-  } else {
-    --column_;
+void scanner_state::grow_stack() {
+  try {
+    stack_.reserve(stack_.capacity() + 25);
+  } catch (const std::bad_alloc&) {
+    fatal_scanner_error("out of memory expanding start-condition stack");
   }
 }
 
@@ -837,17 +816,13 @@ void scanner_state::release_input() {
 // ---- The public face -------------------------------------------------------
 
 Scanner::Scanner(parse_context& ctx, scan_options options)
-    : state_(std::make_unique<scanner_state>(ctx, options)) {}
+    : state_(std::make_unique<scanner_state>(ctx, options)),
+      value_(&state_->value()),
+      location_(&state_->where()) {}
 Scanner::~Scanner() = default;
 
 int Scanner::scan_next_token() {
   return state_->next_token();
-}
-const semantic_value& Scanner::token_value() const {
-  return state_->value();
-}
-const location& Scanner::token_location() const {
-  return state_->where();
 }
 bool Scanner::scan_take_number_ahead() {
   return state_->take_number_ahead();

@@ -88,8 +88,8 @@ class Scanner {
   // The next token code (tokens.hpp), or 0 at the end of the input.  Sets
   // token_location always and token_value for tokens that carry a text.
   int scan_next_token();
-  const semantic_value& token_value() const;
-  const location& token_location() const;
+  const semantic_value& token_value() const { return *value_; }
+  const location& token_location() const { return *location_; }
 
   // The value kind the next call must read: 1 text string, 2 text block,
   // 3 file name, 4 word, 5 node name, 6 number, 7 SGR ratio; 0 none.
@@ -128,6 +128,11 @@ class Scanner {
 
  private:
   std::unique_ptr<scanner_state> state_;
+  // The current token's value and location where the machinery keeps them,
+  // which stays put for the scanner's life: the parser reads them after
+  // every token without a call.
+  const semantic_value* value_;
+  const location* location_;
 };
 
 }  // namespace tessary

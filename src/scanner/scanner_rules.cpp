@@ -383,10 +383,6 @@ outcome scanner_state::unknown_keyword(int) {
   return outcome::more;
 }
 
-bool scanner_state::subparameter_applies(int entry) const {
-  return last_keyword_ == subparameters[entry].context && subparameters_enabled_;
-}
-
 namespace {
 
 // The subparameters' names with their lengths.

@@ -25,6 +25,7 @@
 #include "scanner/scanner.hpp"
 #include "scanner/text_accumulator.hpp"
 #include "scanner/vocabulary.hpp"
+#include "support/fatal.hpp"
 
 namespace tessary {
 
@@ -177,11 +178,14 @@ class scanner_state {
   }
   void attach_buffer();
   void skip_byte_order_mark();
-  void apply_hint();
+  // Made for every token: inline in its two callers.
+  [[gnu::always_inline]] inline void apply_hint();
+  void mode_trace();
   // The trace of the hint due (1 to 7).
   void hint_trace();
   // One match and its actions; true when a token was returned.
-  bool match_and_act();
+  // Inline in next_token's loop: a token takes one call, not one per match.
+  [[gnu::always_inline]] inline bool match_and_act();
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
   void take_word_run();
@@ -197,11 +201,39 @@ class scanner_state {
   bool line_end_before_number(int64_t& length);
   void take_line_end();
   static std::size_t held_blanks(std::string_view held);
-  void place_match();
+  // The line and column of the match, placed inline; a match that ends a
+  // line goes to place_line_end.
+  void place_match() {
+    if (!text_.empty() && text_.back() == '\n') return place_line_end();
+    loc_.first_column = column_;
+    column_ += static_cast<int64_t>(text_.size());
+    loc_.last_column = column_ - 1;
+    loc_.first_line = loc_.last_line = line_;
+  }
+  void place_line_end();
   void undo_placement();
-  void push(scan_mode m);
-  void pop();
-  void read_back(char c);
+  // The mode stack's steps, made for nearly every token, inline; only a push
+  // that must grow the stack leaves the line.
+  void push(scan_mode m) {
+    if (stack_.size() == stack_.capacity()) grow_stack();
+    stack_.push_back(mode_);
+    mode_ = m;
+  }
+  void grow_stack();
+  void pop() {
+    if (stack_.empty()) fatal_scanner_error("start-condition stack underflow");
+    mode_ = stack_.back();
+    stack_.pop_back();
+  }
+  void read_back(char c) {
+    buffer_->read_back(c);
+    if (c == '\n') {
+      column_ = 1;
+      --line_;
+    } else {
+      --column_;
+    }
+  }
   outcome value_token(int code, std::string_view text);
   outcome number_token(std::string_view text);
   outcome named_token(int code, Name name);
@@ -215,7 +247,9 @@ class scanner_state {
   // Whether the subparameter `subparameters[entry]` can be taken now: in its
   // keyword's context, with subparameters read as such.  Out of it its rule
   // declines before doing anything, so the rule is left untried.
-  bool subparameter_applies(int entry) const;
+  bool subparameter_applies(int entry) const {
+    return last_keyword_ == subparameters[entry].context && subparameters_enabled_;
+  }
   // The text of the match as a C string, for a report.
   const char* reported_text() {
     reported_text_.assign(text_);

@@ -14,8 +14,8 @@ class checks_file : public checks_file_test {
   // elements.
   icm_model* nodal_model(const char* type, std::vector<icm_nodal_element*> elements) {
     icm_model* m = model("M", 5, type);
-    m->nodal_path = {node_map_element("NM", 10)};
-    m->nodal_path.insert(m->nodal_path.end(), elements.begin(), elements.end());
+    elements.insert(elements.begin(), node_map_element("NM", 10));
+    set_list(m->nodal_path, elements);
     return m;
   }
   static finding examining(int total) {
@@ -161,8 +161,9 @@ TEST_F(checks_file, EndOfFileOrder) {
   icm_model* tree = model("T", 6, "MLM");
   tree->tree_path = chain({pin_map_element("PB", 11), section_element("S2", 12, "Mult")});
   icm_model* nodal = model("N", 7, "MLM");
-  nodal->nodal_path = {node_map_element("NB", 13),
-                       n_section("S3", 14, {"a", "b", "c", "d"}, "Len")};
+  set_list<icm_nodal_element*>(
+      nodal->nodal_path,
+      {node_map_element("NB", 13), n_section("S3", 14, {"a", "b", "c", "d"}, "Len")});
   icm_model* empty_nodal = model("Z", 8, "MLM");
   empty_nodal->has_nodal_path = 1;
   family->models = {placeholder, tree, nodal, empty_nodal};
@@ -206,7 +207,7 @@ TEST_F(checks_file, Icm10TreePathsUseTheirOwnRules) {
   icm_model* tree = model("T", 6, "SLM_general");
   tree->tree_path = chain({pin_map_element("P", 11), section_element("S", 12, "Mult")});
   icm_model* nodal = model("N", 7, "MLM");
-  nodal->nodal_path = {n_section("SP", 14, {"a", "b"}, "Mult", 3.0)};
+  set_list<icm_nodal_element*>(nodal->nodal_path, {n_section("SP", 14, {"a", "b"}, "Mult", 3.0)});
   file->family->models = {tree, nodal};
 
   check_file(ctx, file, icm_rules::v1_0);

@@ -97,6 +97,12 @@ class checks_test : public ::testing::Test {
     return head;
   }
 
+  // Sets a record's list to `items`, in the arena as a parse keeps it.
+  template <class T>
+  void set_list(record_list<T>& list, const std::vector<T>& items) {
+    ctx.records().assign(list, items);
+  }
+
   // An RLGC section of `rows` by `rows` with one diagonal resistance matrix.
   icm_section* rlgc_section(const char* section_name, int32_t line, const char* derivation,
                             int32_t rows) {
@@ -116,12 +122,14 @@ class checks_test : public ::testing::Test {
     s->has_s_parameter = 1;
     s->file_name = name("data.s4p");
     int port = 1;
+    std::vector<icm_port_entry*> ports;
     for (const char* node : port_nodes) {
       auto* p = ctx.records().make<icm_port_entry>();
       p->port = name(std::to_string(port++));
       p->node_name = name(node);
-      s->ports.push_back(p);
+      ports.push_back(p);
     }
+    set_list(s->ports, ports);
     s->has_ports = port_nodes.size() > 0;
     return s;
   }
@@ -130,12 +138,14 @@ class checks_test : public ::testing::Test {
     auto* p = make<icm_pin_map>(line);
     p->name = name(map_name);
     p->pin_order = name(order);
+    std::vector<icm_pin_entry*> entries;
     for (int i = 0; i < pins; ++i) {
       auto* e = ctx.records().make<icm_pin_entry>();
       e->column1 = name(std::to_string(i + 1));
       e->column2 = name("sig" + std::to_string(i + 1));
-      p->pins.push_back(e);
+      entries.push_back(e);
     }
+    set_list(p->pins, entries);
     return p;
   }
 
@@ -143,13 +153,15 @@ class checks_test : public ::testing::Test {
                          std::initializer_list<const char*> nodes) {
     auto* m = make<icm_node_map>(line);
     m->name = name(map_name);
+    std::vector<icm_node_entry*> entries;
     for (const char* node : nodes) {
       auto* e = ctx.records().make<icm_node_entry>();
       e->column1 = name("1");
       e->node_name = name(node);
       e->column3 = name("A");
-      m->entries.push_back(e);
+      entries.push_back(e);
     }
+    set_list(m->entries, entries);
     return m;
   }
 
@@ -163,29 +175,33 @@ class checks_test : public ::testing::Test {
   }
 
   // A path element of either kind: `kind`, `name`, and the Side of a map
-  // reference or the length of a section reference.
+  // reference or the length ("Len" or "Mult") of a section reference.
   template <class Element>
-  Element* element(const char* kind, const char* element_name, int32_t line,
+  Element* element(path_kind kind, const char* element_name, int32_t line,
                    const char* side_or_length_kind, double value = 0.0) {
     auto* e = make<Element>(line);
-    e->kind = name(kind);
+    e->kind = kind;
     e->name = name(element_name);
-    if (e->kind == name("Model_pinmap") || e->kind == name("Model_nodemap"))
-      e->side = name_or_null(side_or_length_kind);
-    else
-      e->length_kind = name_or_null(side_or_length_kind);
-    e->value = value;
+    if (kind == path_kind::model_pinmap || kind == path_kind::model_nodemap) {
+      e->detail.side = name_or_null(side_or_length_kind);
+    } else {
+      const std::string_view length = side_or_length_kind ? side_or_length_kind : "";
+      e->length = length == "Len"    ? length_kind::len
+                  : length == "Mult" ? length_kind::mult
+                                     : length_kind::none;
+      e->detail.value = value;
+    }
     return e;
   }
 
   icm_path_element* pin_map_element(const char* map_name, int32_t line,
                                     const char* side = nullptr) {
-    return element<icm_path_element>("Model_pinmap", map_name, line, side);
+    return element<icm_path_element>(path_kind::model_pinmap, map_name, line, side);
   }
 
   icm_path_element* section_element(const char* section_name, int32_t line,
                                     const char* length_kind = "Len", double value = 1.0) {
-    return element<icm_path_element>("Section", section_name, line, length_kind, value);
+    return element<icm_path_element>(path_kind::section, section_name, line, length_kind, value);
   }
 
   // Links the elements through `next` and returns the first.
@@ -200,20 +216,21 @@ class checks_test : public ::testing::Test {
 
   icm_path_element* fork(int32_t line, std::initializer_list<icm_path_element*> members) {
     auto* e = make<icm_path_element>(line);
-    e->kind = name("Fork");
-    e->members = chain(members);
+    e->kind = path_kind::fork;
+    e->detail.members = chain(members);
     return e;
   }
 
   icm_nodal_element* node_map_element(const char* map_name, int32_t line,
                                       const char* side = nullptr) {
-    return element<icm_nodal_element>("Model_nodemap", map_name, line, side);
+    return element<icm_nodal_element>(path_kind::model_nodemap, map_name, line, side);
   }
 
   icm_nodal_element* n_section(const char* section_name, int32_t line,
                                std::initializer_list<const char*> nodes,
                                const char* length_kind = "Mult", double value = 1.0) {
-    auto* e = element<icm_nodal_element>("N_section", section_name, line, length_kind, value);
+    auto* e =
+        element<icm_nodal_element>(path_kind::n_section, section_name, line, length_kind, value);
     std::vector<Name> names;
     for (const char* node : nodes) names.push_back(name(node));
     ctx.records().assign(e->nodes, names);

@@ -81,7 +81,8 @@ TEST_F(checks_header_family, ModelsInListOrder) {
   tree->tree_path = chain({pin_map_element("P4", 11), section_element("S", 12),
                            pin_map_element("P4", 13), pin_map_element("P6", 14)});
   icm_model* nodal = model("N", 20, "MLM");
-  nodal->nodal_path = {node_map_element("NM", 21), n_section("S", 22, {"b", "c"})};
+  set_list<icm_nodal_element*>(nodal->nodal_path,
+                               {node_map_element("NM", 21), n_section("S", 22, {"b", "c"})});
   icm_model* neither = model("E", 25, "MLM");
   icm_model* empty_nodal = model("Z", 26, "MLM");
   empty_nodal->has_nodal_path = 1;

@@ -198,7 +198,7 @@ TEST_F(checks_model, SwathEdges) {
     m->top_edge = c.top;
     m->bottom_edge = c.bottom;
     if (c.pins) {
-      m->swath_pins.push_back(ctx.records().make<icm_swath_pin>());
+      set_list<icm_swath_pin*>(m->swath_pins, {ctx.records().make<icm_swath_pin>()});
       m->swath_rows = 3;
       m->swath_columns = 5;
     }
@@ -324,8 +324,9 @@ TEST_F(checks_model, PinMapSides) {
 TEST_F(checks_model, NodeMapsAndConnectivity) {
   family->node_maps.push_back(node_map("NM", 40, {"n1", "n2", "n3"}));
   icm_model* m = model("M", 5, "MLM");
-  m->nodal_path = {node_map_element("NM", 20), n_section("S1", 21, {"n1", "n2"}),
-                   node_map_element("X", 22), n_section("S2", 23, {"n2", "n4", "n2"})};
+  set_list<icm_nodal_element*>(
+      m->nodal_path, {node_map_element("NM", 20), n_section("S1", 21, {"n1", "n2"}),
+                      node_map_element("X", 22), n_section("S2", 23, {"n2", "n4", "n2"})});
   check_nodes(m);
   EXPECT_EQ(
       findings(),
@@ -346,9 +347,10 @@ TEST_F(checks_model, NodeMapSides) {
       "Node Map 'NM' node 'n9' is not connected to any N_section in Model 'M'.";
   icm_model* m = model("M", 5, "MLM");
   // The repeated undefined map gets no Side finding.
-  m->nodal_path = {node_map_element("NM", 20),         node_map_element("X", 21),
-                   node_map_element("NM", 22, "Left"), node_map_element("NM", 23),
-                   node_map_element("X", 24),          node_map_element("NM", 25, "Left")};
+  set_list<icm_nodal_element*>(
+      m->nodal_path,
+      {node_map_element("NM", 20), node_map_element("X", 21), node_map_element("NM", 22, "Left"),
+       node_map_element("NM", 23), node_map_element("X", 24), node_map_element("NM", 25, "Left")});
   check_nodes(m);
   EXPECT_EQ(findings(),
             (std::vector<finding>{

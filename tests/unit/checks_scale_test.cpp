@@ -42,20 +42,24 @@ TEST_F(checks_scale, ManyNodesAndPorts) {
   icm_section* sp = add(s_parameter_section("SP", 50, {}));
   icm_nodal_element* big = n_section("SP", 21, {});
   std::vector<Name> big_nodes;
+  std::vector<icm_port_entry*> ports;
+  std::vector<icm_node_entry*> entries;
   for (int i = 0; i < n; ++i) {
     Name node = name(numbered("n", i));
     auto* entry = ctx.records().make<icm_node_entry>();
     entry->node_name = node;
-    map->entries.push_back(entry);
+    entries.push_back(entry);
     auto* port = ctx.records().make<icm_port_entry>();
     port->node_name = node;
-    sp->ports.push_back(port);
+    ports.push_back(port);
     big_nodes.push_back(node);
   }
+  set_list(sp->ports, ports);
+  set_list(map->entries, entries);
   ctx.records().assign(big->nodes, big_nodes);
   family->node_maps = {map};
   icm_model* m = model("M", 5, "MLM");
-  m->nodal_path = {node_map_element("NM", 20), big};
+  set_list<icm_nodal_element*>(m->nodal_path, {node_map_element("NM", 20), big});
 
   name_lookups lookups(ctx, file, family);
   check_node_maps(ctx, lookups, m);

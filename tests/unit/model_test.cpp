@@ -612,6 +612,63 @@ TEST(DocumentModel, FrequencyGivenAsZeroIsNotAbsent) {
   EXPECT_EQ(b.document.family->models.at(0).tree_path.at(1).target, 0u);
 }
 
+// The lists of lines of one kind are read one after another: each record
+// keeps its own lines, a longer list before a shorter one included, and the
+// second nodal path starts with its own first element.
+TEST(DocumentModel, ListsOfOneKindKeepTheirOwnLines) {
+  const std::string text =
+      "[Begin Header]\n[ICM Ver] 1.1\n[File Name] lists.icm\n[File Rev] 1\n"
+      "[Date] today\n[Source] here\n[Redistribution] Yes\n[End Header]\n"
+      "[Begin ICM Family] F\n[Manufacturer] M\n[ICM Family Description] D\n"
+      "[ICM Model List]\na Mated 1p\nb Mated 1p\n"
+      "[Begin ICM Model] a\nICM_model_type MLM\n[Nodal Path Description]\n"
+      "Model_nodemap na\nN_section ( x y ) Mult=1 s\nN_section ( y z ) Len=2 s\n"
+      "Model_nodemap nb\n[End ICM Model]\n"
+      "[Begin ICM Model] b\nICM_model_type MLM\n[Nodal Path Description]\n"
+      "Model_nodemap nb\nN_section ( q r ) Mult=3 s\n[End ICM Model]\n"
+      "[ICM Pin Map] p1\nPin_order Unordered\nPin_list\n1 A\n2 B\n3 C\n"
+      "[ICM Pin Map] p2\nPin_order Unordered\nPin_list\n9 Z\n"
+      "[ICM Node Map] na\n1 x A\n2 y A\n3 z A\n"
+      "[ICM Node Map] nb\n7 q B\n"
+      "[End ICM Family]\n"
+      "[Begin ICM Section] s\n[Derivation Method] Lumped\n"
+      "[Resistance Matrix] Diagonal_matrix\n1\n[End ICM Section]\n[End]\n";
+  load_result loaded = load_buffer(text, buffer_options());
+  ASSERT_TRUE(loaded.document.family);
+  const model::family& f = *loaded.document.family;
+  ASSERT_EQ(f.pin_maps.size(), 2u);
+  ASSERT_EQ(f.pin_maps[0].pins.size(), 3u);
+  EXPECT_EQ(f.pin_maps[0].pins[2].column1, "3");
+  EXPECT_EQ(f.pin_maps[0].pins[2].column2, "C");
+  ASSERT_EQ(f.pin_maps[1].pins.size(), 1u);
+  EXPECT_EQ(f.pin_maps[1].pins[0].column1, "9");
+  EXPECT_EQ(f.pin_maps[1].pins[0].column2, "Z");
+  ASSERT_EQ(f.node_maps.size(), 2u);
+  ASSERT_EQ(f.node_maps[0].entries.size(), 3u);
+  EXPECT_EQ(f.node_maps[0].entries[2].node_name, "z");
+  ASSERT_EQ(f.node_maps[1].entries.size(), 1u);
+  EXPECT_EQ(f.node_maps[1].entries[0].column1, "7");
+  EXPECT_EQ(f.node_maps[1].entries[0].node_name, "q");
+  EXPECT_EQ(f.node_maps[1].entries[0].column3, "B");
+
+  ASSERT_EQ(f.models.size(), 2u);
+  ASSERT_TRUE(f.models[0].nodal_path);
+  ASSERT_TRUE(f.models[1].nodal_path);
+  const std::vector<model::nodal_element>& first = *f.models[0].nodal_path;
+  const std::vector<model::nodal_element>& second = *f.models[1].nodal_path;
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(first[2].length, length_kind::len);
+  EXPECT_EQ(first[2].value, 2.0);
+  EXPECT_EQ(first[2].nodes, (std::vector<std::string>{"y", "z"}));
+  EXPECT_EQ(first[3].name, "nb");
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0].kind, nodal_element_kind::node_map);
+  EXPECT_EQ(second[0].name, "nb");
+  EXPECT_EQ(second[1].length, length_kind::mult);
+  EXPECT_EQ(second[1].value, 3.0);
+  EXPECT_EQ(second[1].nodes, (std::vector<std::string>{"q", "r"}));
+}
+
 TEST(DocumentModel, FileWithErrorsGivesIncompleteDocument) {
   // [Row] 0 is an ERROR (row 1 assumed); the pin map "q" names nothing.
   std::string text = small_file(

@@ -95,7 +95,8 @@ TEST(RecordLocation, RecordsStaySmall) {
   // What the model list and the paths of a large file cost per line.
   EXPECT_EQ(sizeof(record_location), 16u);
   EXPECT_LE(sizeof(icm_model_entry), 72u);
-  EXPECT_LE(sizeof(icm_path_element), 72u);
+  EXPECT_LE(sizeof(icm_path_element), 48u);
+  EXPECT_LE(sizeof(icm_nodal_element), 56u);
   EXPECT_LT(sizeof(icm_model_entry), sizeof(icm_model));
 }
 
@@ -111,6 +112,55 @@ TEST(ModelEntry, OnlyATypedEntryIsADefinedModel) {
   EXPECT_EQ(defined_model(untyped), nullptr);
   EXPECT_EQ(defined_model(defined), defined);
   EXPECT_EQ(arena.size(), 3u);
+}
+
+// The room of a side, a length value and a fork's members is shared; each
+// element reads only what its kind carries, whatever else the room holds.
+TEST(PathElement, ReadsOnlyWhatItsKindCarries) {
+  static const char side_a[] = "A";
+  icm_path_element member;
+  struct tree_case {
+    path_kind kind;
+    path_element_detail detail;
+    Name side;
+    double value;
+    const icm_path_element* members;
+  };
+  const tree_case tree_cases[] = {
+      {path_kind::model_pinmap, {.side = side_a}, side_a, 0.0, nullptr},
+      {path_kind::section, {.value = 2.5}, nullptr, 2.5, nullptr},
+      {path_kind::fork, {.members = &member}, nullptr, 0.0, &member},
+  };
+  for (const tree_case& c : tree_cases) {
+    icm_path_element e;
+    e.kind = c.kind;
+    e.detail = c.detail;
+    EXPECT_EQ(e.side(), c.side) << keyword_of(c.kind);
+    EXPECT_EQ(e.value(), c.value) << keyword_of(c.kind);
+    EXPECT_EQ(e.members(), c.members) << keyword_of(c.kind);
+  }
+
+  icm_nodal_element node_map;
+  node_map.kind = path_kind::model_nodemap;
+  node_map.detail.side = side_a;
+  EXPECT_EQ(node_map.side(), side_a);
+  EXPECT_EQ(node_map.value(), 0.0);
+  icm_nodal_element n_section;
+  n_section.kind = path_kind::n_section;
+  n_section.detail.value = 4.0;
+  EXPECT_EQ(n_section.side(), nullptr);
+  EXPECT_EQ(n_section.value(), 4.0);
+}
+
+TEST(PathElement, KeywordsAreTheLineWords) {
+  EXPECT_STREQ(keyword_of(path_kind::model_pinmap), "Model_pinmap");
+  EXPECT_STREQ(keyword_of(path_kind::section), "Section");
+  EXPECT_STREQ(keyword_of(path_kind::fork), "Fork");
+  EXPECT_STREQ(keyword_of(path_kind::model_nodemap), "Model_nodemap");
+  EXPECT_STREQ(keyword_of(path_kind::n_section), "N_section");
+  EXPECT_STREQ(keyword_of(length_kind::mult), "Mult");
+  EXPECT_STREQ(keyword_of(length_kind::len), "Len");
+  EXPECT_EQ(keyword_of(length_kind::none), nullptr);
 }
 
 }  // namespace

@@ -156,6 +156,17 @@ TEST(ScannerRules, TheNodeNameRuleMakesNodeNames) {
   EXPECT_TRUE(rule.pattern == match_node_name);
 }
 
+// The matching loop runs a rule's action without looking whether it has
+// one: every row of the table must name its pattern and its action, and
+// carry its own number in order.
+TEST(ScannerRules, EveryRuleHasItsNumberAPatternAndAnAction) {
+  for (int r = 0; r < rule_count; ++r) {
+    EXPECT_EQ(scan_rules[r].number, r + 1) << "row " << r;
+    EXPECT_TRUE(scan_rules[r].pattern != nullptr) << "rule " << r + 1;
+    EXPECT_TRUE(scan_rules[r].action != nullptr) << "rule " << r + 1;
+  }
+}
+
 // A text assembled through many growths of its storage, with pieces of
 // every size, trims and clears in between, holds what the same steps give
 // with a std::string.
