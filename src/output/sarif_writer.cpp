@@ -145,14 +145,14 @@ class sarif_writer final : public report_writer {
     for (std::size_t i = 0; i < codes_.size(); ++i) index_of_number[i] = rule_index[codes_[i]];
 
     json invocation = {{"executionSuccessful", successful_}, {"exitCode", status}};
-    if (!notifications_.empty()) invocation["toolExecutionNotifications"] = std::move(notifications_);
-    json run = {
-        {"tool",
-         {{"driver",
-           {{"name", tool_name}, {"version", tool_version}, {"rules", std::move(rules)}}}}},
-        {"invocations", json::array({std::move(invocation)})},
-        {"columnKind", "unicodeCodePoints"},
-        {"results", json::array()}};
+    if (!notifications_.empty())
+      invocation["toolExecutionNotifications"] = std::move(notifications_);
+    json run = {{"tool",
+                 {{"driver",
+                   {{"name", tool_name}, {"version", tool_version}, {"rules", std::move(rules)}}}}},
+                {"invocations", json::array({std::move(invocation)})},
+                {"columnKind", "unicodeCodePoints"},
+                {"results", json::array()}};
     json log = {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
                 {"version", "2.1.0"},
                 {"runs", json::array({std::move(run)})}};
@@ -167,7 +167,8 @@ class sarif_writer final : public report_writer {
       const std::string& block = results_.block(k.block);
       if (i) out_ << ",\n";
       out_.write(block.data() + k.begin, static_cast<std::streamsize>(k.end - k.begin));
-      if (k.code >= 0) out_ << ",\n          \"ruleIndex\": " << index_of_number[k.code];
+      if (k.code >= 0)
+        out_ << ",\n          \"ruleIndex\": " << index_of_number[static_cast<std::size_t>(k.code)];
       out_ << "\n        }";
     }
     out_ << "\n      ]" << std::string_view(text).substr(results_at + 2) << '\n';
@@ -201,8 +202,7 @@ class sarif_writer final : public report_writer {
 
 }  // namespace
 
-std::unique_ptr<report_writer> make_sarif_writer(const report_options& options,
-                                                 std::ostream& out) {
+std::unique_ptr<report_writer> make_sarif_writer(const report_options& options, std::ostream& out) {
   return std::make_unique<sarif_writer>(options, out);
 }
 

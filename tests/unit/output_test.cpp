@@ -3,6 +3,7 @@
 // that names no place), written in each form.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -72,7 +73,8 @@ TEST(OutputForms, TextOfOneInputIsTheLoneCheckAndQuietDropsTheCountLines) {
   verbose.verbosity = 2;
   std::ostringstream out, err;
   write_text(one, verbose, out, err);
-  EXPECT_EQ(out.str(), "Tessary, version 1.1.1\nFinished. ERRORS: 0 WARNINGS: 1 INFORMATIONAL: 2\n");
+  EXPECT_EQ(out.str(),
+            "Tessary, version 1.1.1\nFinished. ERRORS: 0 WARNINGS: 1 INFORMATIONAL: 2\n");
   EXPECT_EQ(err.str(), "WARNING (Line 0/Col 0) Whole file.\n");
 
   // An unreadable lone input prints its reason and nothing else.
@@ -169,10 +171,10 @@ struct written {
 
 // The line forms written as the checks go: lines made one diagnostic at a
 // time and written in pieces, then the input's end, give the bytes that
-// add() gives for the same input with its diagnostics.  Writes the inputs either way: with `pieces`, each input's lines are made
-// by append_lines and written in two pieces before add() of the input
-// without its diagnostics.  `both` has standard output and standard error
-// as one stream, which shows the order of the two.
+// add() gives for the same input with its diagnostics.  Writes the inputs either way: with
+// `pieces`, each input's lines are made by append_lines and written in two pieces before add() of
+// the input without its diagnostics.  `both` has standard output and standard error as one stream,
+// which shows the order of the two.
 written write(const case_& c, bool pieces) {
   report_options options;
   options.color = c.colour;
@@ -180,11 +182,12 @@ written write(const case_& c, bool pieces) {
   written w;
   for (bool shared : {false, true}) {
     std::ostringstream out, err, one;
-    std::unique_ptr<output::line_writer> writer = output::make_line_writer(
-        c.format, options, shared ? one : out, shared ? one : err);
+    std::unique_ptr<output::line_writer> writer =
+        output::make_line_writer(c.format, options, shared ? one : out, shared ? one : err);
     writer->start(c.count);
     const std::vector<checked_input> all = line_inputs();
-    for (checked_input input : std::vector<checked_input>(all.begin(), all.begin() + c.count)) {
+    for (checked_input input : std::vector<checked_input>(
+             all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.count))) {
       if (pieces) {
         std::string bytes;
         for (const check_diagnostic& d : input.result.diagnostics)
@@ -321,18 +324,20 @@ TEST(OutputForms, JsonDocumentTextIsTheTreeIndentedByTwo) {
                  {"read", r.input_read},
                  {"exit_status", r.exit_status},
                  {"failure", r.fatal_message.empty() ? ordered(nullptr) : ordered(r.fatal_message)},
-                 {"counts", {{"errors", r.errors}, {"warnings", r.warnings}, {"infos", r.infos},
-                             {"debugs", r.debugs}}},
+                 {"counts",
+                  {{"errors", r.errors},
+                   {"warnings", r.warnings},
+                   {"infos", r.infos},
+                   {"debugs", r.debugs}}},
                  {"diagnostics", ordered::array()}};
     for (const check_diagnostic& d : r.diagnostics)
-      e["diagnostics"].push_back(
-          {{"code", d.code.empty() ? ordered(nullptr) : ordered(d.code)},
-           {"severity", d.severity == Severity::Error ? "error" : "warning"},
-           {"message", d.text},
-           {"first_line", d.span.first_line},
-           {"first_column", d.span.first_column},
-           {"last_line", d.span.last_line},
-           {"last_column", d.span.last_column}});
+      e["diagnostics"].push_back({{"code", d.code.empty() ? ordered(nullptr) : ordered(d.code)},
+                                  {"severity", d.severity == Severity::Error ? "error" : "warning"},
+                                  {"message", d.text},
+                                  {"first_line", d.span.first_line},
+                                  {"first_column", d.span.first_column},
+                                  {"last_line", d.span.last_line},
+                                  {"last_column", d.span.last_column}});
     return e;
   };
   checked_input many;
@@ -340,9 +345,8 @@ TEST(OutputForms, JsonDocumentTextIsTheTreeIndentedByTwo) {
   many.result.errors = 30000;
   many.result.exit_status = 1;
   for (int64_t i = 1; i <= 30000; ++i)
-    many.result.diagnostics.push_back(
-        finding(Severity::Error, {i, 2, i, 9}, i % 3 ? "XX0001" : "", "Finding number " +
-                                                                          std::to_string(i) + "."));
+    many.result.diagnostics.push_back(finding(Severity::Error, {i, 2, i, 9}, i % 3 ? "XX0001" : "",
+                                              "Finding number " + std::to_string(i) + "."));
   std::vector<checked_input> big = three_inputs();
   big.insert(big.begin() + 1, many);
   big.push_back(many);
@@ -361,8 +365,10 @@ TEST(OutputForms, JsonDocumentTextIsTheTreeIndentedByTwo) {
 TEST(OutputForms, SarifLog) {
   std::vector<checked_input> inputs = three_inputs();
   inputs[0].result.diagnostics.push_back(finding(Severity::Info, {8, 2, 8, 4}, "XX0003", "Note."));
-  inputs[0].result.diagnostics.push_back(finding(Severity::Debug, {9, 1, 9, 1}, "XX0004", "Trace."));
-  inputs[0].result.diagnostics.push_back(finding(Severity::Error, {10, 1, 10, 1}, "XX0001", "Again."));
+  inputs[0].result.diagnostics.push_back(
+      finding(Severity::Debug, {9, 1, 9, 1}, "XX0004", "Trace."));
+  inputs[0].result.diagnostics.push_back(
+      finding(Severity::Error, {10, 1, 10, 1}, "XX0001", "Again."));
   std::ostringstream out;
   EXPECT_EQ(write_sarif(inputs, {}, out), 1);
   // Rules sorted by code, only for codes that occur outside DEBUG; the end
@@ -416,9 +422,9 @@ TEST(OutputForms, DocumentsAreTheirTreesIndentedByTwo) {
   many.result.errors = 20000;
   many.result.exit_status = 1;
   for (int64_t i = 1; i <= 20000; ++i)
-    many.result.diagnostics.push_back(finding(i % 2 ? Severity::Error : Severity::Warning,
-                                              {i, 2, i, 9}, i % 3 ? "XX0001" : (i % 5 ? "" : "XX0002"),
-                                              "Finding " + std::to_string(i) + "."));
+    many.result.diagnostics.push_back(
+        finding(i % 2 ? Severity::Error : Severity::Warning, {i, 2, i, 9},
+                i % 3 ? "XX0001" : (i % 5 ? "" : "XX0002"), "Finding " + std::to_string(i) + "."));
   many.result.diagnostics[7].related = related_location{"t.s2p", {4, 1, 4, 3}};
   checked_input none;
   none.path = "none.icm";
@@ -486,9 +492,9 @@ TEST(OutputForms, SarifUrisAreRelativeAndEscaped) {
     std::ostringstream out;
     write_sarif({input}, {}, out);
     json log = json::parse(out.str());
-    EXPECT_EQ(log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]
-                 ["uri"],
-              c.uri)
+    EXPECT_EQ(
+        log["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+        c.uri)
         << c.path;
   }
 }
@@ -497,7 +503,11 @@ TEST(OutputForms, DocumentsStayValidUtf8WhateverTheMessageHolds) {
   std::vector<checked_input> inputs = {three_inputs()[0]};
   inputs[0].path = "bad\xff.icm";
   // A lone continuation byte, a NUL, a cut two-byte sequence, a valid "é".
-  inputs[0].result.diagnostics[0].text = std::string("a\x80" "b\0c\xc3" "d\xc3\xa9", 10);
+  inputs[0].result.diagnostics[0].text = std::string(
+      "a\x80"
+      "b\0c\xc3"
+      "d\xc3\xa9",
+      10);
   for (output_format format : {output_format::json, output_format::sarif}) {
     std::ostringstream out;
     write_report(format, inputs, {}, out, out);
@@ -505,8 +515,10 @@ TEST(OutputForms, DocumentsStayValidUtf8WhateverTheMessageHolds) {
     const json& message = format == output_format::json
                               ? document["inputs"][0]["diagnostics"][0]["message"]
                               : document["runs"][0]["results"][0]["message"]["text"];
-    EXPECT_EQ(message.get<std::string>(),
-              std::string("a\xef\xbf\xbd" "b\0c\xef\xbf\xbd" "d\xc3\xa9", 14))
+    EXPECT_EQ(message.get<std::string>(), std::string("a\xef\xbf\xbd"
+                                                      "b\0c\xef\xbf\xbd"
+                                                      "d\xc3\xa9",
+                                                      14))
         << output_format_name(format);
   }
   std::ostringstream out;
