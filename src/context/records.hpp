@@ -106,8 +106,9 @@ struct icm_header {
 // What a path element is: the keyword of its line.
 enum class path_kind : uint8_t { model_pinmap, section, fork, model_nodemap, n_section };
 
-// The keyword of a path element's line, as the file writes it.
-inline Name keyword_of(path_kind kind) {
+// The keyword of a path element's line, as the file writes it: a constant
+// text for messages, not an interned Name (never compare it with one).
+inline const char* keyword_of(path_kind kind) {
   switch (kind) {
     case path_kind::model_pinmap:
       return "Model_pinmap";
