@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 
+#include "scanner/folded_words.hpp"
 #include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
 #include "scanner/tokens.hpp"
@@ -31,8 +32,10 @@ bool is_word_run_character(int c) {
 // How the candidate loop finds a rule's span.
 enum class rule_kind : uint8_t {
   one_character,    // listed only for the bytes it matches
-  subparameter,     // its action declines, without a trace, out of its context
-  keyword,          // matches only where no other keyword rule does
+  subparameter,     // its action declines, without a trace, out of its context;
+                    // its pattern is called directly
+  keyword,          // matches only where no other keyword rule does; its
+                    // pattern is called directly
   unknown_keyword,  // matches where a keyword rule does, over the same text
   pattern,          // its pattern, or its group's, looks at the input
 };
@@ -41,11 +44,13 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
   static const std::array<rule_kind, rule_count> kinds = [] {
     std::array<rule_kind, rule_count> k{};
     for (std::size_t r = 0; r < k.size(); ++r)
-      k[r] = scan_rules[r].pattern == match_char                    ? rule_kind::one_character
-             : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
-             : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
-             : scan_rules[r].pattern == match_unknown_keyword       ? rule_kind::unknown_keyword
-                                                                    : rule_kind::pattern;
+      k[r] = scan_rules[r].pattern == match_char ? rule_kind::one_character
+             : scan_rules[r].action == &scanner_state::subparameter &&
+                     scan_rules[r].pattern == match_subparameter
+                 ? rule_kind::subparameter
+             : scan_rules[r].pattern == match_keyword         ? rule_kind::keyword
+             : scan_rules[r].pattern == match_unknown_keyword ? rule_kind::unknown_keyword
+                                                              : rule_kind::pattern;
     return k;
   }();
   return kinds;
@@ -206,7 +211,7 @@ bool scanner_state::match_and_act() {
   int64_t length = 0;
   int scanned_group = -1;
   bool keyword_matched = false;
-  match_span keyword_span;
+  match_span matched_keyword;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
@@ -215,17 +220,21 @@ bool scanner_state::match_and_act() {
     if (kind == rule_kind::one_character) {
       s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
     } else {
-      if (kind == rule_kind::subparameter && options_.context_guards &&
-          !subparameter_applies(scan_rules[listed.rule].arg))
-        continue;
-      // A keyword's text ends at its first "]", so two keywords that both
-      // matched would match the same text, which no two do; the others
-      // differ from the input before that "]", within what was read.  For
-      // the same reason the unknown-keyword rule, "[", keyword characters
-      // and "]", matches just the keyword's text, and reads no further.
-      if (kind == rule_kind::keyword && keyword_matched) continue;
-      if (kind == rule_kind::unknown_keyword && keyword_matched) {
-        s = keyword_span;
+      const int arg = scan_rules[listed.rule].arg;
+      if (kind == rule_kind::subparameter) {
+        if (options_.context_guards && !subparameter_applies(arg)) continue;
+        s = subparameter_span(*buffer_, arg);
+      } else if (kind == rule_kind::keyword) {
+        // A keyword's text ends at its first "]", so two keywords that both
+        // matched would match the same text, which no two do; the others
+        // differ from the input before that "]", within what was read.
+        if (keyword_matched) continue;
+        s = keyword_span(*buffer_, arg);
+      } else if (kind == rule_kind::unknown_keyword && keyword_matched) {
+        // For the same reason the unknown-keyword rule, "[", keyword
+        // characters and "]", matches just the keyword's text, and reads no
+        // further.
+        s = matched_keyword;
       } else if (listed.group >= 0) {
         if (scanned_group != listed.group) {
           pattern_groups[listed.group].match(*buffer_, group_spans_.data());
@@ -233,14 +242,13 @@ bool scanner_state::match_and_act() {
         }
         s = group_spans_[listed.member];
       } else {
-        const scan_rule& rule = scan_rules[listed.rule];
-        s = rule.pattern(*buffer_, rule.arg);
+        s = scan_rules[listed.rule].pattern(*buffer_, arg);
       }
     }
     if (!s.matched()) continue;
     if (kind == rule_kind::keyword) {
       keyword_matched = true;
-      keyword_span = s;
+      matched_keyword = s;
     }
     candidates_[count++] = {listed.rule, s};
     length = std::max(length, s.longest + s.context);
