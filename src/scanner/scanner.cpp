@@ -62,7 +62,8 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
     : ctx_(ctx),
       dispatch_(shared_dispatch()),
       options_(options),
-      newline_rules_alone_(newline_rule_alone(dispatch_)) {}
+      newline_rules_alone_(newline_rule_alone(dispatch_)),
+      leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)) {}
 
 void scanner_state::attach_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
@@ -177,6 +178,10 @@ bool scanner_state::match_and_act() {
     if (first == ' ' && options_.blank_runs &&
         dispatch_.skips_blanks[static_cast<std::size_t>(mode_)]) {
       skip_blank_run();
+      continue;
+    }
+    if (mode_ == scan_mode::LeadingBlanks && leading_blanks_alone_ && first != '\n') {
+      take_leading_blanks(first);
       continue;
     }
     if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
@@ -320,6 +325,31 @@ void scanner_state::skip_blank_run() {
   column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
+}
+
+// In LeadingBlanks mode, the blanks held from the position on, or the byte
+// that ends them.  Matched one by one, each blank goes to the leading-blank
+// rule, a one-character rule that moves the column by one, leaves the
+// blank's own location on the current line and makes the column after it
+// the value's first and last column, and keeps the mode; so a run leaves
+// its last blank's location.  It stops at the end of the characters held,
+// so that the buffer refills where the next match would.  Any other byte but
+// a newline goes to the rule that ends the blanks, which leaves the byte's
+// own location, reads it back (the buffer puts back the byte it just
+// passed, and the column goes back by one), pops the mode and puts the
+// position at the value's last line and column; the byte is then matched
+// again in the value's mode.  Neither reports anything, and the text of a
+// match is read only by its own action, so it is not set here.
+void scanner_state::take_leading_blanks(int first) {
+  if (first == ' ') {
+    skip_blank_run();
+    saved_.first_column = saved_.last_column = column_;
+    return;
+  }
+  loc_ = here();
+  pop();
+  column_ = saved_.last_column;
+  line_ = saved_.last_line;
 }
 
 // The word characters held from the position on, in WORD mode, added to the
@@ -740,6 +770,20 @@ bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
     const dispatch_view::range listed = dispatch.by_first[slot];
     if (!dispatch.one_character[slot] || listed.end == listed.begin ||
         scan_rules[dispatch.rules[listed.begin].rule].action != &scanner_state::newline)
+      return false;
+  }
+  return true;
+}
+
+bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (b == '\n') continue;
+    const std::size_t slot = static_cast<std::size_t>(scan_mode::LeadingBlanks) * 256 + b;
+    const dispatch_view::range listed = dispatch.by_first[slot];
+    const action_fn wanted =
+        b == ' ' ? &scanner_state::leading_blank : &scanner_state::leading_blanks_done;
+    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
+        scan_rules[dispatch.rules[listed.begin].rule].action != wanted)
       return false;
   }
   return true;
