@@ -180,23 +180,34 @@ bool scanner_state::match_and_act() {
       skip_blank_run();
       continue;
     }
-    if (mode_ == scan_mode::LeadingBlanks && leading_blanks_alone_ && first != '\n') {
-      take_leading_blanks(first);
-      continue;
+    // The shortcuts of the mode; those that return a token end the call.
+    bool taken = false;
+    switch (mode_) {
+      case scan_mode::LeadingBlanks:
+        taken = leading_blanks_alone_ && first != '\n';
+        if (taken) take_leading_blanks(first);
+        break;
+      case scan_mode::Word:
+        taken = options_.word_runs && is_word_run_character(first);
+        if (taken) take_word_run();
+        break;
+      case scan_mode::String:
+      case scan_mode::Block:
+        taken = options_.text_runs && take_text_run();
+        break;
+      case scan_mode::NodeName:
+        if (options_.node_names && take_node_name()) return true;
+        break;
+      case scan_mode::Number:
+        if (options_.plain_numbers && (has_class(first, cc_digit | cc_sign) || first == '.') &&
+            take_plain_number())
+          return true;
+        break;
+      default:
+        break;
     }
-    if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
-      take_word_run();
-      continue;
-    }
-    if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
-        take_text_run())
-      continue;
-    break;
+    if (!taken) break;
   }
-  if (mode_ == scan_mode::NodeName && options_.node_names && take_node_name()) return true;
-  if (mode_ == scan_mode::Number && options_.plain_numbers &&
-      (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
-    return true;
   const std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
