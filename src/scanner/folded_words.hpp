@@ -77,9 +77,12 @@ struct folded_word {
   std::array<uint64_t, most_pieces> counted{};  // the top bit of each byte that counts
 };
 
+// The words of `entries` folded by `folding`; `underscore_is_blank` when
+// the folding makes "_" a blank (the keywords').
 template <std::size_t N, class Entry, class Text>
 constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text text_of,
-                                                const std::array<unsigned char, 256>& folding) {
+                                                const std::array<unsigned char, 256>& folding,
+                                                bool underscore_is_blank) {
   std::array<folded_word, N> words{};
   for (std::size_t w = 0; w < N; ++w) {
     folded_word& word = words[w];
@@ -88,7 +91,7 @@ constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text 
     for (; text[i]; ++i) {
       // No canonical text holds "_" where "_" and a blank compare alike, nor
       // outgrows the room.
-      if ((&folding == &keyword_folding && text[i] == '_') || i + 1 >= word.text.size())
+      if ((underscore_is_blank && text[i] == '_') || i + 1 >= word.text.size())
         throw "a word that does not fold";
       word.text[i] = folding[static_cast<unsigned char>(text[i])];
     }
@@ -103,7 +106,7 @@ constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text 
         if (at + b >= word.length) continue;  // past a short word: not counted
         const unsigned char c = word.text[at + b];
         const bool letter = c >= 'a' && c <= 'z';
-        const unsigned char alike = &folding == &keyword_folding && c == ' ' ? '_' : c;
+        const unsigned char alike = underscore_is_blank && c == ' ' ? '_' : c;
         word.folded[k] |= uint64_t{c} << shift;
         word.case_bits[k] |= uint64_t{letter ? 0x20u : 0u} << shift;
         word.other[k] |= uint64_t{alike} << shift;
@@ -115,9 +118,9 @@ constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text 
 }
 
 inline constexpr auto folded_keywords = fold_words(
-    keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding);
+    keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding, true);
 inline constexpr auto folded_subparameters = fold_words(
-    subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case);
+    subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case, false);
 
 // Whether the bytes at `p` spell `word` once folded, a piece at a time, the
 // last piece first (words of another length mostly differ there); at least
