@@ -148,7 +148,7 @@ inline bool spells_by_pieces(const unsigned char* p, const folded_word& word) {
 // one up to the first that differs, so the stream is read as far as the
 // comparison can still succeed.
 inline bool spells_folded(scan_buffer& in, const folded_word& word,
-                   const std::array<unsigned char, 256>& folding) {
+                          const std::array<unsigned char, 256>& folding) {
   const std::string_view held = in.held();
   if (held.size() >= word.length) {
     const auto* p = reinterpret_cast<const unsigned char*>(held.data());

@@ -295,7 +295,7 @@ TEST(ScannerPatterns, WordsComparedByPieces) {
       {false, 0, "ICM_model_typo MLM"sv, 0},
       {false, 0, "ICN_model_type MLM"sv, 0},
       {false, 51, "Port_assignmenT x"sv, 15},
-      {false, 51, "Port\x7F" "assignment x"sv, 0},
+      {false, 51, "Port\177assignment x"sv, 0},
       {false, 28, "LEN = 2 s"sv, 5},
       {false, 28, "Lem = 2 s"sv, 0},
   };
@@ -337,8 +337,7 @@ TEST(ScannerPatterns, EveryByteOfEveryWordFoldsAsItsCanonicalOne) {
               continue;
             const std::string held = more ? text + " =1 x" : text;
             in.hold_only(held);
-            const match_span s =
-                keyword ? match_keyword(in, entry) : match_subparameter(in, entry);
+            const match_span s = keyword ? match_keyword(in, entry) : match_subparameter(in, entry);
             ASSERT_EQ(s.matched(), alike)
                 << canonical << " at " << at << " byte " << b << " held " << held.size();
             if (s.matched()) {
