@@ -67,18 +67,29 @@ std::string format_message(const char* format, std::va_list args) {
   return out;
 }
 
+namespace {
+
+// The first '%' at or after `p`, or the NUL that ends the format.
+const char* next_percent(const char* p) {
+#if defined(__GLIBC__)
+  return ::strchrnul(p, '%');
+#else
+  while (*p && *p != '%') ++p;
+  return p;
+#endif
+}
+
+}  // namespace
+
 void append_message(std::string& out, const char* format, std::va_list args) {
   std::va_list ap;
   va_copy(ap, args);
   std::string directive;
   const char* p = format;
-  while (*p) {
-    const char* percent = std::strchr(p, '%');
-    if (!percent) {
-      out.append(p);
-      break;
-    }
+  for (;;) {
+    const char* percent = next_percent(p);
     out.append(p, percent);
+    if (!*percent) break;
     // The directive: '%', the longest run of flag, width, precision and
     // length characters, then the conversion character.
     const char* q = percent + 1;
@@ -178,30 +189,35 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
                          key.text.data());
 }
 
+char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
+                          std::string_view text) {
+  static constexpr std::string_view line_word = " (Line ", column_word = "/Col ";
+  static constexpr auto names = [] {
+    std::array<std::string_view, severity_count> in{};
+    for (int s = 0; s < severity_count; ++s) in[static_cast<std::size_t>(s)] = severity_names[s];
+    return in;
+  }();
+  const std::string_view name = names[static_cast<std::size_t>(severity)];
+  char* o = std::copy(name.begin(), name.end(), out);
+  o = std::copy(line_word.begin(), line_word.end(), o);
+  o = std::to_chars(o, o + 20, line_number).ptr;
+  o = std::copy(column_word.begin(), column_word.end(), o);
+  o = std::to_chars(o, o + 20, column).ptr;
+  *o++ = ')';
+  *o++ = ' ';
+  std::memcpy(o, text.data(), text.size());
+  o += text.size();
+  *o++ = '\n';
+  return o;
+}
+
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
                             int64_t column, const char* text) {
-  // The part between the severity and the text, " (Line L/Col C) ", is made
-  // on the stack; the line then goes into `out` in one piece.
-  static constexpr std::string_view line_word = " (Line ", column_word = "/Col ";
-  char middle[2 * 24 + 16];
-  char* m = std::copy(line_word.begin(), line_word.end(), middle);
-  m = std::to_chars(m, m + 24, line_number).ptr;
-  m = std::copy(column_word.begin(), column_word.end(), m);
-  m = std::to_chars(m, m + 24, column).ptr;
-  *m++ = ')';
-  *m++ = ' ';
-  const std::string_view name = severity_name(severity);
-  const std::size_t middle_length = static_cast<std::size_t>(m - middle);
-  const std::size_t text_length = std::strlen(text);
+  const std::string_view printed(text, std::strlen(text));
   const std::size_t old = out.size();
-  out.resize(old + name.size() + middle_length + text_length + 1);
-  char* o = out.data() + old;
-  std::memcpy(o, name.data(), name.size());
-  o += name.size();
-  std::memcpy(o, middle, middle_length);
-  o += middle_length;
-  std::memcpy(o, text, text_length);
-  o[text_length] = '\n';
+  out.resize(old + diagnostic_line_room(printed.size()));
+  char* end = put_diagnostic_line(out.data() + old, severity, line_number, column, printed);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,

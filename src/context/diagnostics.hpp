@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -120,6 +121,20 @@ std::string diagnostic_line(Severity severity, int64_t line, int64_t column, con
 // The same line appended to `out`, for a caller that reuses one buffer.
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line, int64_t column,
                             const char* text);
+// The most bytes a line of a text of `text_length` bytes prints as: the
+// longest severity name, two numbers of up to 20 characters, the words
+// between them and the line end.
+constexpr std::size_t diagnostic_line_room(std::size_t text_length) {
+  return text_length + 64;
+}
+// Writes the line of `text` (already cut at its first NUL) at `out`, which
+// has room for diagnostic_line_room(text.size()) bytes, and returns its end.
+char* put_diagnostic_line(char* out, Severity severity, int64_t line, int64_t column,
+                          std::string_view text);
+// The part of a diagnostic's text that its line prints: up to its first NUL.
+inline std::string_view printed_text(const diagnostic& d) {
+  return {d.text.data(), std::strlen(d.text.data())};
+}
 inline std::string diagnostic_line(const diagnostic& d) {
   return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.data());
 }

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,18 @@ TEST(DiagnosticLine, EachSeverityAndATextCutAtItsNul) {
   };
   for (const line_case& c : cases)
     EXPECT_EQ(diagnostic_line(c.severity, c.line, c.column, c.text), c.printed) << c.printed;
+}
+
+// The longest line a text can print as stays within the room asked for it,
+// and the line written in place ends where its last byte is.
+TEST(DiagnosticLine, WrittenInPlaceWithinItsRoom) {
+  const std::string longest = "WARNING (Line -9223372036854775808/Col -9223372036854775808) ab\n";
+  char out[diagnostic_line_room(2) + 8];
+  std::memset(out, '#', sizeof out);
+  char* end = put_diagnostic_line(out, Severity::Warning, INT64_MIN, INT64_MIN, "ab");
+  EXPECT_EQ(std::string(out, end), longest);
+  EXPECT_LE(longest.size(), diagnostic_line_room(2));
+  EXPECT_EQ(std::string(end, out + sizeof out), std::string(sizeof out - longest.size(), '#'));
 }
 
 TEST(PrintFilter, ByVerbosity) {
