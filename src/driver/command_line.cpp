@@ -218,6 +218,11 @@ int run_command_line(int argc, char** argv) {
     return 1;
   }
 
+  // Standard output gets a few lines, each written out at once, and the
+  // input is read in blocks of its own: neither needs a buffer of the C
+  // library's (nor the calls that size one).
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
   put(stdout, std::string("Tessary, version ") + program_version + "\n");
   flush(stdout);
 
@@ -228,10 +233,10 @@ int run_command_line(int argc, char** argv) {
   options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);
-  // The diagnostics go out in blocks instead of one write per line; the
-  // block is written out before the count line and before a fatal stop's own
-  // line, so the order of the output stays the same.
-  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  // The diagnostics go out in blocks instead of one write per line, each
+  // block in one write onto the unbuffered standard error; the block is
+  // written out before the count line and before a fatal stop's own line,
+  // so the order of the output stays the same.
   stdio_output diagnostics(stderr);
   // A failed write leaves the check as the callback's own exception, which
   // the check hands back unchanged.
