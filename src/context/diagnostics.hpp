@@ -187,6 +187,31 @@ class driver_sink final : public message_sink {
     std::size_t room_ = 0;
   };
 
+  // The message being formatted: characters and, once viewed, a NUL.
+  class message_buffer {
+   public:
+    void clear() { size_ = 0; }
+    void append(const char* text, std::size_t length) {
+      if (capacity_ - size_ <= length) grow(length);
+      std::memcpy(data_.get() + size_, text, length);
+      size_ += length;
+    }
+    void push_back(char c) { append(&c, 1); }
+    std::string_view view() {
+      if (size_ == capacity_) grow(0);
+      data_[size_] = '\0';
+      return {data_.get(), size_};
+    }
+
+   private:
+    // Room for `more` characters and a NUL after what the buffer holds.
+    void grow(std::size_t more);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   void store(const location* loc, const related_place* related, Severity severity,
              const char* format, std::va_list args);
   diagnostic view(const kept_report& kept) const;
@@ -194,7 +219,7 @@ class driver_sink final : public message_sink {
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};
   bool sorted_;
-  std::string text_;  // the message being formatted, reused for every report
+  message_buffer text_;  // the message being formatted, reused for every report
   // The reports kept for sorted printing, in the order they came.
   std::deque<kept_report> kept_;
   text_store texts_;

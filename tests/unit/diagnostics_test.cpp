@@ -244,6 +244,38 @@ TEST(DriverSink, SortedMergesEqualReportsThatArriveApart) {
                                                 "WARNING (Line 2/Col 1) w\n"}));
 }
 
+// Each line of a run of equal reports carries the size of the run, whether
+// the reports came in order (and are read as kept) or had to be sorted.
+TEST(DriverSink, SortedRunsCarryTheirCount) {
+  auto counts = [](const std::vector<report_case>& in) {
+    std::vector<std::string> seen;
+    driver_sink sink(1, true, [&](const diagnostic& d) {
+      seen.push_back(std::string(d.text) + " x" + std::to_string(d.count));
+    });
+    parse_context ctx;
+    ctx.sink = &sink;
+    for (const auto& r : in) {
+      location loc{r.line, r.column, r.line, r.column};
+      icm_report(ctx, r.severity, &loc, "%s", r.text);
+    }
+    sink.flush_sorted();
+    return seen;
+  };
+  EXPECT_EQ(counts({{1, 1, Severity::Error, "x"},
+                    {1, 1, Severity::Error, "X"},
+                    {2, 1, Severity::Warning, "w"},
+                    {2, 1, Severity::Warning, "w"},
+                    {2, 1, Severity::Warning, "w"}}),
+            (std::vector<std::string>{"x x2", "x x2", "w x3", "w x3", "w x3"}));
+  EXPECT_EQ(counts({{4, 1, Severity::Error, "dup"},
+                    {9, 9, Severity::Error, "last"},
+                    {4, 1, Severity::Error, "DUP"},
+                    {1, 1, Severity::Error, "a"}}),
+            (std::vector<std::string>{"a x1", "dup x2", "dup x2", "last x1"}));
+  EXPECT_EQ(counts({}), std::vector<std::string>{});
+  EXPECT_EQ(counts({{3, 3, Severity::Error, "one"}}), std::vector<std::string>{"one x1"});
+}
+
 // What the sink hands on is a view of its own buffers: the text is followed
 // by a NUL, keeps a NUL that a "%c" put inside it, and the second place is
 // the one reported, with or without sorting.
