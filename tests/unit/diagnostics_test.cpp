@@ -123,12 +123,9 @@ struct report_case {
   const char* text;
 };
 
-// Reports through a driver sink and returns the printed lines.
-std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
-                                  int32_t* errors = nullptr, int32_t* infos = nullptr) {
-  std::vector<std::string> printed;
-  driver_sink sink(verbosity, sorted,
-                   [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+// Reports each case through `sink`, then flushes it; returns the errors the
+// parse context counted.
+int report_all(driver_sink& sink, const std::vector<report_case>& in) {
   parse_context ctx;
   ctx.sink = &sink;
   for (const auto& r : in) {
@@ -136,9 +133,19 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
     icm_report(ctx, r.severity, &loc, "%s", r.text);
   }
   sink.flush_sorted();
+  return ctx.error_count;
+}
+
+// Reports through a driver sink and returns the printed lines.
+std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
+                                  int32_t* errors = nullptr, int32_t* infos = nullptr) {
+  std::vector<std::string> printed;
+  driver_sink sink(verbosity, sorted,
+                   [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+  const int context_errors = report_all(sink, in);
   if (errors) *errors = sink.count(Severity::Error);
   if (infos) *infos = sink.count(Severity::Info);
-  EXPECT_EQ(ctx.error_count, sink.count(Severity::Error));
+  EXPECT_EQ(context_errors, sink.count(Severity::Error));
   return printed;
 }
 
@@ -252,13 +259,7 @@ TEST(DriverSink, SortedRunsCarryTheirCount) {
     driver_sink sink(1, true, [&](const diagnostic& d) {
       seen.push_back(std::string(d.text) + " x" + std::to_string(d.count));
     });
-    parse_context ctx;
-    ctx.sink = &sink;
-    for (const auto& r : in) {
-      location loc{r.line, r.column, r.line, r.column};
-      icm_report(ctx, r.severity, &loc, "%s", r.text);
-    }
-    sink.flush_sorted();
+    report_all(sink, in);
     return seen;
   };
   EXPECT_EQ(counts({{1, 1, Severity::Error, "x"},
