@@ -12,6 +12,7 @@
 // into the arena, in input order.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "context/location.hpp"
+#include "support/block_growth.hpp"
 #include "support/name_table.hpp"
 
 namespace tessary {
@@ -421,6 +423,8 @@ class record_arena {
   }
 
   static constexpr std::size_t block_size = 64 * 1024;
+  // The first shared block: a short input's records share its pages.
+  static constexpr std::size_t first_block_size = 4 * 1024;
   // Every record holds only texts, numbers, pointers and lists.
   static constexpr std::size_t align = alignof(void*);
   static_assert(sizeof(cleanup) % align == 0);
@@ -435,9 +439,13 @@ class record_arena {
       return blocks_.back().get();
     }
     if (size > room_) {
-      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(block_size / sizeof(std::max_align_t)));
+      const std::size_t units =
+          (std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size) +
+           sizeof(std::max_align_t) - 1) /
+          sizeof(std::max_align_t);
+      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(units));
       free_ = reinterpret_cast<char*>(blocks_.back().get());
-      room_ = block_size;
+      room_ = units * sizeof(std::max_align_t);
     }
     void* place = free_;
     free_ += size;

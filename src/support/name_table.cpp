@@ -3,11 +3,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/block_growth.hpp"
+
 namespace tessary {
 
 namespace {
 
 constexpr std::size_t block_size = 64 * 1024;
+// The first shared block: a short input's names share its pages.
+constexpr std::size_t first_block_size = 4 * 1024;
 // Texts longer than this get a block of their own, so that a long text
 // block does not waste the rest of a shared one.
 constexpr std::size_t own_block_length = block_size / 4;
@@ -144,9 +148,11 @@ const char* name_table::store(std::string_view text) {
     place = blocks_.back().get();
   } else {
     if (need > room_) {
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
+      const std::size_t size =
+          std::max(grown_block_size(blocks_.size(), first_block_size, block_size), need);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
       free_ = blocks_.back().get();
-      room_ = block_size;
+      room_ = size;
     }
     place = free_;
     free_ += need;

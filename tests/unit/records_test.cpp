@@ -52,8 +52,10 @@ TEST(RecordLocation, EveryCountComesBackExact) {
 }
 
 TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
-  // Empty, short, and long enough for a block of its own (5000 items of 8
-  // bytes); records made between and after the lists keep their own places.
+  // Empty, short, longer than the first shared block but sharing the blocks
+  // after it (600 and 1500 items of 8 bytes), and long enough for a block of
+  // its own (5000); records made between and after the lists keep their own
+  // places.
   record_arena arena;
   struct held {
     record_list<const char*> list;
@@ -62,7 +64,10 @@ TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
   static const char b[] = "b";
   std::vector<const char*> many;
   for (int i = 0; i < 5000; ++i) many.push_back(i % 3 ? a : b);
-  const std::vector<std::vector<const char*>> given = {{}, {a}, {a, b, a}, many, {b, b}};
+  const std::vector<const char*> some(many.begin() + 1, many.begin() + 601);
+  const std::vector<const char*> more(many.begin() + 2, many.begin() + 1502);
+  const std::vector<std::vector<const char*>> given = {{},   {a},  {a, b, a}, some,
+                                                       more, many, {b, b},    some};
   std::vector<held*> kept;
   std::vector<icm_pin_entry*> between;
   for (const auto& items : given) {

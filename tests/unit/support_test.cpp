@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/block_growth.hpp"
 #include "support/btree.hpp"
 #include "support/dynstr.hpp"
 #include "support/name_table.hpp"
@@ -192,6 +193,43 @@ TEST(NameTable, ATextIsFoundWhateverBytesFollowIt) {
     EXPECT_EQ(std::strlen(a), length);
   }
   EXPECT_EQ(names.size(), 20u);
+}
+
+TEST(BlockGrowth, DoublesFromTheFirstSizeUpToTheFull) {
+  struct case_ {
+    std::size_t made, first, full, size;
+  };
+  const case_ cases[] = {
+      {0, 4096, 65536, 4096},  {1, 4096, 65536, 8192},   {3, 4096, 65536, 32768},
+      {4, 4096, 65536, 65536}, {5, 4096, 65536, 65536},  {1000, 4096, 65536, 65536},
+      {0, 100, 300, 100},      {1, 100, 300, 200},       {2, 100, 300, 300},
+      {0, 65536, 65536, 65536}, {7, 65536, 65536, 65536},
+  };
+  for (const case_& c : cases)
+    EXPECT_EQ(grown_block_size(c.made, c.first, c.full), c.size)
+        << c.made << " " << c.first << " " << c.full;
+}
+
+TEST(NameTable, TextsLongerThanTheFirstBlockStayWhole) {
+  // Lengths past the first shared block and up to a quarter of a full one,
+  // between short texts (the second longer than the second block's grown
+  // size): each shared block made is big enough for its text, and no text
+  // overwrites another.
+  name_table names;
+  const std::size_t lengths[] = {1,    16000, 2,     3000, 5000, 4095, 4096,
+                                 4097, 9000,  16383, 16384, 3,   12000};
+  std::vector<std::string> texts;
+  std::vector<Name> kept;
+  char fill = 'a';
+  for (std::size_t length : lengths) {
+    texts.push_back(std::string(length, fill++));
+    kept.push_back(names.intern_name(texts.back()));
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(std::string(kept[i]), texts[i]) << i;
+    EXPECT_EQ(names.intern_name(texts[i]), kept[i]) << i;
+  }
+  EXPECT_EQ(names.size(), texts.size());
 }
 
 TEST(NameTable, LongAndEmptyTexts) {
