@@ -137,12 +137,13 @@ struct rule_runner {
 };
 
 // The parse loop.  States, values and locations live in three arrays of
-// equal depth; the first 200 entries of each are part of the run itself, so
+// equal depth; the first 64 entries of each are part of the run itself, so
 // a parse that stays that shallow allocates nothing until a syntax error
-// needs its message text.
+// needs its message text.  Few enough that they take one page of stack
+// rather than three: zeroing them is part of every run.
 namespace engine_detail {
 
-inline constexpr std::size_t initial_depth = 200;
+inline constexpr std::size_t initial_depth = 64;
 inline constexpr std::size_t maximum_depth = 10000;
 inline constexpr int32_t end_symbol = 0;
 inline constexpr int32_t error_symbol = 1;

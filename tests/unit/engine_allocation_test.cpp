@@ -1,4 +1,4 @@
-// The engine allocates nothing while its stacks hold fewer than 200 entries,
+// The engine allocates nothing while its stacks hold fewer than 64 entries,
 // three arrays (one per stack) each time they double, and the text of a
 // syntax error message, without which it reports a fixed text.
 #include <gtest/gtest.h>
@@ -95,9 +95,9 @@ std::size_t allocations_for_nesting(int k) {
 
 TEST(EngineAllocation, OnlyWhenTheStacksGrow) {
   EXPECT_EQ(allocations_for_nesting(1), 0u);
-  EXPECT_EQ(allocations_for_nesting(196), 0u);  // 199 entries
-  EXPECT_EQ(allocations_for_nesting(197), 3u);  // 200 entries: 400 each
-  EXPECT_EQ(allocations_for_nesting(397), 6u);  // then 800 each
+  EXPECT_EQ(allocations_for_nesting(60), 0u);   // 63 entries
+  EXPECT_EQ(allocations_for_nesting(61), 3u);   // 64 entries: 128 each
+  EXPECT_EQ(allocations_for_nesting(125), 6u);  // then 256 each
 }
 
 // Keeps the last report in a fixed buffer: it must not allocate either.
