@@ -52,9 +52,14 @@ TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
   for (const grammar_case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.built.has_value());
-    // Derived now, from the rule list, by the full construction.
-    const engine_tables derived = make_engine_tables(c.g.tables());
+    // Derived now, from the rule list, by the full construction, for the
+    // grammar's own actions; the line ends (newline -> END_OF_LINE) are
+    // passed through.
+    std::vector<uint8_t> acts;
+    for (const auto action : c.g.actions()) acts.push_back(action != nullptr);
+    const engine_tables derived = make_engine_tables(c.g.tables(), acts);
     EXPECT_EQ(derived.reduce_at_once.size(), c.states);
+    EXPECT_FALSE(derived == make_engine_tables(c.g.tables()));
     EXPECT_TRUE(copy_of(*c.built) == derived);
     EXPECT_TRUE(copy_of(c.g.run_tables()) == derived);
     // Every code the scanner returns, mapped as the translation maps it.
