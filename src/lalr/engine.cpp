@@ -105,7 +105,8 @@ engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint
       throw std::length_error("rule too long for the parse loop's tables");
     t.rule_length.push_back(static_cast<uint8_t>(length));
   }
-  for (int32_t lhs : tables.rule_lhs) t.rule_goto.push_back(to_cell(lhs - tables.terminal_count));
+  for (int32_t lhs : tables.rule_lhs)
+    t.rule_goto.push_back(static_cast<int32_t>(static_cast<std::size_t>(lhs - tables.terminal_count) * states));
   t.actions.assign(states * terminals, engine_tables::error_cell);
   t.gotos.assign(states * nonterminals, -1);
   for (std::size_t s = 0; s < states; ++s) {
@@ -121,7 +122,7 @@ engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint
         dense = to_cell(-fallback - 1);
     }
     for (std::size_t n = 0; n < nonterminals; ++n)
-      t.gotos[s * nonterminals + n] = to_cell(tables.gotos[s][n]);
+      t.gotos[n * states + s] = to_cell(tables.gotos[s][n]);
   }
   std::vector<int32_t> passes_by(states, lalr_tables::no_rule);  // by state: the rule
   for (std::size_t s = 0; s < states; ++s) {
@@ -147,7 +148,7 @@ engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint
       if (dense >= 0) dense = to_cell(onward(s, dense));
     }
     for (std::size_t n = 0; n < nonterminals; ++n) {
-      engine_tables::cell& dense = t.gotos[s * nonterminals + n];
+      engine_tables::cell& dense = t.gotos[n * states + s];
       if (dense >= 0) dense = to_cell(onward(s, dense));
     }
   }

@@ -61,11 +61,11 @@ struct engine_tables {
   // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
   // reduction by rule -v - 1, or error_cell.
   std::vector<cell> actions;
-  std::vector<cell> gotos;           // [state * nonterminal_count + nonterminal]
+  std::vector<cell> gotos;           // [nonterminal * state count + state]
   std::vector<cell> reduce_at_once;  // by state: the rule, or reads_lookahead
   std::vector<cell> default_reduction;  // by state: the rule, or no_default
   std::vector<uint8_t> rule_length;  // by rule
-  std::vector<cell> rule_goto;       // by rule: the left side as a nonterminal index
+  std::vector<int32_t> rule_goto;    // by rule: where its left side's gotos start
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
@@ -91,7 +91,7 @@ struct engine_view {
   std::span<const int16_t> gotos;
   std::span<const int16_t> reduce_at_once;
   std::span<const uint8_t> rule_length;
-  std::span<const int16_t> rule_goto;
+  std::span<const int32_t> rule_goto;
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
@@ -199,7 +199,6 @@ class engine_run : public engine_control {
         rule_goto_(run.rule_goto.data()),
         messages_(run.terminal_name && !run.default_reduction.empty() ? &run : nullptr),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
-        nonterminal_count_(static_cast<std::size_t>(run.nonterminal_count)),
         translation_(run.translation.data()),
         translation_size_(run.translation.size()),
         translate_(translate),
@@ -233,11 +232,10 @@ class engine_run : public engine_control {
   const int16_t* gotos_;
   const int16_t* reduce_at_once_;
   const uint8_t* rule_length_;
-  const int16_t* rule_goto_;
+  const int32_t* rule_goto_;
   // The tables that word a syntax error's message, when they can.
   const engine_view* messages_;
   std::size_t terminal_count_;
-  std::size_t nonterminal_count_;
   const int16_t* translation_;
   std::size_t translation_size_;
   token_translation translate_;
@@ -274,6 +272,7 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
   entry* last = top + (stack_.capacity() - 1);
   std::size_t state = 0;
   int32_t lookahead = engine_detail::end_symbol;
+  rule_context context(*this);  // made ready for each action in turn
   for (;;) {
     top->state = static_cast<uint16_t>(state);
     if (top == last) [[unlikely]] {
@@ -293,11 +292,13 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
       // The cell holds the state's own action, else its default reduction.
       const int32_t cell = cell_of(state, lookahead);
       if (cell >= 0) {
-        if (cell == accepting_state_) {
+        // Only the end of the input leads to the accepting state.
+        if (lookahead != engine_detail::end_symbol) {
+          lookahead_held_ = false;
+        } else if (cell == accepting_state_) {
           finished_ = parse_outcome::accepted;
           return parse_outcome::accepted;
         }
-        if (lookahead != engine_detail::end_symbol) lookahead_held_ = false;
         ++top;
         top->value = tokens_.token_value();
         top->loc = tokens_.token_location();
@@ -321,17 +322,16 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
         first->loc.last_column = top->loc.last_column;
       }
     } else {
-      rule_context context(*this, rule, static_cast<int>(length), first - 1, first->value,
-                           {first->loc.first_line, first->loc.first_column, top->loc.last_line,
-                            top->loc.last_column});
+      context.start(rule, static_cast<int>(length), first - 1, first->value,
+                    {first->loc.first_line, first->loc.first_column, top->loc.last_line,
+                     top->loc.last_column});
       rule_actions_(rule, context);
       if (finished_) return *finished_;
       first->value = context.result_;
       first->loc = context.span_;
     }
     top = first;
-    state = static_cast<std::size_t>(
-        gotos_[(first - 1)->state * nonterminal_count_ + static_cast<std::size_t>(rule_goto_[r])]);
+    state = static_cast<std::size_t>(gotos_[static_cast<std::size_t>(rule_goto_[r]) + (first - 1)->state]);
   }
 }
 

@@ -70,9 +70,16 @@ class rule_context {
   friend class engine_run;
   // `entries` points at the stack entry just below $1; `result` and `span`
   // are what the rule starts with.
-  rule_context(engine_control& run, int rule, int length, parse_entry* entries,
-               const semantic_value& result, const location& span)
-      : run_(run), rule_(rule), length_(length), entries_(entries), result_(result), span_(span) {}
+  explicit rule_context(engine_control& run) : run_(run) {}
+  // Made ready for the next action, of `rule`.
+  void start(int rule, int length, parse_entry* entries, const semantic_value& result,
+             const location& span) {
+    rule_ = rule;
+    length_ = length;
+    entries_ = entries;
+    result_ = result;
+    span_ = span;
+  }
 
   // An action names only the symbols of its own rule.
   std::size_t checked(int n) const {
@@ -81,9 +88,9 @@ class rule_context {
   }
 
   engine_control& run_;
-  int rule_;
-  int length_;
-  parse_entry* entries_;
+  int rule_ = 0;
+  int length_ = 0;
+  parse_entry* entries_ = nullptr;
   semantic_value result_;
   location span_;
 };

@@ -126,6 +126,7 @@ TEST(EnginePassThrough, TheTablesLeaveOutThePassedStates) {
   const engine_view& passing = g.passing.run_tables();
   const auto T = static_cast<std::size_t>(full.terminal_count);
   const auto N = full.gotos[0].size();
+  const auto S = static_cast<std::size_t>(full.state_count());  // gotos by nonterminal, then state
   auto nonterminal = [&](std::string_view name) {
     for (std::size_t s = T; s < full.symbol_names.size(); ++s)
       if (full.symbol_names[s] == name) return s - T;
@@ -138,8 +139,8 @@ TEST(EnginePassThrough, TheTablesLeaveOutThePassedStates) {
   const int32_t on_e = full.gotos[after_list][nonterminal("E")];
   EXPECT_EQ(passing.actions[after_list * T + n], on_f);
   EXPECT_NE(g.plain_tables.actions[after_list * T + n], on_f);
-  EXPECT_EQ(passing.gotos[after_list * N + nonterminal("T")], on_e);
-  EXPECT_NE(g.plain_tables.gotos[after_list * N + nonterminal("T")], on_e);
+  EXPECT_EQ(passing.gotos[nonterminal("T") * S + after_list], on_e);
+  EXPECT_NE(g.plain_tables.gotos[nonterminal("T") * S + after_list], on_e);
   // A syntax error's message is worded from either as from the full
   // tables, in every state on every terminal.
   engine_view named_passing = passing;
