@@ -293,7 +293,7 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
       const int32_t cell = cell_of(state, lookahead);
       if (cell >= 0) {
         // Only the end of the input leads to the accepting state.
-        if (lookahead != engine_detail::end_symbol) {
+        if (lookahead != engine_detail::end_symbol) [[likely]] {
           lookahead_held_ = false;
         } else if (cell == accepting_state_) {
           finished_ = parse_outcome::accepted;
