@@ -16,12 +16,14 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -154,18 +156,28 @@ inline constexpr std::size_t maximum_depth = 10000;
 inline constexpr int32_t end_symbol = 0;
 inline constexpr int32_t error_symbol = 1;
 
+inline constexpr std::size_t ready_step = 16;  // in-place entries made zero at a time
+
 // The stack: the first entries in place, growth on the heap.  Every entry
 // starts zero; popping only moves the top, so an entry above the top keeps
-// what was last stored there.
+// what was last stored there.  The entries in place are made (zero) a few
+// at a time as the parse first reaches them: the first `ready` entries are
+// made, the heap's all.
 class parser_stack {
  public:
-  parser_stack() = default;
+  parser_stack() { make_ready(ready_step); }
   parser_stack(const parser_stack&) = delete;
   parser_stack& operator=(const parser_stack&) = delete;
 
   parse_entry* data() { return data_; }
   std::size_t capacity() const { return capacity_; }
+  std::size_t ready() const { return ready_; }
 
+  // Makes the entries up to `count` (at most the capacity).
+  void make_ready(std::size_t count) {
+    std::uninitialized_value_construct(data_ + ready_, data_ + count);
+    ready_ = count;
+  }
   // Moves to `capacity` zeroed entries, keeping entries 0 .. keep - 1.
   // Throws std::bad_alloc.
   void grow(std::size_t capacity, std::size_t keep) {
@@ -173,14 +185,22 @@ class parser_stack {
     std::copy_n(data_, keep, larger.begin());
     heap_ = std::move(larger);
     data_ = heap_.data();
-    capacity_ = capacity;
+    capacity_ = ready_ = capacity;
   }
 
  private:
-  std::array<parse_entry, initial_depth> in_place_{};
+  // Storage for the entries in place, made by make_ready.
+  union in_place_entries {
+    in_place_entries() {}
+    parse_entry entries[initial_depth];
+  };
+  static_assert(std::is_trivially_destructible_v<parse_entry>);
+
+  in_place_entries in_place_;
   std::vector<parse_entry> heap_;
-  parse_entry* data_ = in_place_.data();  // in_place_ or heap_
+  parse_entry* data_ = in_place_.entries;  // in_place_ or heap_
   std::size_t capacity_ = initial_depth;
+  std::size_t ready_ = 0;
 };
 
 }  // namespace engine_detail
@@ -221,7 +241,7 @@ class engine_run : public engine_control {
     const auto index = static_cast<std::size_t>(static_cast<unsigned>(code));
     return index < translation_size_ ? translation_[index] : translate_(code);
   }
-  entry* grow_stack(entry* top);
+  entry* make_room(entry* top);
   entry* recover(entry* top, std::size_t& state, int32_t lookahead);
   void report_syntax_error(std::size_t state, int32_t lookahead);
 
@@ -269,19 +289,19 @@ class engine_run : public engine_control {
 template <class Tokens, class Reports, class Actions>
 parse_outcome engine_run<Tokens, Reports, Actions>::run() {
   entry* top = stack_.data();
-  entry* last = top + (stack_.capacity() - 1);
+  entry* last = top + (stack_.ready() - 1);  // the top may reach it before more room is made
   std::size_t state = 0;
   int32_t lookahead = engine_detail::end_symbol;
   rule_context context(*this);  // made ready for each action in turn
   for (;;) {
     top->state = static_cast<uint16_t>(state);
     if (top == last) [[unlikely]] {
-      top = grow_stack(top);
+      top = make_room(top);
       if (!top) {
         reports_.error(tokens_.token_location(), "parser stack overflow");
         return parse_outcome::stack_overflow;
       }
-      last = stack_.data() + (stack_.capacity() - 1);
+      last = stack_.data() + (stack_.ready() - 1);
     }
     int32_t rule = reduce_at_once_[state];
     if (rule == engine_tables::reads_lookahead) {
@@ -335,11 +355,16 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
   }
 }
 
-// The state just stored fills the stack: doubles it (up to the maximum).
-// The top in the larger stack, or null when it cannot grow.
+// The state just stored is on the last entry made: makes more entries in
+// place, or else, when the stack is full, doubles it (up to the maximum).
+// The top in the stack then, or null when it cannot grow.
 template <class Tokens, class Reports, class Actions>
-auto engine_run<Tokens, Reports, Actions>::grow_stack(entry* top) -> entry* {
+auto engine_run<Tokens, Reports, Actions>::make_room(entry* top) -> entry* {
   const std::size_t capacity = stack_.capacity();
+  if (stack_.ready() < capacity) {
+    stack_.make_ready(std::min(stack_.ready() + engine_detail::ready_step, capacity));
+    return top;
+  }
   if (capacity >= engine_detail::maximum_depth) return nullptr;
   const std::size_t larger = std::min(capacity * 2, engine_detail::maximum_depth);
   const auto depth = static_cast<std::size_t>(top - stack_.data());
