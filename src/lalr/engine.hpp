@@ -1,14 +1,14 @@
 // The table-driven LALR(1) parser engine.
 //
 // One engine runs every grammar; it knows nothing of the language.  It pulls
-// tokens from a token source, keeps three stacks of equal depth (states,
-// semantic values, locations), runs the rule actions at each reduction,
+// tokens from a token source, keeps one stack whose entries hold a state, a
+// semantic value and a location, runs the rule actions at each reduction,
 // reports syntax errors to an error reporter and recovers through the `error`
 // symbol of the grammar's error rules.  The token source, the reporter and
 // the rule actions are template arguments, so reading a token is a direct
 // call and running an action one call through the grammar's table of them.  A parse can be
 // run from inside an action of another (or the same) grammar on the same
-// token source; it has its own stacks.
+// token source; it has its own stack.
 #pragma once
 
 #include <algorithm>
@@ -73,6 +73,7 @@ struct engine_tables {
   int32_t accepting_state = -1;
   friend bool operator==(const engine_tables&, const engine_tables&) = default;
 };
+// Passes through no state (see below), so that any actions may run with it.
 engine_tables make_engine_tables(const lalr_tables& tables);
 // The same for a run whose actions are known: `acts[rule]` is nonzero for a
 // rule with an action.  A state that reduces at once by a rule of one symbol
