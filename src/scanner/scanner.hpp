@@ -69,6 +69,10 @@ struct scan_options {
   // by the row's action (scan_take_numbers_ahead) rather than by the
   // parser; a switch for proving the row shortcut against the general path.
   bool row_line_ends = true;
+  // Not the scanner's: the parser's tables lead past the states that only
+  // reduce by a rule of one symbol without an action; a switch for proving
+  // them against the plain tables.
+  bool pass_through = true;
 };
 
 // Receives the numbers Scanner::scan_take_numbers_ahead takes, each with

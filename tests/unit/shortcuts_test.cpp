@@ -1,7 +1,7 @@
 // The shortcuts (blank runs, plain numbers, the numbers of a matrix row and
 // the line ends between them taken by the row action, word and text runs,
 // subparameters left untried out of their context, the blanks before a
-// value) against the general
+// value, the parser's tables passing through states) against the general
 // path, on whole checks: the files of the cases and examples, generated
 // matrix sections with every kind of row line, and mutations of them and of
 // the examples, at every verbosity, sorted and not.  Any
