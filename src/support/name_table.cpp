@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace tessary {
 
@@ -96,19 +97,30 @@ uint32_t tag_of(uint64_t hash) {
   return static_cast<uint32_t>(hash);
 }
 
+uint32_t load_length(const char* p) {
+  uint32_t length;
+  std::memcpy(&length, p, sizeof length);
+  return length;
+}
+
 }  // namespace
 
-std::string_view name_table::stored_text(const slot& s) const {
-  if (s.length != long_text) return {s.text, s.length};
+std::string_view name_table::stored_text(const char* copy) const {
+  const unsigned char narrow = static_cast<unsigned char>(copy[-1]);
+  if (narrow != wide_length) return {copy, narrow};
+  const uint32_t length = load_length(copy - 1 - sizeof(uint32_t));
+  if (length != long_text) return {copy, length};
   for (const long_entry& e : long_texts_)
-    if (e.text == s.text) return {e.text, e.length};
+    if (e.text == copy) return {e.text, e.length};
   return {};
 }
 
-bool name_table::holds(const slot& s, std::string_view text) const {
-  if (s.length != long_text)
-    return s.length == text.size() && same_bytes(s.text, text.data(), text.size());
-  return text.size() >= long_from_ && stored_text(s) == text;
+bool name_table::holds(const char* copy, std::string_view text) const {
+  const unsigned char narrow = static_cast<unsigned char>(copy[-1]);
+  if (narrow != wide_length) return narrow == text.size() && same_bytes(copy, text.data(), narrow);
+  // A wide copy is at least 255 bytes long, or as long as a long text.
+  if (text.size() < wide_length && text.size() < long_from_) return false;
+  return stored_text(copy) == text;
 }
 
 Name name_table::intern_name(std::string_view text) {
@@ -116,28 +128,45 @@ Name name_table::intern_name(std::string_view text) {
   const uint64_t hash = hash_text(text);
   const uint32_t tag = tag_of(hash);
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const slot& s = slots_[i];
-    if (!s.text) break;
-    if (s.tag == tag && holds(s, text)) return s.text;
-  }
-  const char* copy = store(text);
-  uint32_t length = long_text;
-  if (text.size() < long_from_)
-    length = static_cast<uint32_t>(text.size());
-  else
-    long_texts_.push_back({copy, text.size()});
-  if (2 * (count_ + 1) > slots_.size()) grow();
-  mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].text) i = (i + 1) & mask;
-  slots_[i] = {copy, length, tag};
+  for (;; i = (i + 1) & mask) {
+    const slot& s = slots_[i];
+    if (!s.number) break;
+    if (s.tag == tag) {
+      const char* copy = copy_at(s.number - 1);
+      if (holds(copy, text)) return copy;
+    }
+  }
+  if (count_ >= UINT32_MAX) throw std::length_error("more distinct names than a name table holds");
+  const char* copy = store(text);
+  if (count_ % copies_per_piece == 0)
+    pieces_.push_back(std::make_unique_for_overwrite<const char*[]>(copies_per_piece));
+  pieces_[count_ / copies_per_piece][count_ % copies_per_piece] = copy;
   ++count_;
+  if (4 * count_ > 3 * slots_.size()) {
+    grow();
+    mask = slots_.size() - 1;
+    i = hash & mask;
+    while (slots_[i].number) i = (i + 1) & mask;
+  }
+  slots_[i] = {static_cast<uint32_t>(count_), tag};
   return copy;
 }
 
 const char* name_table::store(std::string_view text) {
-  std::size_t need = text.size() + 1;
+  // The length before the text: one byte, or four bytes and the marker.
+  unsigned char head[sizeof(uint32_t) + 1];
+  std::size_t head_length = 1;
+  if (text.size() < wide_length && text.size() < long_from_) {
+    head[0] = static_cast<unsigned char>(text.size());
+  } else {
+    uint32_t length = long_text;
+    if (text.size() < long_from_) length = static_cast<uint32_t>(text.size());
+    std::memcpy(head, &length, sizeof length);
+    head[sizeof length] = wide_length;
+    head_length = sizeof head;
+  }
+  const std::size_t need = head_length + text.size() + 1;
   char* place;
   if (need > own_block_length) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
@@ -152,8 +181,12 @@ const char* name_table::store(std::string_view text) {
     free_ += need;
     room_ -= need;
   }
+  std::memcpy(place, head, head_length);
+  place += head_length;
   if (!text.empty()) std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';
+  if (head_length > 1 && load_length(place - head_length) == long_text)
+    long_texts_.push_back({place, text.size()});
   return place;
 }
 
@@ -161,9 +194,10 @@ void name_table::grow() {
   std::vector<slot> larger(slots_.size() * 2);
   std::size_t mask = larger.size() - 1;
   for (const slot& s : slots_) {
-    if (!s.text) continue;
-    std::size_t i = (mask <= UINT32_MAX ? s.tag : hash_text(stored_text(s))) & mask;
-    while (larger[i].text) i = (i + 1) & mask;
+    if (!s.number) continue;
+    std::size_t i =
+        (mask <= UINT32_MAX ? s.tag : hash_text(stored_text(copy_at(s.number - 1)))) & mask;
+    while (larger[i].number) i = (i + 1) & mask;
     larger[i] = s;
   }
   slots_.swap(larger);

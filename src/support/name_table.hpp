@@ -6,13 +6,17 @@
 // are interned before they are compared with a name.  Interned texts live as
 // long as the table and never move.
 //
-// The copies live in large blocks of characters, each text NUL-terminated;
-// an open-addressed hash index over them finds a text in constant time, so
-// interning every token of a large file costs time linear in its length.
-// A slot of the index is 16 bytes: the copy, the length and the low half
-// of the hash, so that a probe reads a copy only when both agree.  Texts of
-// 4 GiB or more (at most a few in any input) keep their lengths in a list of
-// their own.
+// The copies live in large blocks of characters, each text NUL-terminated
+// and preceded by its length (one byte below 255, else a marker byte and
+// four bytes; texts of 4 GiB or more, at most a few in any input, keep
+// their lengths in a list of their own).  Every copy has a number, its place
+// in a list of copies kept in fixed pieces.  An open-addressed hash index of
+// 8-byte slots, at most three quarters full, finds a text in constant time,
+// so interning every token of a large file costs time linear in its length:
+// a slot holds a copy's number and the low half of its hash, so that a probe
+// reads a copy only when the hashes agree, and growing the index reads no
+// text.  A table holds at most 2^32 - 1 texts (an input naming that many
+// is over 8 GiB long); one more is refused with std::length_error.
 #pragma once
 
 #include <cstddef>
@@ -41,27 +45,35 @@ class name_table {
 
  private:
   struct slot {
-    const char* text = nullptr;  // nullptr: the slot is free
-    uint32_t length = 0;         // long_text: see long_texts_
-    uint32_t tag = 0;            // the low half of the hash
+    uint32_t number = 0;  // the copy's number + 1; 0: the slot is free
+    uint32_t tag = 0;     // the low half of the hash
   };
+  // The length byte before a text of 255 bytes or more, and the four-byte
+  // length of a text whose length lives in long_texts_.
+  static constexpr unsigned char wide_length = 0xff;
   static constexpr uint32_t long_text = UINT32_MAX;
   struct long_entry {
     const char* text;
     std::size_t length;
   };
+  static constexpr std::size_t copies_per_piece = 4096;
 
-  // Whether the slot holds `text`; the text a slot holds.
-  bool holds(const slot& s, std::string_view text) const;
-  std::string_view stored_text(const slot& s) const;
+  // Whether the copy `copy` is `text`; the text of a copy.
+  bool holds(const char* copy, std::string_view text) const;
+  std::string_view stored_text(const char* copy) const;
+  const char* copy_at(uint32_t number) const {
+    return pieces_[number / copies_per_piece][number % copies_per_piece];
+  }
 
-  // A NUL-terminated copy of `text` in the blocks.
+  // A NUL-terminated copy of `text` in the blocks, its length before it.
   const char* store(std::string_view text);
-  // Doubles the index and places every stored text again.
+  // Doubles the index and places every copy again.
   void grow();
 
-  std::vector<slot> slots_;  // a power of two long, at most half full
+  std::vector<slot> slots_;  // a power of two long, at most three quarters full
   std::size_t count_ = 0;
+  // The copies by number, in pieces of copies_per_piece that never move.
+  std::vector<std::unique_ptr<const char*[]>> pieces_;
   std::vector<long_entry> long_texts_;
   uint32_t long_from_ = long_text;
   std::vector<std::unique_ptr<char[]>> blocks_;
