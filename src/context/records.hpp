@@ -27,20 +27,24 @@ namespace tessary {
 
 class record_arena;
 
-// A span as a record keeps it, in 16 bytes instead of 32: the four counts in
-// 32 bits each when they all fit, as they do for any input under 4 GiB.  A
-// span with a larger count is kept whole in the record arena, and the packed
-// form holds the way to it instead, so every count stays exact.  A record's
-// span is set through its arena (`record_arena::set`) and read with `get`.
+// A span as a record keeps it, in 8 bytes instead of 32: one word that packs
+// the first line (31 bits), the lines it reaches past the first (10 bits),
+// the first column (10 bits) and the last column (12 bits), as they fit for
+// nearly every span of any input.  A span that does not fit, a long one or
+// one far to the right, is kept whole in the record arena, and the word
+// holds the way to it instead, so every count stays exact.  A record's span
+// is set through its arena (`record_arena::set`) and read with `get`.
 class record_location {
  public:
   record_location() = default;
 
   location get() const {
-    if (v_[0] != overflow) return {v_[0], v_[1], v_[2], v_[3]};
-    const location* whole;
-    std::memcpy(&whole, &v_[2], sizeof whole);
-    return *whole;
+    if (word_ & whole_mark)
+      return *reinterpret_cast<const location*>(static_cast<uintptr_t>(word_ & ~whole_mark));
+    const int64_t first_line = field(line_at, line_bits);
+    const int64_t first_column = field(first_column_at, first_column_bits);
+    return {first_line, first_column, first_line + field(reach_at, reach_bits),
+            field(last_column_at, last_column_bits)};
   }
 
   // The span for a report made in the same expression: what `here()`
@@ -58,14 +62,23 @@ class record_location {
 
  private:
   friend class record_arena;
-  static constexpr uint32_t overflow = UINT32_MAX;
-  static_assert(sizeof(const location*) <= 2 * sizeof(uint32_t));
+  // The lowest bit set: the rest is the address of the whole span (which
+  // the arena aligns to 8 bytes).  Clear: the packed counts above it, so
+  // that a word of zeros is the empty span.
+  static constexpr uint64_t whole_mark = 1;
+  static constexpr int line_at = 1, line_bits = 31;
+  static constexpr int reach_at = line_at + line_bits, reach_bits = 10;
+  static constexpr int first_column_at = reach_at + reach_bits, first_column_bits = 10;
+  static constexpr int last_column_at = first_column_at + first_column_bits, last_column_bits = 12;
+  static_assert(last_column_at + last_column_bits == 64);
+  static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
 
-  static bool fits(int64_t count) { return count >= 0 && count < overflow; }
+  int64_t field(int at, int bits) const {
+    return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
+  }
+  static bool fits(int64_t count, int bits) { return count >= 0 && count < (int64_t{1} << bits); }
 
-  // first line, first column, last line, last column; or `overflow` first
-  // and the address of the whole span in the last two
-  uint32_t v_[4] = {};
+  uint64_t word_ = 0;
 };
 
 // A list that a record keeps once it is complete, its items in the record
@@ -396,18 +409,19 @@ class record_arena {
   // Sets a record's span: packed when every count fits, otherwise kept whole
   // in the arena.
   void set(record_location& kept, const location& span) {
-    if (record_location::fits(span.first_line) && record_location::fits(span.first_column) &&
-        record_location::fits(span.last_line) && record_location::fits(span.last_column)) {
-      kept.v_[0] = static_cast<uint32_t>(span.first_line);
-      kept.v_[1] = static_cast<uint32_t>(span.first_column);
-      kept.v_[2] = static_cast<uint32_t>(span.last_line);
-      kept.v_[3] = static_cast<uint32_t>(span.last_column);
+    using R = record_location;
+    const int64_t reach = span.last_line - span.first_line;
+    if (R::fits(span.first_line, R::line_bits) && span.last_line >= span.first_line &&
+        R::fits(reach, R::reach_bits) && R::fits(span.first_column, R::first_column_bits) &&
+        R::fits(span.last_column, R::last_column_bits)) {
+      kept.word_ = static_cast<uint64_t>(span.first_line) << R::line_at |
+                   static_cast<uint64_t>(reach) << R::reach_at |
+                   static_cast<uint64_t>(span.first_column) << R::first_column_at |
+                   static_cast<uint64_t>(span.last_column) << R::last_column_at;
       return;
     }
     const location* whole = ::new (allocate(sizeof(location))) location(span);
-    kept.v_[0] = record_location::overflow;
-    kept.v_[1] = 0;
-    std::memcpy(&kept.v_[2], &whole, sizeof whole);
+    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | R::whole_mark;
   }
 
  private:
@@ -423,6 +437,7 @@ class record_arena {
   static constexpr std::size_t block_size = 64 * 1024;
   // Every record holds only texts, numbers, pointers and lists.
   static constexpr std::size_t align = alignof(void*);
+  static_assert(align % 2 == 0, "a whole span's address leaves the lowest bit of a packed span free");
   static_assert(sizeof(cleanup) % align == 0);
 
   void* allocate(std::size_t size) {

@@ -17,19 +17,30 @@ location reported(const location* at) {
 }
 
 TEST(RecordLocation, EveryCountComesBackExact) {
-  // Counts on both sides of the largest one that packs (2^32 - 2), in each
-  // of the four places, and far past it; a packed span and a whole one side
-  // by side in one record arena.
-  constexpr int64_t largest_packed = int64_t{UINT32_MAX} - 1;
+  // Each packed field on both sides of its largest value (first line
+  // 2^31 - 1, lines reached past it 1023, first column 1023, last column
+  // 4095), counts far past 2^32, a span that ends before it starts and
+  // negative counts; packed spans and whole ones side by side in one arena.
+  constexpr int64_t big = int64_t{UINT32_MAX} + 1;
+  constexpr int64_t last_line_packed = (int64_t{1} << 31) - 1;
   const std::vector<location> spans = {
       {0, 0, 0, 0},
       {1, 1, 1, 1},
       {17, 3, 18, 40},
-      {largest_packed, largest_packed, largest_packed, largest_packed},
-      {largest_packed + 1, 1, largest_packed + 1, 2},
-      {5, largest_packed + 1, 5, largest_packed + 9},
-      {5, 1, largest_packed + 1, 1},
-      {5, 1, 6, largest_packed + 1},
+      {last_line_packed, 1023, last_line_packed + 1023, 4095},
+      {last_line_packed + 1, 1, last_line_packed + 1, 2},
+      {5, 1, 5 + 1023, 1},
+      {5, 1, 5 + 1024, 1},
+      {5, 1023, 5, 1},
+      {5, 1024, 5, 1},
+      {5, 1, 6, 4095},
+      {5, 1, 6, 4096},
+      {9, 7, 8, 3},
+      {-1, 2, 3, 4},
+      {1, -2, 3, 4},
+      {1, 2, 3, -4},
+      {big, big, big, big},
+      {5, big, 5, big + 9},
       {int64_t{1} << 40, (int64_t{1} << 33) + 7, (int64_t{1} << 41) + 3, INT64_MAX},
   };
   record_arena arena;
@@ -45,9 +56,9 @@ TEST(RecordLocation, EveryCountComesBackExact) {
   // Setting a kept span again replaces it, either way round.
   arena.set(kept[4], spans[2]);
   EXPECT_EQ(kept[4].get(), spans[2]);
-  arena.set(kept[2], spans[8]);
-  EXPECT_EQ(kept[2].get(), spans[8]);
-  EXPECT_EQ(kept[2], kept[8]);
+  arena.set(kept[2], spans[17]);
+  EXPECT_EQ(kept[2].get(), spans[17]);
+  EXPECT_EQ(kept[2], kept[17]);
   EXPECT_FALSE(kept[2] == kept[4]);
 }
 
@@ -93,10 +104,11 @@ TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
 
 TEST(RecordLocation, RecordsStaySmall) {
   // What the model list and the paths of a large file cost per line.
-  EXPECT_EQ(sizeof(record_location), 16u);
-  EXPECT_LE(sizeof(icm_model_entry), 72u);
-  EXPECT_LE(sizeof(icm_path_element), 48u);
-  EXPECT_LE(sizeof(icm_nodal_element), 56u);
+  EXPECT_EQ(sizeof(record_location), 8u);
+  EXPECT_LE(sizeof(icm_model_entry), 56u);
+  EXPECT_LE(sizeof(icm_path_element), 40u);
+  EXPECT_LE(sizeof(icm_nodal_element), 48u);
+  EXPECT_LE(sizeof(icm_pin_entry), 24u);
   EXPECT_LT(sizeof(icm_model_entry), sizeof(icm_model));
 }
 
