@@ -91,12 +91,6 @@ inline bool same_bytes(const char* p, const char* q, std::size_t n) {
 
 namespace {
 
-// The low half of the hash, which also picks the slot in any table of up to
-// 2^32 slots, so that growing the table needs no text hashed again.
-uint32_t tag_of(uint64_t hash) {
-  return static_cast<uint32_t>(hash);
-}
-
 uint32_t load_length(const char* p) {
   uint32_t length;
   std::memcpy(&length, p, sizeof length);
@@ -126,34 +120,30 @@ bool name_table::holds(const char* copy, std::string_view text) const {
 Name name_table::intern_name(std::string_view text) {
   if (slots_.empty()) slots_.resize(initial_slots);
   const uint64_t hash = hash_text(text);
-  const uint32_t tag = tag_of(hash);
+  const uint64_t tag = hash & hash_kept_;
   std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (;; i = (i + 1) & mask) {
-    const slot& s = slots_[i];
-    if (!s.number) break;
-    if (s.tag == tag) {
-      const char* copy = copy_at(s.number - 1);
+    const slot s = slots_[i];
+    if (!s) break;
+    if ((s & tag_mask) == tag) {
+      const char* copy = copy_at(s);
       if (holds(copy, text)) return copy;
     }
   }
-  if (count_ >= UINT32_MAX) throw std::length_error("more distinct names than a name table holds");
-  const char* copy = store(text);
-  if (count_ % copies_per_piece == 0)
-    pieces_.push_back(std::make_unique_for_overwrite<const char*[]>(copies_per_piece));
-  pieces_[count_ / copies_per_piece][count_ % copies_per_piece] = copy;
+  const slot kept = store(text) | tag;
   ++count_;
   if (4 * count_ > 3 * slots_.size()) {
     grow();
     mask = slots_.size() - 1;
     i = hash & mask;
-    while (slots_[i].number) i = (i + 1) & mask;
+    while (slots_[i]) i = (i + 1) & mask;
   }
-  slots_[i] = {static_cast<uint32_t>(count_), tag};
-  return copy;
+  slots_[i] = kept;
+  return copy_at(kept);
 }
 
-const char* name_table::store(std::string_view text) {
+name_table::slot name_table::store(std::string_view text) {
   // The length before the text: one byte, or four bytes and the marker.
   unsigned char head[sizeof(uint32_t) + 1];
   std::size_t head_length = 1;
@@ -167,37 +157,40 @@ const char* name_table::store(std::string_view text) {
     head_length = sizeof head;
   }
   const std::size_t need = head_length + text.size() + 1;
-  char* place;
+  std::size_t block;
+  std::size_t start;
   if (need > own_block_length) {
+    block = blocks_.size();
+    start = 0;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
-    place = blocks_.back().get();
   } else {
-    if (need > room_) {
+    if (shared_ == SIZE_MAX || need > block_size - used_) {
+      shared_ = blocks_.size();
+      used_ = 0;
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
-      free_ = blocks_.back().get();
-      room_ = block_size;
     }
-    place = free_;
-    free_ += need;
-    room_ -= need;
+    block = shared_;
+    start = used_;
+    used_ += need;
   }
+  if (block >> block_bits) throw std::length_error("more names than a name table holds");
+  char* place = blocks_[block].get() + start;
   std::memcpy(place, head, head_length);
   place += head_length;
   if (!text.empty()) std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';
   if (head_length > 1 && load_length(place - head_length) == long_text)
     long_texts_.push_back({place, text.size()});
-  return place;
+  return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
 }
 
 void name_table::grow() {
   std::vector<slot> larger(slots_.size() * 2);
   std::size_t mask = larger.size() - 1;
-  for (const slot& s : slots_) {
-    if (!s.number) continue;
-    std::size_t i =
-        (mask <= UINT32_MAX ? s.tag : hash_text(stored_text(copy_at(s.number - 1)))) & mask;
-    while (larger[i].number) i = (i + 1) & mask;
+  for (const slot s : slots_) {
+    if (!s) continue;
+    std::size_t i = (mask <= hash_kept_ ? s : hash_text(stored_text(copy_at(s)))) & mask;
+    while (larger[i]) i = (i + 1) & mask;
     larger[i] = s;
   }
   slots_.swap(larger);

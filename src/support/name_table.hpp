@@ -9,14 +9,13 @@
 // The copies live in large blocks of characters, each text NUL-terminated
 // and preceded by its length (one byte below 255, else a marker byte and
 // four bytes; texts of 4 GiB or more, at most a few in any input, keep
-// their lengths in a list of their own).  Every copy has a number, its place
-// in a list of copies kept in fixed pieces.  An open-addressed hash index of
+// their lengths in a list of their own).  An open-addressed hash index of
 // 8-byte slots, at most three quarters full, finds a text in constant time,
-// so interning every token of a large file costs time linear in its length:
-// a slot holds a copy's number and the low half of its hash, so that a probe
-// reads a copy only when the hashes agree, and growing the index reads no
-// text.  A table holds at most 2^32 - 1 texts (an input naming that many
-// is over 8 GiB long); one more is refused with std::length_error.
+// so interning every token of a large file costs time linear in its length.
+// A slot is one word: where the copy is (its block's number and its place in
+// the block, 40 bits) and the low 24 bits of its hash, so that a probe reads
+// a copy only when those agree, and growing an index of up to 2^24 slots
+// reads no text.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +30,17 @@ namespace tessary {
 using Name = const char*;
 
 class name_table {
+ private:
+  static constexpr int tag_bits = 24, place_bits = 16, block_bits = 24;
+
  public:
   name_table() = default;
   // A table that keeps the lengths of texts of `long_from` bytes or more in
-  // its list of long texts, as it does for texts of 4 GiB; for tests.
-  explicit name_table(uint32_t long_from) : long_from_(long_from) {}
+  // its list of long texts, as it does for texts of 4 GiB, and keeps only
+  // `hash_bits` (at most 24) of each hash, so that indexes from 2^hash_bits
+  // slots on hash every text again when they grow; for tests.
+  explicit name_table(uint32_t long_from, int hash_bits = tag_bits)
+      : long_from_(long_from), hash_kept_((uint64_t{1} << hash_bits) - 1) {}
   name_table(const name_table&) = delete;
   name_table& operator=(const name_table&) = delete;
 
@@ -44,10 +49,11 @@ class name_table {
   std::size_t size() const { return count_; }
 
  private:
-  struct slot {
-    uint32_t number = 0;  // the copy's number + 1; 0: the slot is free
-    uint32_t tag = 0;     // the low half of the hash
-  };
+  // A slot: 0 when free, else the copy's block number (24 bits), its place
+  // in the block (16 bits; never 0, as the length comes first) and the low
+  // bits of its hash (24 bits), from the top down.
+  using slot = uint64_t;
+  static constexpr uint64_t tag_mask = (uint64_t{1} << tag_bits) - 1;
   // The length byte before a text of 255 bytes or more, and the four-byte
   // length of a text whose length lives in long_texts_.
   static constexpr unsigned char wide_length = 0xff;
@@ -56,29 +62,31 @@ class name_table {
     const char* text;
     std::size_t length;
   };
-  static constexpr std::size_t copies_per_piece = 4096;
 
   // Whether the copy `copy` is `text`; the text of a copy.
   bool holds(const char* copy, std::string_view text) const;
   std::string_view stored_text(const char* copy) const;
-  const char* copy_at(uint32_t number) const {
-    return pieces_[number / copies_per_piece][number % copies_per_piece];
+  const char* copy_at(slot s) const {
+    return blocks_[s >> (tag_bits + place_bits)].get() +
+           ((s >> tag_bits) & ((uint64_t{1} << place_bits) - 1));
   }
 
-  // A NUL-terminated copy of `text` in the blocks, its length before it.
-  const char* store(std::string_view text);
+  // A NUL-terminated copy of `text` in the blocks, its length before it;
+  // returns the slot's word for it (without the hash).
+  slot store(std::string_view text);
   // Doubles the index and places every copy again.
   void grow();
 
   std::vector<slot> slots_;  // a power of two long, at most three quarters full
   std::size_t count_ = 0;
-  // The copies by number, in pieces of copies_per_piece that never move.
-  std::vector<std::unique_ptr<const char*[]>> pieces_;
   std::vector<long_entry> long_texts_;
   uint32_t long_from_ = long_text;
+  uint64_t hash_kept_ = tag_mask;  // the bits of a hash that its slot keeps
+  // Blocks of block_size, and one of its own for each text too long to
+  // share one; a copy starts in the first block_size bytes of its block.
   std::vector<std::unique_ptr<char[]>> blocks_;
-  char* free_ = nullptr;  // the unused tail of the newest block
-  std::size_t room_ = 0;  // its length
+  std::size_t used_ = 0;  // the bytes used in the newest shared block
+  std::size_t shared_ = SIZE_MAX;  // its number; SIZE_MAX: none yet
 };
 
 }  // namespace tessary

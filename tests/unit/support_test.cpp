@@ -190,6 +190,24 @@ TEST(NameTable, EveryFormOfStoredLengthFindsItsText) {
   EXPECT_EQ(names.size(), texts.size() + 10000);
 }
 
+TEST(NameTable, AnIndexLargerThanTheKeptHashFindsEveryText) {
+  // A slot keeps only part of the hash (10 bits here): once the index has
+  // more slots than that part can pick, growing it hashes every text again,
+  // and every text must still be found where the lookups look for it.
+  name_table names(UINT32_MAX, 10);
+  auto text = [](int i) {
+    std::string t = "n";
+    t += std::to_string(i);
+    return t;
+  };
+  std::vector<Name> first;
+  for (int i = 0; i < 20000; ++i) first.push_back(names.intern_name(text(i)));
+  EXPECT_EQ(names.size(), 20000u);
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_EQ(names.intern_name(text(i)), first[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(names.size(), 20000u);
+}
+
 TEST(NameTable, TextsThatDifferInOneByteAreDistinct) {
   // Lengths on both sides of the eight-byte words the index reads; a text
   // and its twin with one byte changed, and the text one byte longer.
