@@ -307,6 +307,31 @@ struct icm_matrix_row {
   std::size_t entry_count = 0;
 };
 
+// The row spans of a matrix, kept only when the parse context is asked to
+// retain the records: a matrix without them holds one null pointer.  Set
+// from the list the rows were read into, which it takes when not empty.
+class icm_matrix_row_lines {
+ public:
+  icm_matrix_row_lines& operator=(std::vector<icm_matrix_row>&& rows) {
+    if (rows.empty())
+      lines_.reset();
+    else
+      lines_ = std::make_unique<std::vector<icm_matrix_row>>(std::move(rows));
+    return *this;
+  }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return lines_ ? lines_->size() : 0; }
+  const icm_matrix_row* begin() const { return lines_ ? lines_->data() : nullptr; }
+  const icm_matrix_row* end() const { return begin() + size(); }
+  const icm_matrix_row& operator[](std::size_t i) const { return (*lines_)[i]; }
+  const icm_matrix_row& back() const { return lines_->back(); }
+  // Gives the spans' room back.
+  void release() { lines_.reset(); }
+
+ private:
+  std::unique_ptr<std::vector<icm_matrix_row>> lines_;
+};
+
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
 // through `next`, by ascending frequency, without duplicates.
 struct icm_matrix {
@@ -321,7 +346,7 @@ struct icm_matrix {
   int32_t has_frequency = 0;              // set when [Frequency] was given
   record_location frequency_loc;          // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
-  std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
+  icm_matrix_row_lines row_lines;        // in input order; see icm_matrix_row
 };
 
 struct icm_port_entry {
@@ -334,12 +359,13 @@ struct icm_section {
   record_location loc;
   Name name = nullptr;
   Name derivation_method = nullptr;  // "Lumped" or "Distributed"
-  int32_t used = 0;
   int32_t rows = 0;
   int32_t columns = 0;
-  int32_t has_s_parameter = 0;
+  // Flags, 0 or 1, a byte each beside the two counts: one word for all five.
+  uint8_t used = 0;
+  uint8_t has_s_parameter = 0;
   // Set when a Port_assignment list is stored, also an empty one.
-  int32_t has_ports = 0;
+  uint8_t has_ports = 0;
   icm_matrix* resistance = nullptr;
   icm_matrix* inductance = nullptr;
   icm_matrix* capacitance = nullptr;
@@ -364,30 +390,33 @@ struct icm_file {
 //
 // Records are placed one after another in large blocks (a bump of a pointer
 // per record, no heap node each); a record that holds lists of its own is
-// also linked into a chain of destructors that the arena runs, newest first,
-// when it goes.  Records never move.
+// also linked, through one pointer placed right before it, into the chain
+// of its kind, and the arena runs each chain's destructor over its records,
+// newest first, when it goes.  Records never move.
 class record_arena {
  public:
   record_arena() = default;
   record_arena(const record_arena&) = delete;
   record_arena& operator=(const record_arena&) = delete;
   ~record_arena() {
-    for (cleanup* c = cleanups_; c; c = c->previous) c->destroy(c + 1);
+    for (const chain& c : chains_)
+      for (link* l = c.newest; l; l = l->previous) c.destroy(l + 1);
   }
 
   template <class T>
   T* make() {
-    static_assert(alignof(T) <= align && sizeof(cleanup) + sizeof(T) <= block_size);
+    static_assert(alignof(T) <= align && sizeof(link) + sizeof(T) <= block_size);
     if constexpr (std::is_trivially_destructible_v<T>) {
       T* record = ::new (allocate(sizeof(T))) T{};
       ++count_;
       return record;
     } else {
-      // The cleanup header sits right before the record; its size keeps the
-      // record aligned.
-      void* place = allocate(sizeof(cleanup) + sizeof(T));
-      T* record = ::new (static_cast<char*>(place) + sizeof(cleanup)) T{};
-      cleanups_ = ::new (place) cleanup{&destroy<T>, cleanups_};
+      chain& kind = chain_of(&destroy<T>);
+      // The link sits right before the record; its size keeps the record
+      // aligned.
+      void* place = allocate(sizeof(link) + sizeof(T));
+      T* record = ::new (static_cast<char*>(place) + sizeof(link)) T{};
+      kind.newest = ::new (place) link{kind.newest};
       ++count_;
       return record;
     }
@@ -425,20 +454,31 @@ class record_arena {
   }
 
  private:
-  struct cleanup {
+  struct link {
+    link* previous;
+  };
+  // The records of one kind that need their destructor run.
+  struct chain {
     void (*destroy)(void*);
-    cleanup* previous;
+    link* newest;
   };
   template <class T>
   static void destroy(void* record) {
     static_cast<T*>(record)->~T();
+  }
+  // The chain of the kind `destroy` ends, made on first use; there are only
+  // a few such kinds.
+  chain& chain_of(void (*destroy)(void*)) {
+    for (chain& c : chains_)
+      if (c.destroy == destroy) return c;
+    return chains_.emplace_back(chain{destroy, nullptr});
   }
 
   static constexpr std::size_t block_size = 64 * 1024;
   // Every record holds only texts, numbers, pointers and lists.
   static constexpr std::size_t align = alignof(void*);
   static_assert(align % 2 == 0, "a whole span's address leaves the lowest bit of a packed span free");
-  static_assert(sizeof(cleanup) % align == 0);
+  static_assert(sizeof(link) % align == 0);
 
   void* allocate(std::size_t size) {
     size = (size + align - 1) & ~(align - 1);
@@ -463,7 +503,7 @@ class record_arena {
   std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
   char* free_ = nullptr;  // the unused tail of the newest block
   std::size_t room_ = 0;  // its length
-  cleanup* cleanups_ = nullptr;
+  std::vector<chain> chains_;
   std::size_t count_ = 0;
 };
 

@@ -109,7 +109,72 @@ TEST(RecordLocation, RecordsStaySmall) {
   EXPECT_LE(sizeof(icm_path_element), 40u);
   EXPECT_LE(sizeof(icm_nodal_element), 48u);
   EXPECT_LE(sizeof(icm_pin_entry), 24u);
+  EXPECT_LE(sizeof(icm_section), 104u);
+  EXPECT_LE(sizeof(icm_matrix), 96u);
   EXPECT_LT(sizeof(icm_model_entry), sizeof(icm_model));
+}
+
+// A record with a destructor of its own, counting how often it ran and in
+// what order, for the arena's chains of destructors.
+template <int Kind>
+struct counted_record {
+  std::vector<int>* ran = nullptr;
+  int number = 0;
+  std::vector<int> held;  // what makes the destructor needed
+  ~counted_record() {
+    if (ran) ran->push_back(Kind * 100000 + number);
+  }
+};
+
+TEST(RecordArena, RunsEveryDestructorOnceNewestFirstInEachKind) {
+  // Two kinds made in turn, trivial records between them, enough of one kind
+  // to fill several blocks: each destructor runs once when the arena goes,
+  // the newest of its kind first.
+  std::vector<int> ran;
+  std::vector<int> expected_first, expected_second;
+  {
+    record_arena arena;
+    for (int i = 0; i < 3000; ++i) {
+      auto* a = arena.make<counted_record<1>>();
+      a->ran = &ran;
+      a->number = i;
+      a->held.assign(3, i);
+      arena.make<icm_pin_entry>();
+      if (i % 100 == 0) {
+        auto* b = arena.make<counted_record<2>>();
+        b->ran = &ran;
+        b->number = i;
+      }
+    }
+    EXPECT_EQ(arena.size(), 3000u + 3000u + 30u);
+    for (int i = 2999; i >= 0; --i) expected_first.push_back(100000 + i);
+    for (int i = 2900; i >= 0; i -= 100) expected_second.push_back(200000 + i);
+    EXPECT_TRUE(ran.empty());
+  }
+  std::vector<int> first, second;
+  for (int r : ran) (r < 200000 ? first : second).push_back(r);
+  EXPECT_EQ(first, expected_first);
+  EXPECT_EQ(second, expected_second);
+}
+
+TEST(MatrixRowLines, HoldRoomOnlyWhenThereAreRows) {
+  icm_matrix m;
+  EXPECT_TRUE(m.row_lines.empty());
+  EXPECT_EQ(m.row_lines.begin(), m.row_lines.end());
+  std::vector<icm_matrix_row> none;
+  none.reserve(4);
+  m.row_lines = std::move(none);
+  EXPECT_TRUE(m.row_lines.empty());
+  EXPECT_GE(none.capacity(), 4u);  // an empty list keeps its room for the next matrix
+  std::vector<icm_matrix_row> rows = {{{3, 1, 3, 9}, 1, 0, 2}, {{4, 1, 5, 7}, 2, 2, 3}};
+  m.row_lines = std::move(rows);
+  ASSERT_EQ(m.row_lines.size(), 2u);
+  EXPECT_EQ(m.row_lines[0].entry_count, 2u);
+  EXPECT_EQ(m.row_lines.back().row, 2);
+  EXPECT_EQ(m.row_lines.back().loc.last_line, 5);
+  EXPECT_EQ(m.row_lines.end() - m.row_lines.begin(), 2);
+  m.row_lines.release();
+  EXPECT_TRUE(m.row_lines.empty());
 }
 
 TEST(ModelEntry, OnlyATypedEntryIsADefinedModel) {
