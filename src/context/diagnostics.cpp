@@ -242,19 +242,35 @@ void driver_sink::report_related(const location* loc, const related_place& relat
 
 const char* driver_sink::text_store::add(std::string_view text) {
   constexpr std::size_t block_size = 64 * 1024;
-  const std::size_t needed = text.size() + 1;
+  const std::size_t head = text.size() < wide ? 1 : 1 + sizeof(std::size_t);
+  const std::size_t needed = head + text.size() + 1;
   if (room_ < needed) {
     const std::size_t size = needed > block_size ? needed : block_size;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     free_ = blocks_.back().get();
     room_ = size;
   }
-  char* stored = free_;
+  char* stored = free_ + head;
+  if (head == 1) {
+    stored[-1] = static_cast<char>(text.size());
+  } else {
+    const std::size_t length = text.size();
+    std::memcpy(free_, &length, sizeof length);
+    stored[-1] = static_cast<char>(wide);
+  }
   std::memcpy(stored, text.data(), text.size());
   stored[text.size()] = '\0';
   free_ += needed;
   room_ -= needed;
   return stored;
+}
+
+std::string_view driver_sink::text_store::text_at(const char* text) {
+  const unsigned char narrow = static_cast<unsigned char>(text[-1]);
+  if (narrow != wide) return {text, narrow};
+  std::size_t length;
+  std::memcpy(&length, text - 1 - sizeof length, sizeof length);
+  return {text, length};
 }
 
 void driver_sink::store(const location* loc, const related_place* related, Severity severity,
@@ -275,11 +291,10 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
     return;
   }
   kept_report& kept = kept_.emplace_back();
-  if (loc) kept.loc = *loc;
+  if (loc) spans_.set(kept.loc, *loc);
   kept.severity = severity;
   kept.format = format;
   kept.text = texts_.add(text_);
-  kept.text_length = text_.size();
   if (related) {
     kept.related = static_cast<int32_t>(related_.size());
     related_.push_back(*related);
@@ -288,10 +303,10 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
 
 diagnostic driver_sink::view(const kept_report& kept) const {
   diagnostic d;
-  d.loc = kept.loc;
+  d.loc = kept.loc.get();
   d.severity = kept.severity;
   d.format = kept.format;
-  d.text = std::string_view(kept.text, kept.text_length);
+  d.text = text_store::text_at(kept.text);
   if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
   return d;
 }
@@ -303,7 +318,7 @@ void driver_sink::flush_sorted() {
   auto compare = [this](uint32_t stored, uint32_t key) {
     const kept_report& a = kept_[stored];
     const kept_report& b = kept_[key];
-    return compare_reports(a.loc, a.severity, a.text, b.loc, b.severity, b.text);
+    return compare_reports(a.loc.get(), a.severity, a.text, b.loc.get(), b.severity, b.text);
   };
   std::vector<uint32_t> order(kept_.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
