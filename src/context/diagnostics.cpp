@@ -159,13 +159,12 @@ void append_message(std::string& out, const char* format, std::va_list args) {
 namespace {
 
 // The order of sorted printing over the parts it reads.
-int compare_reports(const location& stored_loc, Severity stored_severity, const char* stored_text,
-                    const location& key_loc, Severity key_severity, const char* key_text) {
+int compare_reports(int64_t stored_line, int64_t stored_column, Severity stored_severity,
+                    const char* stored_text, int64_t key_line, int64_t key_column,
+                    Severity key_severity, const char* key_text) {
   auto order = [](int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); };
-  if (key_loc.first_line != stored_loc.first_line)
-    return order(key_loc.first_line, stored_loc.first_line);
-  if (key_loc.first_column != stored_loc.first_column)
-    return order(key_loc.first_column, stored_loc.first_column);
+  if (key_line != stored_line) return order(key_line, stored_line);
+  if (key_column != stored_column) return order(key_column, stored_column);
   if (key_severity != stored_severity)
     return order(static_cast<int64_t>(key_severity), static_cast<int64_t>(stored_severity));
   return dynstr_case_compare(key_text, stored_text);
@@ -174,8 +173,9 @@ int compare_reports(const location& stored_loc, Severity stored_severity, const 
 }  // namespace
 
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
-  return compare_reports(stored.loc, stored.severity, stored.text.data(), key.loc, key.severity,
-                         key.text.data());
+  return compare_reports(stored.loc.first_line, stored.loc.first_column, stored.severity,
+                         stored.text.data(), key.loc.first_line, key.loc.first_column,
+                         key.severity, key.text.data());
 }
 
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
@@ -318,7 +318,8 @@ void driver_sink::flush_sorted() {
   auto compare = [this](uint32_t stored, uint32_t key) {
     const kept_report& a = kept_[stored];
     const kept_report& b = kept_[key];
-    return compare_reports(a.loc.get(), a.severity, a.text, b.loc.get(), b.severity, b.text);
+    return compare_reports(a.loc.first_line(), a.loc.first_column(), a.severity, a.text,
+                           b.loc.first_line(), b.loc.first_column(), b.severity, b.text);
   };
   std::vector<uint32_t> order(kept_.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);

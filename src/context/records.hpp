@@ -39,12 +39,21 @@ class record_location {
   record_location() = default;
 
   location get() const {
-    if (word_ & whole_mark)
-      return *reinterpret_cast<const location*>(static_cast<uintptr_t>(word_ & ~whole_mark));
+    if (word_ & whole_mark) return *whole();
     const int64_t first_line = field(line_at, line_bits);
     const int64_t first_column = field(first_column_at, first_column_bits);
     return {first_line, first_column, first_line + field(reach_at, reach_bits),
             field(last_column_at, last_column_bits)};
+  }
+
+  // The first line and column alone, as sorting reads them.
+  int64_t first_line() const {
+    if (word_ & whole_mark) return whole()->first_line;
+    return field(line_at, line_bits);
+  }
+  int64_t first_column() const {
+    if (word_ & whole_mark) return whole()->first_column;
+    return field(first_column_at, first_column_bits);
   }
 
   // The span for a report made in the same expression: what `here()`
@@ -73,6 +82,9 @@ class record_location {
   static_assert(last_column_at + last_column_bits == 64);
   static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
 
+  const location* whole() const {
+    return reinterpret_cast<const location*>(static_cast<uintptr_t>(word_ & ~whole_mark));
+  }
   int64_t field(int at, int bits) const {
     return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
   }

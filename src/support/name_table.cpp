@@ -145,26 +145,20 @@ Name name_table::intern_name(std::string_view text) {
 
 name_table::slot name_table::store(std::string_view text) {
   // The length before the text: one byte, or four bytes and the marker.
-  unsigned char head[sizeof(uint32_t) + 1];
-  std::size_t head_length = 1;
-  if (text.size() < wide_length && text.size() < long_from_) {
-    head[0] = static_cast<unsigned char>(text.size());
-  } else {
-    uint32_t length = long_text;
-    if (text.size() < long_from_) length = static_cast<uint32_t>(text.size());
-    std::memcpy(head, &length, sizeof length);
-    head[sizeof length] = wide_length;
-    head_length = sizeof head;
-  }
+  const bool narrow = text.size() < wide_length && text.size() < long_from_;
+  const std::size_t head_length = narrow ? 1 : 1 + sizeof(uint32_t);
   const std::size_t need = head_length + text.size() + 1;
   std::size_t block;
   std::size_t start;
+  const bool new_block = need > own_block_length || shared_ == SIZE_MAX || need > block_size - used_;
+  if (new_block && blocks_.size() >> block_bits)
+    throw std::length_error("more names than a name table holds");
   if (need > own_block_length) {
     block = blocks_.size();
     start = 0;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
   } else {
-    if (shared_ == SIZE_MAX || need > block_size - used_) {
+    if (new_block) {
       shared_ = blocks_.size();
       used_ = 0;
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
@@ -173,14 +167,18 @@ name_table::slot name_table::store(std::string_view text) {
     start = used_;
     used_ += need;
   }
-  if (block >> block_bits) throw std::length_error("more names than a name table holds");
-  char* place = blocks_[block].get() + start;
-  std::memcpy(place, head, head_length);
-  place += head_length;
+  char* place = blocks_[block].get() + start + head_length;
+  if (narrow) {
+    place[-1] = static_cast<char>(text.size());
+  } else {
+    const uint32_t length =
+        text.size() < long_from_ ? static_cast<uint32_t>(text.size()) : long_text;
+    std::memcpy(place - head_length, &length, sizeof length);
+    place[-1] = static_cast<char>(wide_length);
+    if (length == long_text) long_texts_.push_back({place, text.size()});
+  }
   if (!text.empty()) std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';
-  if (head_length > 1 && load_length(place - head_length) == long_text)
-    long_texts_.push_back({place, text.size()});
   return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
 }
 
