@@ -158,13 +158,13 @@ TEST(NameTable, LongTextsKeepTheirLengthsApart) {
 TEST(NameTable, EveryFormOfStoredLengthFindsItsText) {
   // A copy keeps its length in one byte below 255, in four more bytes from
   // 255 on, and in the list of long texts from `long_from` on (300 here).
-  // Lengths either side of both edges, each with a twin whose last byte
-  // differs, one with a NUL inside and one a byte longer, all distinct and
-  // all found again after the index has grown and the copies' list has
-  // filled several pieces.
+  // Lengths either side of both edges (so each text also has a twin a byte
+  // longer), each with a twin whose last byte differs and one with a NUL
+  // inside, all distinct and all found again after the index has grown and
+  // the copies have filled several blocks.
   name_table names(300);
   std::vector<std::string> texts;
-  for (std::size_t length : {0, 1, 253, 254, 255, 256, 298, 299, 300, 301}) {
+  for (std::size_t length : {0u, 1u, 253u, 254u, 255u, 256u, 298u, 299u, 300u, 301u}) {
     texts.push_back(std::string(length, 'w'));
     if (length == 0) continue;
     texts.push_back(std::string(length - 1, 'w') + "v");
@@ -184,7 +184,7 @@ TEST(NameTable, EveryFormOfStoredLengthFindsItsText) {
     EXPECT_EQ(std::string_view(first[i], texts[i].size()), texts[i]);
     EXPECT_EQ(first[i][texts[i].size()], '\0');
   }
-  // The fillers too, from every piece of the list.
+  // The fillers too, from every block.
   for (int i = 0; i < 10000; i += 997)
     EXPECT_STREQ(names.intern_name("filler" + std::to_string(i)), ("filler" + std::to_string(i)).c_str());
   EXPECT_EQ(names.size(), texts.size() + 10000);
