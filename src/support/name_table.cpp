@@ -12,7 +12,6 @@ constexpr std::size_t block_size = 64 * 1024;
 // Texts longer than this get a block of their own, so that a long text
 // block does not waste the rest of a shared one.
 constexpr std::size_t own_block_length = block_size / 4;
-constexpr std::size_t initial_slots = 1024;
 
 uint64_t load8(const char* p) {
   uint64_t word;
@@ -118,7 +117,6 @@ bool name_table::holds(const char* copy, std::string_view text) const {
 }
 
 Name name_table::intern_name(std::string_view text) {
-  if (slots_.empty()) slots_.resize(initial_slots);
   const uint64_t hash = hash_text(text);
   const uint64_t tag = hash & hash_kept_;
   std::size_t mask = slots_.size() - 1;

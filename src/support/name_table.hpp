@@ -32,15 +32,16 @@ using Name = const char*;
 class name_table {
  private:
   static constexpr int tag_bits = 24, place_bits = 16, block_bits = 24;
+  static constexpr std::size_t initial_slots = 1024;
 
  public:
-  name_table() = default;
+  name_table() : slots_(initial_slots) {}
   // A table that keeps the lengths of texts of `long_from` bytes or more in
   // its list of long texts, as it does for texts of 4 GiB, and keeps only
   // `hash_bits` (at most 24) of each hash, so that indexes from 2^hash_bits
   // slots on hash every text again when they grow; for tests.
   explicit name_table(uint32_t long_from, int hash_bits = tag_bits)
-      : long_from_(long_from), hash_kept_((uint64_t{1} << hash_bits) - 1) {}
+      : slots_(initial_slots), long_from_(long_from), hash_kept_((uint64_t{1} << hash_bits) - 1) {}
   name_table(const name_table&) = delete;
   name_table& operator=(const name_table&) = delete;
 
