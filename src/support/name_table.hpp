@@ -32,7 +32,7 @@ using Name = const char*;
 class name_table {
  private:
   static constexpr int tag_bits = 24, place_bits = 16, block_bits = 24;
-  static constexpr std::size_t initial_slots = 1024;
+  static constexpr std::size_t initial_slots = 256;
 
  public:
   name_table() : slots_(initial_slots) {}
