@@ -22,13 +22,13 @@ TEST(RecordLocation, EveryCountComesBackExact) {
   // 4095), counts far past 2^32, a span that ends before it starts and
   // negative counts; packed spans and whole ones side by side in one arena.
   constexpr int64_t big = int64_t{UINT32_MAX} + 1;
-  constexpr int64_t last_line_packed = (int64_t{1} << 31) - 1;
+  constexpr int64_t largest_first_line = (int64_t{1} << 31) - 1;
   const std::vector<location> spans = {
       {0, 0, 0, 0},
       {1, 1, 1, 1},
       {17, 3, 18, 40},
-      {last_line_packed, 1023, last_line_packed + 1023, 4095},
-      {last_line_packed + 1, 1, last_line_packed + 1, 2},
+      {largest_first_line, 1023, largest_first_line + 1023, 4095},
+      {largest_first_line + 1, 1, largest_first_line + 1, 2},
       {5, 1, 5 + 1023, 1},
       {5, 1, 5 + 1024, 1},
       {5, 1023, 5, 1},
@@ -41,6 +41,11 @@ TEST(RecordLocation, EveryCountComesBackExact) {
       {1, 2, 3, -4},
       {big, big, big, big},
       {5, big, 5, big + 9},
+      // The edges of the earlier packing in 32-bit counts (2^32 - 2 and one past).
+      {big - 2, big - 2, big - 2, big - 2},
+      {big - 1, 1, big - 1, 2},
+      {5, 1, big - 1, 1},
+      {5, 1, 6, big - 1},
       {int64_t{1} << 40, (int64_t{1} << 33) + 7, (int64_t{1} << 41) + 3, INT64_MAX},
   };
   record_arena arena;
@@ -56,9 +61,10 @@ TEST(RecordLocation, EveryCountComesBackExact) {
   // Setting a kept span again replaces it, either way round.
   arena.set(kept[4], spans[2]);
   EXPECT_EQ(kept[4].get(), spans[2]);
-  arena.set(kept[2], spans[17]);
-  EXPECT_EQ(kept[2].get(), spans[17]);
-  EXPECT_EQ(kept[2], kept[17]);
+  const std::size_t far = spans.size() - 1;
+  arena.set(kept[2], spans[far]);
+  EXPECT_EQ(kept[2].get(), spans[far]);
+  EXPECT_EQ(kept[2], kept[far]);
   EXPECT_FALSE(kept[2] == kept[4]);
 }
 
