@@ -24,7 +24,8 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .text_runs = false,
                                               .context_guards = false,
                                               .node_names = false,
-                                              .row_line_ends = false};
+                                              .row_line_ends = false,
+                                              .number_runs = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

@@ -1,6 +1,7 @@
 // Actions of the section, matrix and row rules.
 #include <algorithm>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -530,6 +531,10 @@ namespace {
 
 // Full and banded rows list the upper triangle: row r starts at column r and
 // runs on in consecutive columns.
+int32_t next_column(int32_t column) {
+  return column == INT32_MAX ? column : column + 1;
+}
+
 void append_normal_value(matrix_row& row, double value) {
   icm_matrix_entry entry;
   if (row.entries.empty()) {
@@ -538,7 +543,7 @@ void append_normal_value(matrix_row& row, double value) {
   } else {
     const icm_matrix_entry& last = row.entries.back();
     entry.row = last.row;
-    entry.column = last.column == INT32_MAX ? last.column : last.column + 1;
+    entry.column = next_column(last.column);
   }
   entry.value = value;
   row.entries.push_back(entry);
@@ -570,15 +575,30 @@ void normal_row_value(icm_host& h, rule_context& r) {
   if (!r.between_tokens()) return;
   Scanner& scanner = h.scanner();
   constexpr int number_hint = static_cast<int>(value_hint::number);
-  // Each number converted with its reports, the hint set again, appended.
+  // Each number converted with its reports and appended, in order.
   struct row_numbers final : number_receiver {
     row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
-    void take(const number_digits& digits, Name text, const location& where) override {
-      value = real_number_value(h, digits, text, where);
-      append_normal_value(row, value);
+    void take(const number_run& run) override {
+      std::vector<icm_matrix_entry>& entries = row.entries;
+      // Room for the run, growing as appending one by one would.
+      if (entries.capacity() - entries.size() < run.count)
+        entries.reserve(std::max(entries.size() + run.count, 2 * entries.capacity()));
+      // As append_normal_value places each.
+      icm_matrix_entry next{row.row, row.first_column, 0};
+      if (!entries.empty()) {
+        next = entries.back();
+        next.column = next_column(next.column);
+      }
+      for (std::size_t i = 0; i < run.count; ++i) {
+        next.value = row_number_value(h, run, i, text);
+        entries.push_back(next);
+        next.column = next_column(next.column);
+      }
+      value = next.value;
     }
     icm_host& h;
     matrix_row& row;
+    std::string text;  // a number's text, when a report or the general conversion needs it
     double value = 0;
   } numbers(h, *row);
   if (scanner.scan_take_numbers_ahead(number_hint, numbers) == 0) return;

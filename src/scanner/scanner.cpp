@@ -604,26 +604,95 @@ bool scanner_state::take_number_ahead() {
 
 // Taking a number changes none of the conditions of number_ahead_allowed
 // but the hint, which is set again to a number hint, and the receiver does
-// not call the scanner: so they are looked at once.
+// not call the scanner: so they are looked at once.  So is whether the
+// traces of a number are only counted, which nothing here or in the
+// receiver changes.
 std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver) {
   if (!number_ahead_allowed() || hint < 1 || hint > 7 ||
       hint_actions[hint - 1].mode != scan_mode::Number)
     return 0;
+  const bool in_runs =
+      options_.number_runs && ctx_.sink && ctx_.sink->only_counts(Severity::Debug);
   std::size_t taken = 0;
+  int64_t measured = 0;
   for (;;) {
-    while (take_held_number()) {
-      receiver.take(held_digits_, value_.text(), loc_);
-      hint_ = hint;
-      ++taken;
-    }
-    int64_t length = 0;
-    if (!line_end_before_number(length)) return taken;
+    taken += in_runs ? take_number_runs(hint, receiver, measured)
+                     : take_numbers_alone(hint, receiver, measured);
+    if (!line_end_before_number(measured)) return taken;
     take_line_end();
     hint_ = hint;
-    take_measured_number(held_blanks(buffer_->held()), length);
-    receiver.take(held_digits_, value_.text(), loc_);
+  }
+}
+
+// Each number as take_held_number takes it, handed on alone after its
+// traces; its text as token_value gives it.
+std::size_t scanner_state::take_numbers_alone(int hint, number_receiver& receiver,
+                                              int64_t measured) {
+  std::size_t taken = 0;
+  if (measured != 0) take_measured_number(held_blanks(buffer_->held()), measured);
+  while (measured != 0 || take_held_number()) {
+    measured = 0;
+    held_number& alone = run_[0];
+    alone.digits = held_digits_;
+    alone.offset = 0;
+    alone.length = static_cast<std::size_t>(loc_.last_column - loc_.first_column + 1);
+    receiver.take({value_.text(), loc_.first_line, loc_.first_column, run_.data(), 1});
     hint_ = hint;
     ++taken;
+  }
+  return taken;
+}
+
+// The numbers held before the line end measured first, as take_held_number
+// measures each after the one before, and then taken together: each
+// number's two traces (the hint's and the token's) counted, the position and
+// the column moved past the last, which is taken as take_measured_number
+// takes it, so that its token, text and location are as after taking them
+// one by one.  The numbers have no newline, so they lie on one line; a run
+// that fills its room is followed by another.
+std::size_t scanner_state::take_number_runs(int hint, number_receiver& receiver,
+                                            int64_t measured) {
+  std::size_t taken = 0;
+  for (;;) {
+    const std::string_view held = buffer_->held();
+    const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+    std::size_t count = 0;
+    std::size_t at = 0;  // past the last number measured
+    if (measured != 0) {
+      const std::size_t blanks = held_blanks(held);
+      run_[0] = {held_digits_, blanks, static_cast<std::size_t>(measured)};
+      at = blanks + static_cast<std::size_t>(measured);
+      count = 1;
+      measured = 0;
+    }
+    // The end mark after the held bytes is no blank: it stops the blanks.
+    for (; count < run_room; ++count) {
+      std::size_t first = at;
+      while (p[first] == ' ') ++first;
+      if (first == held.size()) break;
+      const unsigned char c = p[first];
+      if (!(char_classes[c] & (cc_digit | cc_sign)) && c != '.') break;
+      held_number& number = run_[count];
+      const int64_t length = measure_plain_number(held.substr(first), number.digits);
+      if (length == 0) break;
+      number.offset = first;
+      number.length = static_cast<std::size_t>(length);
+      at = first + number.length;
+    }
+    if (count == 0) return taken;
+    const int64_t first_column = column_;
+    const held_number& last = run_[count - 1];
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      ctx_.sink->count_only(Severity::Debug);
+      ctx_.sink->count_only(Severity::Debug);
+    }
+    buffer_->advance(last.offset);
+    column_ += static_cast<int64_t>(last.offset);
+    take_measured_number(0, static_cast<int64_t>(last.length));
+    receiver.take({held.data(), line_, first_column, run_.data(), count});
+    hint_ = hint;
+    taken += count;
+    if (count < run_room) return taken;
   }
 }
 
