@@ -398,7 +398,7 @@ void report_row_without_values(icm_host& h, const location& at, const matrix_row
   icm_report(h.ctx, Severity::Error, &at, "[Row] %d has no values.", row.row);
 }
 
-void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
+matrix_row* begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
   int32_t number = r.value(2).integer();
   if (number < 1) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "[Row] number '%d' must be greater than '0'.",
@@ -410,6 +410,7 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
+  return row;
 }
 
 // The end of a row's span moves on to each value, the one at $at.
@@ -523,18 +524,14 @@ void next_diagonal_value(icm_host& h, rule_context& r) {
   note_row_line(h, *values, r.loc(2), n, 1);
 }
 
-void begin_normal_row(icm_host& h, rule_context& r) {
-  begin_row(h, r, true);
-}
-
 namespace {
 
-// Full and banded rows list the upper triangle: row r starts at column r and
-// runs on in consecutive columns.
 int32_t next_column(int32_t column) {
   return column == INT32_MAX ? column : column + 1;
 }
 
+// Full and banded rows list the upper triangle: row r starts at column r and
+// runs on in consecutive columns.
 void append_normal_value(matrix_row& row, double value) {
   icm_matrix_entry entry;
   if (row.entries.empty()) {
@@ -549,33 +546,11 @@ void append_normal_value(matrix_row& row, double value) {
   row.entries.push_back(entry);
 }
 
-}  // namespace
-
-// normal_entry: normal_entry real_number real_number_hint.
-//
-// The numbers that follow on the row are taken here while the scanner can
-// take each one at once (scan_take_numbers_ahead), each as the parse would:
-// from this state a NUMBER reduces the leading real_number_hint (the number
-// hint again), is shifted, reduces real_number (the conversion and its
-// reports), the trailing real_number_hint (the hint again) and this rule.
-// A line end with such a number after it is taken too (by the same
-// call): from this state the END_OF_LINE is shifted
-// and reduces newline, the trailing real_number_hint (the hint again) and
-// normal_entry: normal_entry newline real_number_hint, none of which has an
-// action to run but the hint, and the number after it goes as above.
-// Afterwards the stack entries of this rule hold what the last of those
-// steps left there: $2 the last real and its span, $3 the hint's value (the
-// NUMBER token's) and the span after the number, and this rule's span ends
-// there.  Anything the scanner does not take at once, and any state with a
-// look-ahead held or an error recovery counting, goes the ordinary way.
-void normal_row_value(icm_host& h, rule_context& r) {
-  auto* row = record_at<matrix_row>(r, 1);
-  append_normal_value(*row, r.value(2).real());
-  note_row_value(h, r, 2);
-  if (!r.between_tokens()) return;
-  Scanner& scanner = h.scanner();
-  constexpr int number_hint = static_cast<int>(value_hint::number);
-  // Each number converted with its reports and appended, in order.
+// The numbers of a full or banded row that the scanner can take at once
+// (scan_take_numbers_ahead), each converted with its reports and appended
+// as normal_row_value appends it, in order; how many were taken, the last
+// one's value in `last`.
+std::size_t take_row_numbers_ahead(icm_host& h, matrix_row& row, double& last) {
   struct row_numbers final : number_receiver {
     row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
     void take(const number_run& run) override {
@@ -600,14 +575,75 @@ void normal_row_value(icm_host& h, rule_context& r) {
     matrix_row& row;
     std::string text;  // a number's text, when a report or the general conversion needs it
     double value = 0;
-  } numbers(h, *row);
-  if (scanner.scan_take_numbers_ahead(number_hint, numbers) == 0) return;
-  const double value = numbers.value;
+  } numbers(h, row);
+  constexpr int number_hint = static_cast<int>(value_hint::number);
+  const std::size_t taken = h.scanner().scan_take_numbers_ahead(number_hint, numbers);
+  last = numbers.value;
+  return taken;
+}
+
+// The point just after the last number taken ahead, where the hint after it
+// places its span.
+location after_number(const location& number) {
+  return {number.last_line, number.last_column + 1, number.last_line, number.last_column + 1};
+}
+
+}  // namespace
+
+// normal_entry: ROW integer newline real_number_hint.
+//
+// The row's numbers are taken here while the scanner can take each one at
+// once, as normal_row_value takes those after the first: from this state,
+// with no look-ahead, the parse would read the first NUMBER, reduce the
+// leading real_number_hint (the number hint again), shift the NUMBER, reduce
+// real_number (the conversion and its reports), the trailing
+// real_number_hint (the hint again) and normal_entry: normal_entry
+// real_number real_number_hint, whose action appends the value and notes
+// its location as the row's end.  The stack then holds this rule's result,
+// the row, with its span running on to the point after the number, which is
+// what is left here; normal_row_value goes on from there in the same way.
+void begin_normal_row(icm_host& h, rule_context& r) {
+  matrix_row* row = begin_row(h, r, true);
+  if (!r.between_tokens()) return;
+  double value = 0;
+  if (take_row_numbers_ahead(h, *row, value) == 0) return;
+  const location& number = h.scanner().token_location();
+  if (h.retain_rows) h.row_end = number;
+  const location after = after_number(number);
+  r.span().last_line = after.last_line;
+  r.span().last_column = after.last_column;
+}
+
+// normal_entry: normal_entry real_number real_number_hint.
+//
+// The numbers that follow on the row are taken here while the scanner can
+// take each one at once (scan_take_numbers_ahead), each as the parse would:
+// from this state a NUMBER reduces the leading real_number_hint (the number
+// hint again), is shifted, reduces real_number (the conversion and its
+// reports), the trailing real_number_hint (the hint again) and this rule.
+// A line end with such a number after it is taken too (by the same
+// call): from this state the END_OF_LINE is shifted
+// and reduces newline, the trailing real_number_hint (the hint again) and
+// normal_entry: normal_entry newline real_number_hint, none of which has an
+// action to run but the hint, and the number after it goes as above.
+// Afterwards the stack entries of this rule hold what the last of those
+// steps left there: $2 the last real and its span, $3 the hint's value (the
+// NUMBER token's) and the span after the number, and this rule's span ends
+// there.  Anything the scanner does not take at once, and any state with a
+// look-ahead held or an error recovery counting, goes the ordinary way.
+void normal_row_value(icm_host& h, rule_context& r) {
+  auto* row = record_at<matrix_row>(r, 1);
+  append_normal_value(*row, r.value(2).real());
+  note_row_value(h, r, 2);
+  if (!r.between_tokens()) return;
+  double value = 0;
+  if (take_row_numbers_ahead(h, *row, value) == 0) return;
+  Scanner& scanner = h.scanner();
   const location& number = scanner.token_location();
   r.value(2).set_real(value);
   r.loc(2) = number;
   r.value(3) = scanner.token_value();
-  r.loc(3) = {number.last_line, number.last_column + 1, number.last_line, number.last_column + 1};
+  r.loc(3) = after_number(number);
   r.span().last_line = r.loc(3).last_line;
   r.span().last_column = r.loc(3).last_column;
   note_row_value(h, r, 2);
