@@ -171,6 +171,17 @@ const std::vector<std::string> row_forms = {
     // after them; then a line of them after a line end.
     many_numbers(70, {3, 66}, {10, 67}),
     "{}\n" + many_numbers(65, {64}, {}),
+    // What may open a row's first line, where the [Row] line's action takes
+    // the numbers: a scaled number, a sign, a TAB, not a real number, an
+    // empty line, a comment line, nothing before the next [Row].
+    "2.5n {} {}\n",
+    "+{} {}\n",
+    "-{} {}\n",
+    "\t{} {}\n",
+    "1e+-5 {}\n",
+    "\n{} {}\n",
+    "| a comment\n{}\n",
+    "",
 };
 
 std::string fill(const std::string& form, int f, int r) {
