@@ -213,11 +213,15 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
     return;
   }
   for (icm_matrix* m = head; m; m = m->next) {
-    m->rows = m->columns = 0;
+    // Kept apart from the record while the entries are read.
+    int32_t rows = 0;
+    int32_t columns = 0;
     for (const auto& e : m->entries) {
-      m->rows = std::max(m->rows, e.row);
-      m->columns = std::max(m->columns, e.column);
+      rows = std::max(rows, e.row);
+      columns = std::max(columns, e.column);
     }
+    m->rows = rows;
+    m->columns = columns;
     const location finding_at = form.findings_at_keyword ? at : m->loc.get();
     check_matrix_shape(h, *m, finding_at);
     if (section->rows <= 0) section->rows = m->rows;
