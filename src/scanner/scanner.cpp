@@ -523,6 +523,13 @@ inline int64_t measure_plain_number(std::string_view held, number_digits& read) 
   std::size_t end = i;
   if ((after | 0x20) != 'e') {
     if (char_classes[after] & cc_letter) return 0;
+  } else if (n - i > 4 && is_sign(p[i + 1]) && is_digit(p[i + 2]) && is_digit(p[i + 3]) &&
+             !is_digit(p[i + 4])) {
+    // The usual exponent, a sign and two digits with a byte held after
+    // them, read as the steps below read it.
+    const auto exponent = static_cast<int32_t>((p[i + 2] - '0') * 10 + (p[i + 3] - '0'));
+    if (short_form) scale += p[i + 1] == '-' ? -exponent : exponent;
+    end = i + 4;
   } else {
     // At most two signs, the last one giving the exponent's sign.
     std::size_t e = i + 1;
