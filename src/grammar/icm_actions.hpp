@@ -127,17 +127,12 @@ void take_real_number(icm_host& h, rule_context& r);
 // as a real with take_real_number's reports at the number's location, from
 // its text (which `text` then holds) and the digits the scanner read.
 double reported_row_number(icm_host& h, const number_run& run, std::size_t i, std::string& text);
-// The same, inline for the usual number: its digits give the value by
-// themselves and its one report, the conversion's trace, is only counted.
-inline double row_number_value(icm_host& h, const number_run& run, std::size_t i,
-                               std::string& text) {
-  const number_digits& digits = run.numbers[i].digits;
-  double value = 0;
-  if (digits.short_form &&
-      short_decimal_value(digits.digits, digits.scale, digits.negative, value) &&
-      icm_counted_only(h.ctx, Severity::Debug))
-    return value;
-  return reported_row_number(h, run, i, text);
+// The value the digits of a number the scanner took give by themselves,
+// when they do (the value reported_row_number gives, whose one report is
+// then the conversion's trace).
+inline bool quick_row_number(const number_digits& digits, double& value) {
+  return digits.short_form &&
+         short_decimal_value(digits.digits, digits.scale, digits.negative, value);
 }
 void take_integer(icm_host& h, rule_context& r);
 

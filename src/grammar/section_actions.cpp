@@ -568,11 +568,24 @@ std::size_t take_row_numbers_ahead(icm_host& h, matrix_row& row, double& last) {
         next = entries.back();
         next.column = next_column(next.column);
       }
+      // While the conversion's trace is only counted, the usual numbers'
+      // traces are counted together, before any other report.
+      const bool counted = h.ctx.sink && h.ctx.sink->only_counts(Severity::Debug);
+      std::size_t quick = 0;
+      auto count_quick = [&] {
+        for (; quick > 0; --quick) h.ctx.sink->count_only(Severity::Debug);
+      };
       for (std::size_t i = 0; i < run.count; ++i) {
-        next.value = row_number_value(h, run, i, text);
+        if (counted && quick_row_number(run.numbers[i].digits, next.value)) {
+          ++quick;
+        } else {
+          count_quick();
+          next.value = reported_row_number(h, run, i, text);
+        }
         entries.push_back(next);
         next.column = next_column(next.column);
       }
+      count_quick();
       value = next.value;
     }
     icm_host& h;
