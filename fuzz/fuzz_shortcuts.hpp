@@ -25,7 +25,8 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .context_guards = false,
                                               .node_names = false,
                                               .row_line_ends = false,
-                                              .number_runs = false};
+                                              .number_runs = false,
+                                              .row_final_line_ends = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

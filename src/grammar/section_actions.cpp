@@ -550,11 +550,19 @@ void append_normal_value(matrix_row& row, double value) {
   row.entries.push_back(entry);
 }
 
+// What take_row_numbers_ahead took: how many numbers, the last one's
+// location, and whether the END_OF_LINE where they stop was read too.
+struct row_numbers_taken {
+  std::size_t count = 0;
+  location last_at;
+  bool line_end = false;
+};
+
 // The numbers of a full or banded row that the scanner can take at once
 // (scan_take_numbers_ahead), each converted with its reports and appended
-// as normal_row_value appends it, in order; how many were taken, the last
-// one's value in `last`.
-std::size_t take_row_numbers_ahead(icm_host& h, matrix_row& row, double& last) {
+// as normal_row_value appends it, in order, and the line end where they stop
+// when the scanner reads it too.
+row_numbers_taken take_row_numbers_ahead(icm_host& h, matrix_row& row) {
   struct row_numbers final : number_receiver {
     row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
     void take(const number_run& run) override {
@@ -586,23 +594,27 @@ std::size_t take_row_numbers_ahead(icm_host& h, matrix_row& row, double& last) {
         next.column = next_column(next.column);
       }
       count_quick();
-      value = next.value;
+      taken.last_at = run.where(run.count - 1);
     }
     icm_host& h;
     matrix_row& row;
     std::string text;  // a number's text, when a report or the general conversion needs it
-    double value = 0;
+    row_numbers_taken taken;
   } numbers(h, row);
   constexpr int number_hint = static_cast<int>(value_hint::number);
-  const std::size_t taken = h.scanner().scan_take_numbers_ahead(number_hint, numbers);
-  last = numbers.value;
-  return taken;
+  numbers.taken.count =
+      h.scanner().scan_take_numbers_ahead(number_hint, numbers, numbers.taken.line_end);
+  return numbers.taken;
 }
 
-// The point just after the last number taken ahead, where the hint after it
-// places its span.
-location after_number(const location& number) {
-  return {number.last_line, number.last_column + 1, number.last_line, number.last_column + 1};
+// After numbers taken ahead, where the parse would have gone on: the row's
+// end moves on to the last number, and the rule's span ends at the point
+// after the last token read, where the hint after it places its own.
+void end_row_span(icm_host& h, rule_context& r, const row_numbers_taken& taken) {
+  if (taken.count != 0 && h.retain_rows) h.row_end = taken.last_at;
+  const location& last = h.scanner().token_location();
+  r.span().last_line = last.last_line;
+  r.span().last_column = last.last_column + 1;
 }
 
 }  // namespace
@@ -622,13 +634,8 @@ location after_number(const location& number) {
 void begin_normal_row(icm_host& h, rule_context& r) {
   matrix_row* row = begin_row(h, r, true);
   if (!r.between_tokens()) return;
-  double value = 0;
-  if (take_row_numbers_ahead(h, *row, value) == 0) return;
-  const location& number = h.scanner().token_location();
-  if (h.retain_rows) h.row_end = number;
-  const location after = after_number(number);
-  r.span().last_line = after.last_line;
-  r.span().last_column = after.last_column;
+  const row_numbers_taken taken = take_row_numbers_ahead(h, *row);
+  if (taken.count != 0 || taken.line_end) end_row_span(h, r, taken);
 }
 
 // normal_entry: normal_entry real_number real_number_hint.
@@ -638,32 +645,23 @@ void begin_normal_row(icm_host& h, rule_context& r) {
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
-// A line end with such a number after it is taken too (by the same
-// call): from this state the END_OF_LINE is shifted
-// and reduces newline, the trailing real_number_hint (the hint again) and
+// A line end is taken too (by the same call), with a number after it or
+// where the numbers stop: from this state the END_OF_LINE is shifted and
+// reduces newline, the trailing real_number_hint (the hint again) and
 // normal_entry: normal_entry newline real_number_hint, none of which has an
-// action to run but the hint, and the number after it goes as above.
-// Afterwards the stack entries of this rule hold what the last of those
-// steps left there: $2 the last real and its span, $3 the hint's value (the
-// NUMBER token's) and the span after the number, and this rule's span ends
-// there.  Anything the scanner does not take at once, and any state with a
-// look-ahead held or an error recovery counting, goes the ordinary way.
+// action to run but the hint (the last leaves the row as its value and
+// ends its span with the hint's), and a number after it goes as above.
+// Of this rule's stack entries only its result and span are read after it,
+// so the span is what is left as those steps leave it.  Anything the
+// scanner does not take at once, and any state with a look-ahead held or an
+// error recovery counting, goes the ordinary way.
 void normal_row_value(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 1);
   append_normal_value(*row, r.value(2).real());
   note_row_value(h, r, 2);
   if (!r.between_tokens()) return;
-  double value = 0;
-  if (take_row_numbers_ahead(h, *row, value) == 0) return;
-  Scanner& scanner = h.scanner();
-  const location& number = scanner.token_location();
-  r.value(2).set_real(value);
-  r.loc(2) = number;
-  r.value(3) = scanner.token_value();
-  r.loc(3) = after_number(number);
-  r.span().last_line = r.loc(3).last_line;
-  r.span().last_column = r.loc(3).last_column;
-  note_row_value(h, r, 2);
+  const row_numbers_taken taken = take_row_numbers_ahead(h, *row);
+  if (taken.count != 0 || taken.line_end) end_row_span(h, r, taken);
 }
 
 }  // namespace tessary

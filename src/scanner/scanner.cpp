@@ -614,7 +614,9 @@ bool scanner_state::take_number_ahead() {
 // not call the scanner: so they are looked at once.  So is whether the
 // traces of a number are only counted, which nothing here or in the
 // receiver changes.
-std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver) {
+std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver,
+                                             bool& line_end) {
+  line_end = false;
   if (!number_ahead_allowed() || hint < 1 || hint > 7 ||
       hint_actions[hint - 1].mode != scan_mode::Number)
     return 0;
@@ -625,10 +627,16 @@ std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receive
   for (;;) {
     taken += in_runs ? take_number_runs(hint, receiver, measured)
                      : take_numbers_alone(hint, receiver, measured);
-    if (!line_end_before_number(measured)) return taken;
+    if (!line_end_before_number(measured)) break;
     take_line_end();
     hint_ = hint;
   }
+  if (line_end_held()) {
+    take_line_end();
+    hint_ = hint;
+    line_end = true;
+  }
+  return taken;
 }
 
 // Each number as take_held_number takes it, handed on alone after its
@@ -773,6 +781,17 @@ bool scanner_state::line_end_before_number(int64_t& length) {
   return length != 0;
 }
 
+// A line end where the numbers stop, read as line_end_before_number reads
+// one: only the blanks and the newline need be held for that.
+bool scanner_state::line_end_held() const {
+  if (!options_.row_line_ends || !options_.row_final_line_ends ||
+      mode_ != scan_mode::Fundamental || after_newline_)
+    return false;
+  const std::string_view held = buffer_->held();
+  const std::size_t at = held_blanks(held);
+  return at < held.size() && held[at] == '\n';
+}
+
 void scanner_state::take_line_end() {
   if (!newline_rules_alone_) {
     if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
@@ -906,8 +925,9 @@ bool Scanner::scan_take_number_ahead() {
 const number_digits* Scanner::digits_of(Name text) const {
   return state_->digits_of(text);
 }
-std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver) {
-  return state_->take_numbers_ahead(hint, receiver);
+std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver,
+                                             bool& line_end) {
+  return state_->take_numbers_ahead(hint, receiver, line_end);
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

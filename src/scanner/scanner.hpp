@@ -70,6 +70,9 @@ struct scan_options {
   // line taken ahead go to the row's action together rather than one by
   // one (see scan_take_numbers_ahead).
   bool number_runs = true;
+  // The END_OF_LINE where a matrix row's numbers stop, with no number after
+  // it, may be read by the row's action too (with row_line_ends).
+  bool row_final_line_ends = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its
@@ -148,8 +151,11 @@ class Scanner {
   // In Fundamental mode, no END_OF_LINE just returned, a line end with such
   // a number after it (blanks, a newline, blanks) is read too, exactly as
   // scan_next_token would read the END_OF_LINE with this hint due, and the
-  // number after it is taken with the hint due again.
-  std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver);
+  // number after it is taken with the hint due again.  A line end (blanks
+  // and a newline) with no such number after it, where the numbers stop, is
+  // read the same way, and `line_end` then set (the last token read is that
+  // END_OF_LINE, with the hint due again); else it is cleared.
+  std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver, bool& line_end);
   // Skip the input to the next keyword in column 1.
   void scan_skip_to_keyword();
   // Read names that look like subparameters as words until the next keyword.

@@ -98,7 +98,7 @@ class scanner_state {
 
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
-  std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
+  std::size_t take_numbers_ahead(int hint, number_receiver& receiver, bool& line_end);
   // The digits of a short number taken at once, while its text is `text`:
   // the text of a short number stays in short_number_text_, with its digits
   // when they were kept, until the next short number replaces both.
@@ -204,6 +204,7 @@ class scanner_state {
   std::size_t take_number_runs(int hint, number_receiver& receiver, int64_t measured);
   std::size_t take_numbers_alone(int hint, number_receiver& receiver, int64_t measured);
   bool line_end_before_number(int64_t& length);
+  bool line_end_held() const;
   void take_line_end();
   static std::size_t held_blanks(std::string_view held);
   // The line and column of the match, placed inline; a match that ends a
