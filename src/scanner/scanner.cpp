@@ -802,18 +802,22 @@ void scanner_state::take_line_end() {
   // buffer puts back the newline it just passed, which the next rule's
   // match passes again, so only the line and column go back) and
   // Fundamental's newline rule on the same newline (placed, then the line
-  // ends).
+  // ends).  The number hint pushes Number mode (with room on the stack, as
+  // number_ahead_allowed found) and its newline rule pops it before anything
+  // reads the mode, so of both only the hint's trace is left.  The second
+  // placement starts in column 1 of the line after, one column long: the
+  // line it ends has no column before it, and the first placement reported
+  // whatever was pending, so it leaves that location and its trace alone.
   accumulator_.clear();
-  apply_hint();
+  hint_trace();
   hint_ = 0;
   if (buffer_->peek(0) == ' ') skip_blank_run();
   text_ = buffer_->view(1);
   buffer_->advance(1);
   place_match();
-  pop();
-  --line_;
+  loc_ = {line_, 1, line_, 1};
+  newline_trace();
   column_ = 1;
-  place_match();
   end_line();
 }
 
@@ -846,14 +850,18 @@ void scanner_state::place_line_end() {
   // A newline belongs to the line it ends; alone in column 1 it keeps the
   // number of the line after it.
   loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
-  if (!icm_counted_only(ctx_, Severity::Debug))
-    icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
+  newline_trace();
   // A line's length is a count of columns, as long as a column number.
   constexpr long longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
     icm_report(ctx_, Severity::Error, &loc_, "Line contains %li characters.  The maximum is %li.",
                static_cast<long>(loc_.last_column - 1), longest_line);
   column_ = 1;
+}
+
+void scanner_state::newline_trace() {
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
 }
 
 void scanner_state::undo_placement() {

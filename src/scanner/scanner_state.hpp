@@ -217,6 +217,8 @@ class scanner_state {
     loc_.first_line = loc_.last_line = line_;
   }
   void place_line_end();
+  // The trace of a newline placed at the end of a match, at its location.
+  void newline_trace();
   void undo_placement();
   // The mode stack's steps, made for nearly every token, inline; only a push
   // that must grow the stack leaves the line.
