@@ -24,6 +24,7 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .text_runs = false,
                                               .context_guards = false,
                                               .node_names = false,
+                                              .leading_blanks = false,
                                               .row_line_ends = false,
                                               .number_runs = false,
                                               .row_final_line_ends = false};

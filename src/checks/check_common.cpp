@@ -18,7 +18,15 @@ name_lookups::name_lookups(parse_context& ctx, const icm_file* file, const icm_f
 template <class Record>
 Record* name_lookups::find(index<Record>& idx, Name name) {
   if (!idx.records || !name) return nullptr;
-  auto position = idx.positions.find(*idx.records, ctx_.intern(name));
+  // The records' names are interned, and so is nearly every name asked
+  // about: a record found by the name as given is the one its interned text
+  // finds.  Only a miss interns the text and, for a text from elsewhere,
+  // asks again.
+  auto position = idx.positions.find(*idx.records, name);
+  if (!position) {
+    const Name interned = ctx_.intern(name);
+    if (interned != name) position = idx.positions.find(*idx.records, interned);
+  }
   if (!position) return nullptr;
   Record* found = (*idx.records)[*position];
   found->used = 1;

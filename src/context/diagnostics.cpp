@@ -67,18 +67,31 @@ std::string format_message(const char* format, std::va_list args) {
   return out;
 }
 
-void append_message(std::string& out, const char* format, std::va_list args) {
+namespace {
+
+// The first '%' at or after `p`, or the NUL that ends the format.
+const char* next_percent(const char* p) {
+#if defined(__GLIBC__)
+  return ::strchrnul(p, '%');
+#else
+  while (*p && *p != '%') ++p;
+  return p;
+#endif
+}
+
+// The formatting of a message into `out`, which takes characters by
+// append(text, length) and push_back(c): a std::string, or the sink's own
+// buffer.
+template <class Out>
+void format_into(Out& out, const char* format, std::va_list args) {
   std::va_list ap;
   va_copy(ap, args);
-  std::string directive;
+  std::string directive, converted;
   const char* p = format;
-  while (*p) {
-    const char* percent = std::strchr(p, '%');
-    if (!percent) {
-      out.append(p);
-      break;
-    }
-    out.append(p, percent);
+  for (;;) {
+    const char* percent = next_percent(p);
+    out.append(p, static_cast<std::size_t>(percent - p));
+    if (!*percent) break;
     // The directive: '%', the longest run of flag, width, precision and
     // length characters, then the conversion character.
     const char* q = percent + 1;
@@ -93,7 +106,8 @@ void append_message(std::string& out, const char* format, std::va_list args) {
     std::size_t directive_length = static_cast<std::size_t>(q - percent) + 1;
     if (directive_length == 2 && conversion == 's') {
       const char* s = va_arg(ap, const char*);
-      out.append(s ? s : "(null)");
+      if (!s) s = "(null)";
+      out.append(s, std::strlen(s));
       p = q + 1;
       continue;
     }
@@ -101,29 +115,32 @@ void append_message(std::string& out, const char* format, std::va_list args) {
         (directive_length == 2 || (directive_length == 3 && percent[1] == 'l'))) {
       long value = directive_length == 3 ? va_arg(ap, long) : va_arg(ap, int);
       char digits[24];
-      out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+      out.append(digits, static_cast<std::size_t>(
+                             std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
       p = q + 1;
       continue;
     }
+    // The rarer conversions, formatted by the C library.
     directive.assign(percent, q + 1);
+    converted.clear();
     bool long_int = directive.find('l') != std::string::npos;
     switch (conversion) {
       case 'd':
       case 'i':
       case 'c':
         if (long_int)
-          append_converted(out, directive, va_arg(ap, long), 128);
+          append_converted(converted, directive, va_arg(ap, long), 128);
         else
-          append_converted(out, directive, va_arg(ap, int), 128);
+          append_converted(converted, directive, va_arg(ap, int), 128);
         break;
       case 'o':
       case 'u':
       case 'x':
       case 'X':
         if (long_int)
-          append_converted(out, directive, va_arg(ap, unsigned long), 128);
+          append_converted(converted, directive, va_arg(ap, unsigned long), 128);
         else
-          append_converted(out, directive, va_arg(ap, unsigned), 128);
+          append_converted(converted, directive, va_arg(ap, unsigned), 128);
         break;
       case 'e':
       case 'E':
@@ -132,28 +149,44 @@ void append_message(std::string& out, const char* format, std::va_list args) {
       case 'G': {
         std::string plain = directive;  // an L prefix changes nothing: the value is a double
         std::erase(plain, 'L');
-        append_converted(out, plain, va_arg(ap, double), 128);
+        append_converted(converted, plain, va_arg(ap, double), 128);
         break;
       }
       case 's': {
         const char* s = va_arg(ap, const char*);
         // An absent text prints the way the C library prints it.
         if (!s) s = "(null)";
-        append_converted(out, directive, s, std::strlen(s) + 128);
+        append_converted(converted, directive, s, std::strlen(s) + 128);
         break;
       }
       case 'p':
-        append_converted(out, directive, va_arg(ap, void*), 128);
+        append_converted(converted, directive, va_arg(ap, void*), 128);
         break;
       case '%':
-        out.push_back('%');
+        converted.push_back('%');
         break;
       default:
         break;  // no output, no argument
     }
+    out.append(converted.data(), converted.size());
     p = q + 1;
   }
   va_end(ap);
+}
+
+}  // namespace
+
+void append_message(std::string& out, const char* format, std::va_list args) {
+  format_into(out, format, args);
+}
+
+void driver_sink::message_buffer::grow(std::size_t more) {
+  std::size_t capacity = capacity_ ? 2 * capacity_ : 256;
+  while (capacity - size_ < more + 1) capacity *= 2;
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_) std::memcpy(larger.get(), data_.get(), size_);
+  data_ = std::move(larger);
+  capacity_ = capacity;
 }
 
 namespace {
@@ -178,30 +211,61 @@ int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
                          key.text.data());
 }
 
+namespace {
+
+// The severity names as eight bytes each, padded with blanks, so that one
+// fixed move writes any of them (the room of a line allows for it).
+constexpr auto padded_names = [] {
+  std::array<std::array<char, 8>, severity_count> in{};
+  for (int s = 0; s < severity_count; ++s) {
+    auto& name = in[static_cast<std::size_t>(s)];
+    name.fill(' ');
+    std::string_view text = severity_names[s];
+    for (std::size_t i = 0; i < text.size() && i < name.size(); ++i) name[i] = text[i];
+  }
+  return in;
+}();
+constexpr auto name_lengths = [] {
+  std::array<std::size_t, severity_count> in{};
+  for (int s = 0; s < severity_count; ++s)
+    in[static_cast<std::size_t>(s)] = std::string_view(severity_names[s]).size();
+  return in;
+}();
+
+// Writes a number in decimal at `out` and returns its end; most line and
+// column numbers take the shorter 32-bit path.
+char* put_number(char* out, int64_t value) {
+  if (value >= 0 && value <= UINT32_MAX)
+    return std::to_chars(out, out + 20, static_cast<uint32_t>(value)).ptr;
+  return std::to_chars(out, out + 20, value).ptr;
+}
+
+}  // namespace
+
+char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
+                          std::string_view text) {
+  const auto s = static_cast<std::size_t>(severity);
+  std::memcpy(out, padded_names[s].data(), 8);
+  char* o = out + name_lengths[s];
+  std::memcpy(o, " (Line ", 7);
+  o = put_number(o + 7, line_number);
+  std::memcpy(o, "/Col ", 5);
+  o = put_number(o + 5, column);
+  std::memcpy(o, ") ", 2);
+  o += 2;
+  std::memcpy(o, text.data(), text.size());
+  o += text.size();
+  *o++ = '\n';
+  return o;
+}
+
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
                             int64_t column, const char* text) {
-  // The part between the severity and the text, " (Line L/Col C) ", is made
-  // on the stack; the line then goes into `out` in one piece.
-  static constexpr std::string_view line_word = " (Line ", column_word = "/Col ";
-  char middle[2 * 24 + 16];
-  char* m = std::copy(line_word.begin(), line_word.end(), middle);
-  m = std::to_chars(m, m + 24, line_number).ptr;
-  m = std::copy(column_word.begin(), column_word.end(), m);
-  m = std::to_chars(m, m + 24, column).ptr;
-  *m++ = ')';
-  *m++ = ' ';
-  const std::string_view name = severity_name(severity);
-  const std::size_t middle_length = static_cast<std::size_t>(m - middle);
-  const std::size_t text_length = std::strlen(text);
+  const std::string_view printed(text, std::strlen(text));
   const std::size_t old = out.size();
-  out.resize(old + name.size() + middle_length + text_length + 1);
-  char* o = out.data() + old;
-  std::memcpy(o, name.data(), name.size());
-  o += name.size();
-  std::memcpy(o, middle, middle_length);
-  o += middle_length;
-  std::memcpy(o, text, text_length);
-  o[text_length] = '\n';
+  out.resize(old + diagnostic_line_room(printed.size()));
+  char* end = put_diagnostic_line(out.data() + old, severity, line_number, column, printed);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,
@@ -263,13 +327,13 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
   if (s >= 0 && s < severity_count) ++severity_counts_[s];
   if (!print_filter(verbosity_, severity)) return;
   text_.clear();
-  append_message(text_, format, args);
+  format_into(text_, format, args);
   if (!sorted_) {
     diagnostic d;
     if (loc) d.loc = *loc;
     d.severity = severity;
     d.format = format;
-    d.text = text_;
+    d.text = text_.view();
     d.related = related;
     emit_(d);
     return;
@@ -278,8 +342,8 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
   if (loc) kept.loc = *loc;
   kept.severity = severity;
   kept.format = format;
-  kept.text = texts_.add(text_);
-  kept.text_length = text_.size();
+  kept.text = texts_.add(text_.view());
+  kept.text_length = text_.view().size();
   if (related) {
     kept.related = static_cast<int32_t>(related_.size());
     related_.push_back(*related);
@@ -299,28 +363,48 @@ diagnostic driver_sink::view(const kept_report& kept) const {
 void driver_sink::flush_sorted() {
   if (!sorted_) return;
   // The kept reports in order, equal ones in the order they came; the
-  // reports mostly come in order already, and then nothing is sorted.
-  auto compare = [this](uint32_t stored, uint32_t key) {
-    const kept_report& a = kept_[stored];
-    const kept_report& b = kept_[key];
+  // reports mostly come in order already, and then nothing is sorted and
+  // they are read in the order they are kept.
+  auto compare = [](const kept_report& a, const kept_report& b) {
     return compare_reports(a.loc, a.severity, a.text, b.loc, b.severity, b.text);
   };
-  std::vector<uint32_t> order(kept_.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-  auto before = [&compare](uint32_t a, uint32_t b) {
-    int c = compare(b, a);
-    return c != 0 ? c < 0 : a < b;
-  };
-  if (!std::is_sorted(order.begin(), order.end(), before))
-    std::sort(order.begin(), order.end(), before);
+  bool in_order = true;
+  for (auto it = kept_.begin(), next = it; it != kept_.end() && ++next != kept_.end(); ++it) {
+    if (compare(*it, *next) < 0) {
+      in_order = false;
+      break;
+    }
+  }
   // A run of equal reports prints as its first one, once for each.
-  for (std::size_t i = 0; i < order.size();) {
-    std::size_t j = i + 1;
-    while (j < order.size() && compare(order[i], order[j]) == 0) ++j;
-    diagnostic first = view(kept_[order[i]]);
-    first.count = static_cast<int32_t>(j - i);
-    for (std::size_t k = i; k < j; ++k) emit_(first);
-    i = j;
+  auto emit_runs = [&](auto first, auto last, auto report_at) {
+    while (first != last) {
+      auto end = first;
+      const kept_report& head = report_at(*first);
+      int32_t count = 0;
+      while (end != last && (end == first || compare(head, report_at(*end)) == 0)) {
+        ++end;
+        ++count;
+      }
+      diagnostic d = view(head);
+      d.count = count;
+      for (int32_t k = 0; k < count; ++k) emit_(d);
+      first = end;
+    }
+  };
+  if (in_order) {
+    emit_runs(kept_.cbegin(), kept_.cend(), [](const kept_report& k) -> const kept_report& {
+      return k;
+    });
+  } else {
+    std::vector<uint32_t> order(kept_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    auto before = [&](uint32_t a, uint32_t b) {
+      int c = compare(kept_[b], kept_[a]);
+      return c != 0 ? c < 0 : a < b;
+    };
+    std::sort(order.begin(), order.end(), before);
+    emit_runs(order.cbegin(), order.cend(),
+              [this](uint32_t i) -> const kept_report& { return kept_[i]; });
   }
   kept_.clear();
   texts_ = {};

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -120,6 +121,20 @@ std::string diagnostic_line(Severity severity, int64_t line, int64_t column, con
 // The same line appended to `out`, for a caller that reuses one buffer.
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line, int64_t column,
                             const char* text);
+// The most bytes a line of a text of `text_length` bytes prints as: the
+// longest severity name, two numbers of up to 20 characters, the words
+// between them and the line end.
+constexpr std::size_t diagnostic_line_room(std::size_t text_length) {
+  return text_length + 64;
+}
+// Writes the line of `text` (already cut at its first NUL) at `out`, which
+// has room for diagnostic_line_room(text.size()) bytes, and returns its end.
+char* put_diagnostic_line(char* out, Severity severity, int64_t line, int64_t column,
+                          std::string_view text);
+// The part of a diagnostic's text that its line prints: up to its first NUL.
+inline std::string_view printed_text(const diagnostic& d) {
+  return {d.text.data(), std::strlen(d.text.data())};
+}
 inline std::string diagnostic_line(const diagnostic& d) {
   return diagnostic_line(d.severity, d.loc.first_line, d.loc.first_column, d.text.data());
 }
@@ -172,6 +187,31 @@ class driver_sink final : public message_sink {
     std::size_t room_ = 0;
   };
 
+  // The message being formatted: characters and, once viewed, a NUL.
+  class message_buffer {
+   public:
+    void clear() { size_ = 0; }
+    void append(const char* text, std::size_t length) {
+      if (capacity_ - size_ <= length) grow(length);
+      std::memcpy(data_.get() + size_, text, length);
+      size_ += length;
+    }
+    void push_back(char c) { append(&c, 1); }
+    std::string_view view() {
+      if (size_ == capacity_) grow(0);
+      data_[size_] = '\0';
+      return {data_.get(), size_};
+    }
+
+   private:
+    // Room for `more` characters and a NUL after what the buffer holds.
+    void grow(std::size_t more);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+  };
+
   void store(const location* loc, const related_place* related, Severity severity,
              const char* format, std::va_list args);
   diagnostic view(const kept_report& kept) const;
@@ -179,7 +219,7 @@ class driver_sink final : public message_sink {
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};
   bool sorted_;
-  std::string text_;  // the message being formatted, reused for every report
+  message_buffer text_;  // the message being formatted, reused for every report
   // The reports kept for sorted printing, in the order they came.
   std::deque<kept_report> kept_;
   text_store texts_;

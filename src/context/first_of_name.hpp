@@ -42,6 +42,28 @@ class first_of_name {
     return std::nullopt;
   }
 
+  // find(), for a caller that appends the record of `name` to `list` at
+  // once when the answer is none: the index then takes that record as the
+  // list's next entry, found by the same probe (a list left without it is
+  // indexed afresh at the next question).
+  template <class Record>
+  std::optional<std::size_t> find_or_add(const std::vector<Record*>& list, Name name) {
+    if (&list != list_ || list.size() < indexed_) start(&list);
+    for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
+    if (indexed_ < list.size() || list.size() + 1 >= max_indexed) return find(list, name);
+    if (2 * (count_ + 1) > slots_.size()) grow(list);
+    const uint64_t hash = hash_name(name);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i].position; i = (i + 1) & mask)
+      if (slots_[i].tag == tag_of(hash) && list[slots_[i].position - 1]->name == name)
+        return slots_[i].position - 1;
+    slots_[i] = {static_cast<uint32_t>(list.size() + 1), tag_of(hash)};
+    ++count_;
+    ++indexed_;
+    return std::nullopt;
+  }
+
   // Forgets the list and gives the index's room back; the next question
   // starts afresh.
   void release() { start(nullptr); }

@@ -178,6 +178,16 @@ std::string summary_line(int verbosity, int errors, int warnings, int infos, int
   return line;
 }
 
+void write_diagnostic_line(stdio_output& out, const diagnostic& d) {
+  const std::string_view text = printed_text(d);
+  if (char* room = out.room(diagnostic_line_room(text.size()))) {
+    char* end = put_diagnostic_line(room, d.severity, d.loc.first_line, d.loc.first_column, text);
+    out.commit(static_cast<std::size_t>(end - room));
+  } else {
+    out.write(diagnostic_line(d));
+  }
+}
+
 int run_command_line(int argc, char** argv) {
   const std::string program_name = program_name_of(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args;
@@ -208,6 +218,11 @@ int run_command_line(int argc, char** argv) {
     return 1;
   }
 
+  // Standard output gets a few lines, each written out at once, and the
+  // input is read in blocks of its own: neither needs a buffer of the C
+  // library's (nor the calls that size one).
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
   put(stdout, std::string("Tessary, version ") + program_version + "\n");
   flush(stdout);
 
@@ -218,19 +233,15 @@ int run_command_line(int argc, char** argv) {
   options.input_file_name = cl.input_file_name;
   options.model_directory = cl.model_directory;
   file_input input(stdin);
-  // The diagnostics go out in blocks instead of one write per line; the
-  // block is written out before the count line and before a fatal stop's own
-  // line, so the order of the output stays the same.
-  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
+  // The diagnostics go out in blocks instead of one write per line, each
+  // block in one write onto the unbuffered standard error; the block is
+  // written out before the count line and before a fatal stop's own line,
+  // so the order of the output stays the same.
   stdio_output diagnostics(stderr);
   // A failed write leaves the check as the callback's own exception, which
   // the check hands back unchanged.
-  std::string line;  // one buffer for every printed line
-  check_result result = check_input_reported(input, options, [&](const diagnostic& d) {
-    line.clear();
-    append_diagnostic_line(line, d.severity, d.loc.first_line, d.loc.first_column, d.text.data());
-    diagnostics.write(line);
-  });
+  check_result result = check_input_reported(
+      input, options, [&](const diagnostic& d) { write_diagnostic_line(diagnostics, d); });
   diagnostics.flush();
   if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
 

@@ -21,6 +21,9 @@
 
 namespace tessary {
 
+struct diagnostic;
+class stdio_output;
+
 inline constexpr const char* program_version = TESSARY_VERSION_STRING;
 
 // What the options ask for.
@@ -80,6 +83,10 @@ std::string banner_text();
 // The summary line: the ERRORS and WARNINGS counts, INFORMATIONAL from
 // verbosity 2, DEBUG at 3.
 std::string summary_line(int verbosity, int errors, int warnings, int infos, int debugs);
+
+// Writes the line `d` prints as into `out`: made in place in the output's
+// block, or on its own when it is longer than a block.
+void write_diagnostic_line(stdio_output& out, const diagnostic& d);
 
 // The whole program: options, one parse, the summary.  Returns the exit
 // status.

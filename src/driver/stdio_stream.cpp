@@ -41,6 +41,16 @@ void stdio_output::write_long(std::string_view text) {
   used_ = text.size();
 }
 
+char* stdio_output::fresh_room(std::size_t n) {
+  if (n > block_size) return nullptr;
+  write_block();
+  if (!block_) {
+    block_ = std::make_unique_for_overwrite<char[]>(block_size);
+    capacity_ = block_size;
+  }
+  return block_.get();
+}
+
 void stdio_output::flush() {
   write_block();
   if (std::fflush(file_) != 0) fail();

@@ -37,6 +37,14 @@ class stdio_output {
       write_long(text);
     }
   }
+  // Room for `n` more bytes at the end of the block (what the block holds
+  // is written out first when they do not fit), which `commit` then counts
+  // as written; null when `n` is more than a block.
+  char* room(std::size_t n) {
+    if (n <= capacity_ - used_) return block_.get() + used_;
+    return fresh_room(n);
+  }
+  void commit(std::size_t n) { used_ += n; }
   void flush();
 
  private:
@@ -46,6 +54,8 @@ class stdio_output {
   void write_block();
   // A write that does not fit into what is left of the block.
   void write_long(std::string_view text);
+  // Room that does not fit into what is left of the block.
+  char* fresh_room(std::size_t n);
 
   std::FILE* file_;
   std::unique_ptr<char[]> block_;  // made at the first write

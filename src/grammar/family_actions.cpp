@@ -163,7 +163,7 @@ void append_model_entry(icm_host& h, rule_context& r) {
   auto* list = record_at<model_list_value>(r, 1);
   auto* entry = record_at<icm_model_entry>(r, 2);
   if (!entry) return;
-  if (h.model_list_names.find(*list, entry->name)) {
+  if (h.model_list_names.find_or_add(*list, entry->name)) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "Duplicate Model Name '%s'", entry->name);
     return;
   }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "scanner/folded_words.hpp"
 #include "scanner/vocabulary.hpp"
 
 namespace tessary {
@@ -14,97 +16,6 @@ constexpr match_span none{};
 
 match_span span(int64_t shortest, int64_t longest, int64_t context = 0) {
   return {shortest, longest, context};
-}
-
-constexpr int lower(int c) {
-  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-}
-
-// How many characters of `cls` follow from `from` on.  The characters held
-// are looked at in place; the stream is read only when the run reaches
-// their end, as a look at each character in turn would read it.
-int64_t run_from(scan_buffer& in, int64_t from, uint32_t cls) {
-  const std::string_view held = in.held();
-  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
-  auto n = static_cast<std::size_t>(from);
-  while (n < held.size() && (char_classes[p[n]] & cls) != 0) ++n;
-  if (n < held.size()) return static_cast<int64_t>(n) - from;
-  while (has_class(in.peek(n), cls)) ++n;
-  return static_cast<int64_t>(n) - from;
-}
-
-// A byte as a keyword's text compares it: letters in lower case, "_" as the
-// blank it may stand for.
-constexpr std::array<unsigned char, 256> make_keyword_folding() {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c == '_' ? ' ' : lower(c));
-  return t;
-}
-constexpr std::array<unsigned char, 256> keyword_folding = make_keyword_folding();
-
-// A byte in lower case, as a subparameter's name compares it.
-constexpr std::array<unsigned char, 256> make_lower_case() {
-  std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(lower(c));
-  return t;
-}
-constexpr std::array<unsigned char, 256> lower_case = make_lower_case();
-
-// A word to compare the input with, folded as the input will be, with its
-// length.
-struct folded_word {
-  std::array<unsigned char, 32> text{};
-  std::size_t length = 0;
-};
-
-template <std::size_t N, class Entry, class Text>
-constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text text_of,
-                                                const std::array<unsigned char, 256>& folding) {
-  std::array<folded_word, N> words{};
-  for (std::size_t w = 0; w < N; ++w) {
-    const char* text = text_of(entries[w]);
-    std::size_t i = 0;
-    for (; text[i]; ++i) {
-      // No canonical text holds "_" where "_" and a blank compare alike, nor
-      // outgrows the room.
-      if ((&folding == &keyword_folding && text[i] == '_') || i + 1 >= words[w].text.size())
-        throw "a word that does not fold";
-      words[w].text[i] = folding[static_cast<unsigned char>(text[i])];
-    }
-    words[w].length = i;
-  }
-  return words;
-}
-
-constexpr auto folded_keywords = fold_words(
-    keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding);
-constexpr auto folded_subparameters = fold_words(
-    subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case);
-
-// Whether the characters at the position spell `word` once folded.  When all
-// of its length is held the bytes are compared in place; otherwise one by
-// one up to the first that differs, so the stream is read as far as the
-// comparison can still succeed.
-bool spells_folded(scan_buffer& in, const folded_word& word,
-                   const std::array<unsigned char, 256>& folding) {
-  const std::string_view held = in.held();
-  if (held.size() >= word.length) {
-    const auto* p = reinterpret_cast<const unsigned char*>(held.data());
-    // The last character first: words of another length mostly differ
-    // there.
-    if (word.length > 0 && folding[p[word.length - 1]] != word.text[word.length - 1]) return false;
-    for (std::size_t i = 0; i + 1 < word.length; ++i)
-      if (folding[p[i]] != word.text[i]) return false;
-    return true;
-  }
-  for (std::size_t i = 0; i < word.length; ++i) {
-    const int c = in.peek(i);
-    if (c == scan_buffer::end_of_data || folding[static_cast<std::size_t>(c)] != word.text[i])
-      return false;
-  }
-  return true;
 }
 
 // Whether the input from `from` on spells `word`, letters in either case.
@@ -137,13 +48,8 @@ match_span match_run(scan_buffer& in, int arg) {
   return n > 0 ? span(1, n) : none;
 }
 
-// A blank in the canonical text matches a blank or "_", any other character
-// itself in either case: both fold to the same byte.
 match_span match_keyword(scan_buffer& in, int arg) {
-  const folded_word& k = folded_keywords[static_cast<std::size_t>(arg)];
-  if (!spells_folded(in, k, keyword_folding)) return none;
-  const auto length = static_cast<int64_t>(k.length);
-  return span(length, length);
+  return keyword_span(in, arg);
 }
 
 match_span match_unknown_keyword(scan_buffer& in, int) {
@@ -154,15 +60,7 @@ match_span match_unknown_keyword(scan_buffer& in, int) {
 }
 
 match_span match_subparameter(scan_buffer& in, int arg) {
-  const subparameter_entry& s = subparameters[arg];
-  const folded_word& folded = folded_subparameters[static_cast<std::size_t>(arg)];
-  if (!spells_folded(in, folded, lower_case)) return none;
-  const auto name = static_cast<int64_t>(folded.length);
-  if (s.form == equals_form::none) return span(name, name);
-  int64_t blanks = run_from(in, name, cc_blank | cc_tab);
-  if (s.form == equals_form::without_equals) return span(name, name + blanks);
-  if (in.peek(static_cast<std::size_t>(name + blanks)) != '=') return none;
-  return span(name + blanks + 1, name + blanks + 1);
+  return subparameter_span(in, arg);
 }
 
 namespace {

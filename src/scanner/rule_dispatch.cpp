@@ -1,6 +1,7 @@
 #include "scanner/rule_dispatch.hpp"
 
 #include <algorithm>
+#include <vector>
 #include <string_view>
 
 namespace tessary {
@@ -9,6 +10,28 @@ namespace {
 
 bool active_in(const scan_rule& rule, scan_mode m) {
   return (rule.modes >> static_cast<int>(m)) & 1u;
+}
+
+// Actions that never decline their match (each returns `more` or a token on
+// every path).  A one-character rule with one of them takes its byte
+// whenever matching comes down to one character, so a one-character rule
+// listed after it for the same byte never runs and is left out.
+bool never_declines(action_fn action) {
+  return action == &scanner_state::skip || action == &scanner_state::start_word ||
+         action == &scanner_state::word_character || action == &scanner_state::other_character ||
+         action == &scanner_state::newline || action == &scanner_state::tab;
+}
+
+// The rules of `listed` that can run, in order: a one-character rule after
+// a one-character rule that never declines cannot.
+void drop_unreachable(std::vector<int>& listed) {
+  bool taken = false;
+  std::erase_if(listed, [&](int r) {
+    if (scan_rules[r].pattern != match_char) return false;
+    if (taken) return true;
+    taken = never_declines(scan_rules[r].action);
+    return false;
+  });
 }
 
 }  // namespace
@@ -93,6 +116,7 @@ rule_dispatch build_rule_dispatch() {
         if (scan_rules[r].pattern != match_char) one = false;
         some_read_on = some_read_on || reads_on[static_cast<std::size_t>(r)][b];
       }
+      drop_unreachable(listed);
       one_character[slot] = one;
       if (b == ' ')
         skips_blanks[static_cast<std::size_t>(m)] =

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 
+#include "scanner/folded_words.hpp"
 #include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
 #include "scanner/tokens.hpp"
@@ -31,8 +32,10 @@ bool is_word_run_character(int c) {
 // How the candidate loop finds a rule's span.
 enum class rule_kind : uint8_t {
   one_character,    // listed only for the bytes it matches
-  subparameter,     // its action declines, without a trace, out of its context
-  keyword,          // matches only where no other keyword rule does
+  subparameter,     // its action declines, without a trace, out of its context;
+                    // its pattern is called directly
+  keyword,          // matches only where no other keyword rule does; its
+                    // pattern is called directly
   unknown_keyword,  // matches where a keyword rule does, over the same text
   pattern,          // its pattern, or its group's, looks at the input
 };
@@ -41,11 +44,13 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
   static const std::array<rule_kind, rule_count> kinds = [] {
     std::array<rule_kind, rule_count> k{};
     for (std::size_t r = 0; r < k.size(); ++r)
-      k[r] = scan_rules[r].pattern == match_char                    ? rule_kind::one_character
-             : scan_rules[r].action == &scanner_state::subparameter ? rule_kind::subparameter
-             : scan_rules[r].pattern == match_keyword               ? rule_kind::keyword
-             : scan_rules[r].pattern == match_unknown_keyword       ? rule_kind::unknown_keyword
-                                                                    : rule_kind::pattern;
+      k[r] = scan_rules[r].pattern == match_char ? rule_kind::one_character
+             : scan_rules[r].action == &scanner_state::subparameter &&
+                     scan_rules[r].pattern == match_subparameter
+                 ? rule_kind::subparameter
+             : scan_rules[r].pattern == match_keyword         ? rule_kind::keyword
+             : scan_rules[r].pattern == match_unknown_keyword ? rule_kind::unknown_keyword
+                                                              : rule_kind::pattern;
     return k;
   }();
   return kinds;
@@ -57,7 +62,8 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
     : ctx_(ctx),
       dispatch_(shared_dispatch()),
       options_(options),
-      newline_rules_alone_(newline_rule_alone(dispatch_)) {}
+      newline_rules_alone_(newline_rule_alone(dispatch_)),
+      leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)) {}
 
 void scanner_state::attach_buffer() {
   if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
@@ -174,19 +180,34 @@ bool scanner_state::match_and_act() {
       skip_blank_run();
       continue;
     }
-    if (mode_ == scan_mode::Word && options_.word_runs && is_word_run_character(first)) {
-      take_word_run();
-      continue;
+    // The shortcuts of the mode; those that return a token end the call.
+    bool taken = false;
+    switch (mode_) {
+      case scan_mode::LeadingBlanks:
+        taken = leading_blanks_alone_ && first != '\n';
+        if (taken) take_leading_blanks(first);
+        break;
+      case scan_mode::Word:
+        taken = options_.word_runs && is_word_run_character(first);
+        if (taken) take_word_run();
+        break;
+      case scan_mode::String:
+      case scan_mode::Block:
+        taken = options_.text_runs && take_text_run();
+        break;
+      case scan_mode::NodeName:
+        if (options_.node_names && take_node_name()) return true;
+        break;
+      case scan_mode::Number:
+        if (options_.plain_numbers && (has_class(first, cc_digit | cc_sign) || first == '.') &&
+            take_plain_number())
+          return true;
+        break;
+      default:
+        break;
     }
-    if ((mode_ == scan_mode::String || mode_ == scan_mode::Block) && options_.text_runs &&
-        take_text_run())
-      continue;
-    break;
+    if (!taken) break;
   }
-  if (mode_ == scan_mode::NodeName && options_.node_names && take_node_name()) return true;
-  if (mode_ == scan_mode::Number && options_.plain_numbers &&
-      (has_class(first, cc_digit | cc_sign) || first == '.') && take_plain_number())
-    return true;
   const std::size_t slot = static_cast<std::size_t>(mode_) * 256 + static_cast<std::size_t>(first);
   if (dispatch_.one_character[slot]) {
     // Every rule listed matches just this character: they take their turns
@@ -206,7 +227,7 @@ bool scanner_state::match_and_act() {
   int64_t length = 0;
   int scanned_group = -1;
   bool keyword_matched = false;
-  match_span keyword_span;
+  match_span matched_keyword;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
@@ -215,17 +236,21 @@ bool scanner_state::match_and_act() {
     if (kind == rule_kind::one_character) {
       s = {1, 1, 0};  // a one-character rule is listed only for the bytes it matches
     } else {
-      if (kind == rule_kind::subparameter && options_.context_guards &&
-          !subparameter_applies(scan_rules[listed.rule].arg))
-        continue;
-      // A keyword's text ends at its first "]", so two keywords that both
-      // matched would match the same text, which no two do; the others
-      // differ from the input before that "]", within what was read.  For
-      // the same reason the unknown-keyword rule, "[", keyword characters
-      // and "]", matches just the keyword's text, and reads no further.
-      if (kind == rule_kind::keyword && keyword_matched) continue;
-      if (kind == rule_kind::unknown_keyword && keyword_matched) {
-        s = keyword_span;
+      const int arg = scan_rules[listed.rule].arg;
+      if (kind == rule_kind::subparameter) {
+        if (options_.context_guards && !subparameter_applies(arg)) continue;
+        s = subparameter_span(*buffer_, arg);
+      } else if (kind == rule_kind::keyword) {
+        // A keyword's text ends at its first "]", so two keywords that both
+        // matched would match the same text, which no two do; the others
+        // differ from the input before that "]", within what was read.
+        if (keyword_matched) continue;
+        s = keyword_span(*buffer_, arg);
+      } else if (kind == rule_kind::unknown_keyword && keyword_matched) {
+        // For the same reason the unknown-keyword rule, "[", keyword
+        // characters and "]", matches just the keyword's text, and reads no
+        // further.
+        s = matched_keyword;
       } else if (listed.group >= 0) {
         if (scanned_group != listed.group) {
           pattern_groups[listed.group].match(*buffer_, group_spans_.data());
@@ -233,14 +258,13 @@ bool scanner_state::match_and_act() {
         }
         s = group_spans_[listed.member];
       } else {
-        const scan_rule& rule = scan_rules[listed.rule];
-        s = rule.pattern(*buffer_, rule.arg);
+        s = scan_rules[listed.rule].pattern(*buffer_, arg);
       }
     }
     if (!s.matched()) continue;
     if (kind == rule_kind::keyword) {
       keyword_matched = true;
-      keyword_span = s;
+      matched_keyword = s;
     }
     candidates_[count++] = {listed.rule, s};
     length = std::max(length, s.longest + s.context);
@@ -312,6 +336,31 @@ void scanner_state::skip_blank_run() {
   column_ += static_cast<int64_t>(n);
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
+}
+
+// In LeadingBlanks mode, the blanks held from the position on, or the byte
+// that ends them.  Matched one by one, each blank goes to the leading-blank
+// rule, a one-character rule that moves the column by one, leaves the
+// blank's own location on the current line and makes the column after it
+// the value's first and last column, and keeps the mode; so a run leaves
+// its last blank's location.  It stops at the end of the characters held,
+// so that the buffer refills where the next match would.  Any other byte but
+// a newline goes to the rule that ends the blanks, which leaves the byte's
+// own location, reads it back (the buffer puts back the byte it just
+// passed, and the column goes back by one), pops the mode and puts the
+// position at the value's last line and column; the byte is then matched
+// again in the value's mode.  Neither reports anything, and the text of a
+// match is read only by its own action, so it is not set here.
+void scanner_state::take_leading_blanks(int first) {
+  if (first == ' ') {
+    skip_blank_run();
+    saved_.first_column = saved_.last_column = column_;
+    return;
+  }
+  loc_ = here();
+  pop();
+  column_ = saved_.last_column;
+  line_ = saved_.last_line;
 }
 
 // The word characters held from the position on, in WORD mode, added to the
@@ -831,6 +880,20 @@ bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
     const dispatch_view::range listed = dispatch.by_first[slot];
     if (!dispatch.one_character[slot] || listed.end == listed.begin ||
         scan_rules[dispatch.rules[listed.begin].rule].action != &scanner_state::newline)
+      return false;
+  }
+  return true;
+}
+
+bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (b == '\n') continue;
+    const std::size_t slot = static_cast<std::size_t>(scan_mode::LeadingBlanks) * 256 + b;
+    const dispatch_view::range listed = dispatch.by_first[slot];
+    const action_fn wanted =
+        b == ' ' ? &scanner_state::leading_blank : &scanner_state::leading_blanks_done;
+    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
+        scan_rules[dispatch.rules[listed.begin].rule].action != wanted)
       return false;
   }
   return true;

@@ -62,6 +62,10 @@ struct scan_options {
   // A node name that a blank, TAB, line end or ")" ends, wholly held, goes
   // to the node-name rule without trying the mode's rules one by one.
   bool node_names = true;
+  // The blanks before a string or word, and the first character after them
+  // that ends them (anything but a newline), are taken in one step each
+  // rather than one match per blank and one for that character.
+  bool leading_blanks = true;
   // The END_OF_LINE between two plain numbers of a matrix row may be read
   // by the row's action (scan_take_numbers_ahead) rather than by the
   // parser; a switch for proving the row shortcut against the general path.

@@ -114,6 +114,10 @@ class scanner_state {
   // Whether a newline in Number mode and in Fundamental mode goes to the
   // newline rule without matching (see take_line_end).
   static bool newline_rule_alone(const dispatch_view& dispatch);
+  // Whether in LeadingBlanks mode a blank goes to the leading-blank rule
+  // and every other byte but a newline to the rule that ends the blanks,
+  // each without matching (see take_leading_blanks).
+  static bool leading_blank_rules_alone(const dispatch_view& dispatch);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -188,6 +192,7 @@ class scanner_state {
   [[gnu::always_inline]] inline bool match_and_act();
   outcome run_rule(const scan_rule& rule, int64_t length);
   void skip_blank_run();
+  void take_leading_blanks(int first);
   void take_word_run();
   bool take_text_run();
   bool take_node_name();
@@ -319,6 +324,7 @@ class scanner_state {
   const dispatch_view& dispatch_;
   scan_options options_;
   bool newline_rules_alone_;  // see newline_rule_alone
+  bool leading_blanks_alone_;  // see leading_blank_rules_alone
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };

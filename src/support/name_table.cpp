@@ -11,7 +11,7 @@ constexpr std::size_t block_size = 64 * 1024;
 // Texts longer than this get a block of their own, so that a long text
 // block does not waste the rest of a shared one.
 constexpr std::size_t own_block_length = block_size / 4;
-constexpr std::size_t initial_slots = 1024;
+constexpr std::size_t initial_slots = 256;
 
 uint64_t load8(const char* p) {
   uint64_t word;

@@ -24,6 +24,26 @@ class checks_file : public checks_file_test {
   }
 };
 
+// The lookups answer for the records' own (interned) names and for the same
+// texts held elsewhere, mark what they find as used, and find nothing for
+// other texts, also when the text is interned only by the question.
+TEST_F(checks_file, LookupsTakeInternedNamesAndOtherCopies) {
+  icm_section* first = add(rlgc_section("S", 40, "Distributed", 4));
+  add(rlgc_section("T", 50, "Lumped", 4));
+  icm_section* again = add(rlgc_section("S", 60, "Lumped", 4));
+  name_lookups lookups(ctx, file, file->family);
+  const std::string copy = "T";
+  EXPECT_EQ(lookups.section(copy.c_str()), file->sections[1]);
+  EXPECT_EQ(lookups.section(name("S")), first);
+  EXPECT_EQ(lookups.section(std::string("S").c_str()), first);
+  EXPECT_EQ(again->used, 0);
+  EXPECT_EQ(first->used, 1);
+  EXPECT_EQ(file->sections[1]->used, 1);
+  EXPECT_EQ(lookups.section(std::string("U").c_str()), nullptr);
+  EXPECT_EQ(lookups.section(name("U")), nullptr);
+  EXPECT_EQ(lookups.section(nullptr), nullptr);
+}
+
 TEST_F(checks_file, RlgcNodeCounts) {
   add(rlgc_section("S", 40, "Distributed", 4));
   add(rlgc_section("SL", 50, "Lumped", 4));

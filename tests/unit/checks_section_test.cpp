@@ -34,7 +34,30 @@ TEST_F(checks_section, EnumeratedValues) {
        "s-Parameter",
        {{Severity::Error, 4, 21, "'s-Parameter' is not correctly cased.  Use 'S-parameter'."}}},
   };
+  const char* matings = "\tMated  Unmated_side_A\tUnmated_side_B ";
+  const match_case listed[] = {
+      // Words between TABs and runs of blanks, the last one before a blank.
+      {matings, "Unmated_side_B", "Unmated_side_B", {}},
+      {matings, "Mated", "Mated", {}},
+      {matings,
+       "UNMATED_SIDE_A",
+       "UNMATED_SIDE_A",
+       {{Severity::Error, 4, 21,
+         "'UNMATED_SIDE_A' is not correctly cased.  Use 'Unmated_side_A'."}}},
+      // A value that the word begins with, or that begins with the word.
+      {matings, "Unmated_side", nullptr, {}},
+      {matings, "Mated_", nullptr, {}},
+      {matings, "", nullptr, {}},
+      {nullptr, "Mated", nullptr, {}},
+      {"", "Mated", nullptr, {}},
+      {" \t ", "Mated", nullptr, {}},
+  };
   const location loc{4, 21, 4, 30};
+  for (const auto& c : listed) {
+    Name word = name_or_null(c.word);
+    EXPECT_EQ(match_enumerated_value(ctx, c.values, loc, word), name_or_null(c.result)) << c.word;
+    EXPECT_EQ(findings(), c.expected) << c.word;
+  }
   for (const auto& c : cases) {
     Name word = name_or_null(c.word);
     Name result = match_enumerated_value(ctx, c.values, loc, word);

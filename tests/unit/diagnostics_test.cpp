@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,18 @@ TEST(DiagnosticLine, EachSeverityAndATextCutAtItsNul) {
     EXPECT_EQ(diagnostic_line(c.severity, c.line, c.column, c.text), c.printed) << c.printed;
 }
 
+// The longest line a text can print as stays within the room asked for it,
+// and the line written in place ends where its last byte is.
+TEST(DiagnosticLine, WrittenInPlaceWithinItsRoom) {
+  const std::string longest = "WARNING (Line -9223372036854775808/Col -9223372036854775808) ab\n";
+  char out[diagnostic_line_room(2) + 8];
+  std::memset(out, '#', sizeof out);
+  char* end = put_diagnostic_line(out, Severity::Warning, INT64_MIN, INT64_MIN, "ab");
+  EXPECT_EQ(std::string(out, end), longest);
+  EXPECT_LE(longest.size(), diagnostic_line_room(2));
+  EXPECT_EQ(std::string(end, out + sizeof out), std::string(sizeof out - longest.size(), '#'));
+}
+
 TEST(PrintFilter, ByVerbosity) {
   struct row {
     int verbosity;
@@ -110,12 +123,9 @@ struct report_case {
   const char* text;
 };
 
-// Reports through a driver sink and returns the printed lines.
-std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
-                                  int32_t* errors = nullptr, int32_t* infos = nullptr) {
-  std::vector<std::string> printed;
-  driver_sink sink(verbosity, sorted,
-                   [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+// Reports each case through `sink`, then flushes it; returns the errors the
+// parse context counted.
+int report_all(driver_sink& sink, const std::vector<report_case>& in) {
   parse_context ctx;
   ctx.sink = &sink;
   for (const auto& r : in) {
@@ -123,9 +133,19 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
     icm_report(ctx, r.severity, &loc, "%s", r.text);
   }
   sink.flush_sorted();
+  return ctx.error_count;
+}
+
+// Reports through a driver sink and returns the printed lines.
+std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
+                                  int32_t* errors = nullptr, int32_t* infos = nullptr) {
+  std::vector<std::string> printed;
+  driver_sink sink(verbosity, sorted,
+                   [&](const diagnostic& d) { printed.push_back(diagnostic_line(d)); });
+  const int context_errors = report_all(sink, in);
   if (errors) *errors = sink.count(Severity::Error);
   if (infos) *infos = sink.count(Severity::Info);
-  EXPECT_EQ(ctx.error_count, sink.count(Severity::Error));
+  EXPECT_EQ(context_errors, sink.count(Severity::Error));
   return printed;
 }
 
@@ -229,6 +249,32 @@ TEST(DriverSink, SortedMergesEqualReportsThatArriveApart) {
   EXPECT_EQ(in_order, (std::vector<std::string>{"ERROR (Line 1/Col 1) x\n",
                                                 "ERROR (Line 1/Col 1) x\n",
                                                 "WARNING (Line 2/Col 1) w\n"}));
+}
+
+// Each line of a run of equal reports carries the size of the run, whether
+// the reports came in order (and are read as kept) or had to be sorted.
+TEST(DriverSink, SortedRunsCarryTheirCount) {
+  auto counts = [](const std::vector<report_case>& in) {
+    std::vector<std::string> seen;
+    driver_sink sink(1, true, [&](const diagnostic& d) {
+      seen.push_back(std::string(d.text) + " x" + std::to_string(d.count));
+    });
+    report_all(sink, in);
+    return seen;
+  };
+  EXPECT_EQ(counts({{1, 1, Severity::Error, "x"},
+                    {1, 1, Severity::Error, "X"},
+                    {2, 1, Severity::Warning, "w"},
+                    {2, 1, Severity::Warning, "w"},
+                    {2, 1, Severity::Warning, "w"}}),
+            (std::vector<std::string>{"x x2", "x x2", "w x3", "w x3", "w x3"}));
+  EXPECT_EQ(counts({{4, 1, Severity::Error, "dup"},
+                    {9, 9, Severity::Error, "last"},
+                    {4, 1, Severity::Error, "DUP"},
+                    {1, 1, Severity::Error, "a"}}),
+            (std::vector<std::string>{"a x1", "dup x2", "dup x2", "last x1"}));
+  EXPECT_EQ(counts({}), std::vector<std::string>{});
+  EXPECT_EQ(counts({{3, 3, Severity::Error, "one"}}), std::vector<std::string>{"one x1"});
 }
 
 // What the sink hands on is a view of its own buffers: the text is followed

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "context/diagnostics.hpp"
+#include "driver/command_line.hpp"
 #include "driver/extended/run_extended.hpp"
 #include "driver/stdio_stream.hpp"
 #include "support/fatal.hpp"
@@ -50,6 +52,71 @@ TEST(StdioOutput, WritesEveryPieceInOrder) {
     buffer.flush();
   }
   EXPECT_EQ(contents(file), expected);
+  std::fclose(file);
+}
+
+// Room asked for between writes: what fits is written after what the block
+// holds, what does not fit starts a fresh block after the full one went out,
+// a whole block's room is still given, and more than a block is refused.
+TEST(StdioOutput, RoomInTheBlockKeepsTheOrder) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::size_t block = 64 * 1024;
+  std::string expected;
+  {
+    stdio_output buffer(file);
+    auto put = [&](std::size_t n, char c) {
+      char* room = buffer.room(n);
+      ASSERT_NE(room, nullptr) << n;
+      std::memset(room, c, n);
+      buffer.commit(n);
+      expected.append(n, c);
+    };
+    put(10, 'a');
+    buffer.write("b");
+    expected += 'b';
+    put(block - 20, 'c');
+    EXPECT_EQ(contents(file), "");
+    std::fseek(file, 0, SEEK_END);
+    put(30, 'd');  // 9 bytes were left: the block went out first
+    EXPECT_EQ(contents(file).size(), block - 9);
+    std::fseek(file, 0, SEEK_END);
+    put(block, 'e');
+    EXPECT_EQ(buffer.room(block + 1), nullptr);
+    buffer.write("f");
+    expected += 'f';
+    buffer.flush();
+  }
+  EXPECT_EQ(contents(file), expected);
+  std::fclose(file);
+}
+
+// The command line's lines as written into its output: in place, cut at the
+// text's first NUL, and a line longer than a block whole and in its turn.
+TEST(StdioOutput, DiagnosticLinesInPlaceAndLongerThanABlock) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string long_text(70000, 'x');
+  const char cut[] = "kept\0dropped";
+  auto make = [](Severity severity, int64_t line, int64_t column, std::string_view text) {
+    diagnostic d;
+    d.severity = severity;
+    d.loc = {line, column, line, column};
+    d.text = text;
+    return d;
+  };
+  {
+    stdio_output buffer(file);
+    write_diagnostic_line(buffer, make(Severity::Warning, 12, 3, "short"));
+    write_diagnostic_line(buffer, make(Severity::Error, 4, 0, long_text));
+    write_diagnostic_line(buffer, make(Severity::Info, 1, 1, std::string_view(cut, sizeof cut - 1)));
+    write_diagnostic_line(buffer, make(Severity::Debug, INT64_MIN, INT64_MAX, ""));
+    buffer.flush();
+  }
+  EXPECT_EQ(contents(file), "WARNING (Line 12/Col 3) short\n"
+                            "ERROR (Line 4/Col 0) " + long_text + "\n"
+                            "INFO (Line 1/Col 1) kept\n"
+                            "DEBUG (Line -9223372036854775808/Col 9223372036854775807) \n");
   std::fclose(file);
 }
 

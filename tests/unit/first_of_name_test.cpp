@@ -54,6 +54,51 @@ TEST_F(FirstOfName, FindsTheFirstOfEachNameWhileTheListGrows) {
   EXPECT_EQ(index.find(list, name("n5000")), std::nullopt);
 }
 
+// A list built as the model list is: each name asked for with the promise
+// to append it when it is not there yet.  Repeats answer with the first
+// place and are not appended; the plain lookup agrees with every claim.
+TEST_F(FirstOfName, FindOrAddBuildsAListOfFirstNames) {
+  std::vector<named*> list;
+  first_of_name index;
+  struct step {
+    const char* name;
+    std::optional<std::size_t> found;
+  };
+  const step steps[] = {{"a", std::nullopt}, {"b", std::nullopt}, {"a", 0},
+                        {"c", std::nullopt}, {"b", 1},            {"c", 2},
+                        {"d", std::nullopt}, {"a", 0}};
+  for (const step& s : steps) {
+    const std::optional<std::size_t> found = index.find_or_add(list, name(s.name));
+    EXPECT_EQ(found, s.found) << s.name;
+    if (!found) append(list, s.name);
+  }
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(index.find(list, name("d")), std::optional<std::size_t>(3));
+  EXPECT_EQ(index.find(list, name("e")), std::nullopt);
+  // Past several growths of the index, with plain appends in between that
+  // the next question catches up with.
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = numbered("n", i);
+    if (i % 5 == 0) {
+      append(list, text);
+      continue;
+    }
+    EXPECT_EQ(index.find_or_add(list, name(text)), std::nullopt) << text;
+    append(list, text);
+  }
+  for (int i = 0; i < 3000; i += 11)
+    EXPECT_EQ(index.find_or_add(list, name(numbered("n", i))),
+              std::optional<std::size_t>(4 + static_cast<std::size_t>(i)));
+  // A claim the caller does not keep: the next question indexes afresh and
+  // does not answer with the place that was never filled.
+  EXPECT_EQ(index.find_or_add(list, name("lost")), std::nullopt);
+  EXPECT_EQ(index.find(list, name("lost")), std::nullopt);
+  EXPECT_EQ(index.find(list, name("n2999")), std::optional<std::size_t>(3003));
+  EXPECT_EQ(index.find_or_add(list, name("lost")), std::nullopt);
+  append(list, "lost");
+  EXPECT_EQ(index.find(list, name("lost")), std::optional<std::size_t>(3004));
+}
+
 TEST_F(FirstOfName, StartsAfreshOnAnotherListOrAShorterOne) {
   std::vector<named*> one;
   std::vector<named*> two;

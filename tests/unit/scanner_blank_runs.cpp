@@ -7,7 +7,10 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 
+#include "scanner/rule_dispatch.hpp"
+#include "scanner/scanner_state.hpp"
 #include "scanner_harness.hpp"
 
 namespace tessary::scanner_test {
@@ -135,6 +138,68 @@ TEST(ScannerWordRuns, AWordEndsAtItsLastCharacterAndTheCommentStopsIt) {
     ASSERT_GE(r.tokens.size(), 4u);
     EXPECT_EQ(r.tokens[3], "WORD 'ab1_x' 2:19-2:23");
   }
+}
+
+// The blanks before a word or string: taken at once, with the byte that
+// ends them, they give what matching each blank and that byte gives.  Lines
+// of values led by 0 to 29 blanks and ended by every kind of byte that
+// ends leading blanks (a word character, a TAB, a carriage return, the
+// comment character, punctuation, "[", a byte outside ASCII, a NUL) or by a
+// newline, which the rules keep; past two refills, with one long run across
+// the first, for reads of several sizes so the held bytes end anywhere.
+TEST(ScannerLeadingBlanks, TakingThemAtOnceEqualsMatchingEach) {
+  using namespace std::string_view_literals;
+  const std::string_view enders[] = {"w"sv,    "\t"sv, "\r"sv,   "|"sv, "!"sv,
+                                     "["sv,    "\xe9"sv, "\0"sv, "\n"sv};
+  std::string lines_of_values;
+  std::size_t line = 0;
+  while (lines_of_values.size() < 2 * scan_buffer_block + 300) {
+    std::size_t blanks = line % 30;
+    if (lines_of_values.size() + 100 > scan_buffer_block &&
+        lines_of_values.size() < scan_buffer_block)
+      blanks = scan_buffer_block + 10 - lines_of_values.size();
+    const std::string_view ender = enders[line % std::size(enders)];
+    lines_of_values += "[Date]" + std::string(blanks, ' ') + std::string(ender) + "x y\n";
+    ++line;
+  }
+  for (int hint : {1, 4}) {
+    SCOPED_TRACE(hint == 1 ? "string" : "word");
+    script s = hints_after({{DATE, hint}});
+    s.calls = 100000;
+    for (const std::string& input :
+         {"[Begin Header]\n" + lines_of_values + "[End]\n", std::string("[Begin Header]\n[Date]   ")}) {
+      const scan_result one_by_one = scan_text(input, s, {.leading_blanks = false});
+      ASSERT_EQ(one_by_one.tokens.back().rfind("end ", 0), 0u);
+      expect_same_scan(one_by_one, input, s, {.leading_blanks = true},
+                       {scan_buffer_block, std::size_t{7}, std::size_t{1}});
+    }
+  }
+}
+
+TEST(ScannerLeadingBlanks, TheValueStartsAfterTheLastBlank) {
+  // "[Begin Header]" fills columns 1 to 14, blanks 15 to 18.  A word "ab"
+  // in 19 and 20 ends at the blank in 21; a string "a b" from 19 is cut at
+  // the newline in 24, its trailing blanks dropped, and ends in 23 (the
+  // newline it reads back is then alone in column 1 of the next line).
+  for (bool at_once : {true, false}) {
+    SCOPED_TRACE(at_once);
+    auto word = scan_text("[Begin Header]    ab  \n", hints_after({{BEGIN_HEADER, 4}}),
+                          {.leading_blanks = at_once});
+    EXPECT_EQ(word.tokens, (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "WORD 'ab' 1:19-1:20",
+                                  "END_OF_LINE 1:23-1:23", "end 1:23-1:23"}));
+    auto text = scan_text("[Begin Header]    a b  \n", hints_after({{BEGIN_HEADER, 1}}),
+                          {.leading_blanks = at_once});
+    EXPECT_EQ(text.tokens,
+              (lines{"BEGIN_HEADER '[Begin Header]' 1:1-1:14", "TEXT_STRING 'a b' 1:19-1:23",
+                     "END_OF_LINE 2:1-2:1", "end 2:1-2:1"}));
+  }
+}
+
+// The leading blanks are taken without matching only while a blank in
+// LeadingBlanks mode goes to the leading-blank rule and every other byte
+// but a newline to the rule that ends the blanks.
+TEST(ScannerLeadingBlanks, TheirRulesComeFirstForEveryByte) {
+  EXPECT_TRUE(scanner_state::leading_blank_rules_alone(built_rule_dispatch()));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "scanner/rule_dispatch.hpp"
 #include "scanner/scan_buffer.hpp"
 #include "scanner/scanner_state.hpp"
 #include "scanner/text_accumulator.hpp"
@@ -170,6 +172,47 @@ TEST(ScannerRules, EveryRuleHasItsNumberAPatternAndAnAction) {
 // A text assembled through many growths of its storage, with pieces of
 // every size, trims and clears in between, holds what the same steps give
 // with a std::string.
+// The rules listed for a mode and its first byte (narrowed by the second
+// where the table narrows), by number.  A one-character rule after one
+// whose action never declines is not listed: it could never run.  By hand:
+// "Se" in Fundamental mode is the Section subparameter, then the word
+// rule; a blank, the skip alone; Number mode's digit, the four number
+// rules and the other-character rule (the jammed rule after it dropped);
+// a comment character candidate in WORD mode, the comment rule (which may
+// decline) and the word character; a TAB in a string, the text's TAB rule
+// (which always declines) and the TAB rule of every mode.
+TEST(ScannerRules, OneCharacterRulesThatCouldNeverRunAreNotListed) {
+  struct row {
+    scan_mode mode;
+    char first;
+    int second;  // -1: the slot's whole list
+    std::vector<int> rules;
+  };
+  const row rows[] = {
+      {scan_mode::Fundamental, 'S', 'e', {66, 111}},
+      {scan_mode::Fundamental, ' ', -1, {110}},
+      {scan_mode::Fundamental, '\n', -1, {150}},
+      {scan_mode::Number, '5', -1, {135, 136, 137, 138, 151}},
+      {scan_mode::Word, '|', -1, {112, 113}},
+      {scan_mode::String, '\t', -1, {142, 148}},
+  };
+  const dispatch_view d = built_rule_dispatch();
+  for (const row& r : rows) {
+    const std::size_t slot =
+        static_cast<std::size_t>(r.mode) * 256 + static_cast<unsigned char>(r.first);
+    rule_dispatch::range listed = d.by_first[slot];
+    if (r.second >= 0) {
+      ASSERT_GE(d.narrowed[slot], 0) << r.first;
+      listed = d.by_second[static_cast<std::size_t>(d.narrowed[slot]) * 256 +
+                           static_cast<std::size_t>(r.second)];
+    }
+    std::vector<int> numbers;
+    for (uint32_t i = listed.begin; i < listed.end; ++i)
+      numbers.push_back(scan_rules[d.rules[i].rule].number);
+    EXPECT_EQ(numbers, r.rules) << "mode " << static_cast<int>(r.mode) << " byte " << r.first;
+  }
+}
+
 TEST(ScannerBuffer, AnAssembledTextHoldsEveryPieceThroughItsGrowth) {
   text_accumulator text;
   std::string expected;

@@ -252,5 +252,103 @@ TEST(ScannerPatterns, SubparameterNamesInEitherCase) {
   }
 }
 
+// Keywords and subparameters are compared eight bytes at a time when at
+// least eight bytes are held, one by one otherwise.  By hand: differences in
+// the first, a middle and the overlapping last piece, in the last byte, a
+// byte that is a letter's case bit away without being a letter, and short
+// words held alone and with more after them.  Keyword 0 is "[Begin
+// Header]", 15 "[ICM Family Description]", 17 "[Begin ICM Model]", 35
+// "[Row]"; subparameter 0 is ICM_model_type, 4 Model_pinmap, 5 Side, 28 Len
+// with "=", 51 Port_assignment.
+TEST(ScannerPatterns, WordsComparedByPieces) {
+  using namespace std::string_view_literals;
+  struct row {
+    bool keyword;
+    int entry;
+    std::string_view text;
+    int64_t length;  // the span's length, 0 for no match
+  };
+  const row rows[] = {
+      {true, 17, "[BEGIN_icm_MODEL] m1"sv, 17},
+      {true, 17, "[Begin ICM Modem] m1"sv, 0},
+      {true, 17, "[Begin ICN Model] m1"sv, 0},
+      {true, 17, "[Begin\x7FICM Model] m1"sv, 0},
+      {true, 17, "{Begin ICM Model] m1"sv, 0},
+      {true, 17, "[Begin ICM Model}"sv, 0},
+      {true, 0, "[Begin Header]"sv, 14},
+      {true, 0, "[Begin Headex]"sv, 0},
+      {true, 35, "[ROW]"sv, 5},
+      {true, 35, "[Rox]"sv, 0},
+      {true, 35, "[ROW] 1 2"sv, 5},
+      {true, 35, "[ROW 1 2"sv, 0},
+      {true, 15, "[icm family_description] x"sv, 24},
+      {true, 15, "[ICM Family Descriptiom] x"sv, 0},
+      {true, 15, "[ICM Famil  Description] x"sv, 0},
+      {true, 15, "[ICM Family\0Description] x"sv, 0},
+      {false, 5, "SIDE 1"sv, 4},
+      {false, 5, "Sidf 1"sv, 0},
+      {false, 5, "Side"sv, 4},
+      {false, 5, "Sideways x"sv, 4},
+      {false, 4, "MODEL_PINMAQ x"sv, 0},
+      {false, 4, "Model_pinmaP x"sv, 12},
+      {false, 0, "icm_MODEL_TYPE MLM"sv, 14},
+      {false, 0, "ICM_model_typo MLM"sv, 0},
+      {false, 0, "ICN_model_type MLM"sv, 0},
+      {false, 51, "Port_assignmenT x"sv, 15},
+      {false, 51, "Port\177assignment x"sv, 0},
+      {false, 28, "LEN = 2 s"sv, 5},
+      {false, 28, "Lem = 2 s"sv, 0},
+  };
+  scan_buffer in;
+  for (const row& r : rows) {
+    in.hold_only(r.text);
+    const match_span s = r.keyword ? match_keyword(in, r.entry) : match_subparameter(in, r.entry);
+    EXPECT_TRUE(s == (match_span{r.length, r.length, 0})) << r.text << ": " << shown(s);
+  }
+}
+
+// Every byte at every place of every keyword and subparameter, held with
+// more after the word (compared by pieces) and alone (compared one by one
+// when shorter than eight bytes): a match exactly when each byte folds as
+// the canonical one does, letters in either case and, in a keyword, "_"
+// for a blank.
+TEST(ScannerPatterns, EveryByteOfEveryWordFoldsAsItsCanonicalOne) {
+  auto fold = [](bool keyword, unsigned char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c - 'A' + 'a');
+    if (keyword && c == '_') return static_cast<unsigned char>(' ');
+    return c;
+  };
+  scan_buffer in;
+  for (bool keyword : {true, false}) {
+    const int count = keyword ? static_cast<int>(std::size(keywords))
+                              : static_cast<int>(std::size(subparameters));
+    for (int entry = 0; entry < count; ++entry) {
+      const std::string canonical = keyword ? keywords[entry].canonical : subparameters[entry].name;
+      for (std::size_t at = 0; at < canonical.size(); ++at) {
+        for (int b = 0; b < 256; ++b) {
+          std::string text = canonical;
+          text[at] = static_cast<char>(b);
+          const bool alike = fold(keyword, static_cast<unsigned char>(b)) ==
+                             fold(keyword, static_cast<unsigned char>(canonical[at]));
+          const auto length = static_cast<int64_t>(canonical.size());
+          for (bool more : {true, false}) {
+            // A name with "=" alone looks on for its "=".
+            if (!more && !keyword && subparameters[entry].form == equals_form::with_equals)
+              continue;
+            const std::string held = more ? text + " =1 x" : text;
+            in.hold_only(held);
+            const match_span s = keyword ? match_keyword(in, entry) : match_subparameter(in, entry);
+            ASSERT_EQ(s.matched(), alike)
+                << canonical << " at " << at << " byte " << b << " held " << held.size();
+            if (s.matched()) {
+              ASSERT_GE(s.shortest, length) << canonical;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessary

@@ -1,6 +1,7 @@
 // The shortcuts (blank runs, plain numbers, the numbers of a matrix row and
 // the line ends between them taken by the row action, word and text runs,
-// subparameters left untried out of their context) against the general
+// subparameters left untried out of their context, the blanks before a
+// value) against the general
 // path, on whole checks: the files of the cases and examples, generated
 // matrix sections with every kind of row line, and mutations of them and of
 // the examples, at every verbosity, sorted and not.  Any
@@ -240,6 +241,37 @@ TEST(Shortcuts, MutatedMatrixFilesAgree) {
     ASSERT_EQ(difference, "") << "round " << round << " at verbosity " << o.verbosity << "\n"
                               << model;
   }
+}
+
+// The blanks before strings and words (the leading-blank shortcut) and what
+// ends them: each form at each place of a small file where a string or a
+// word follows, one place at a time and at every place at once.
+TEST(Shortcuts, LeadingBlanksBeforeValuesAgree) {
+  const std::vector<std::string> places = {
+      "[Begin Header]\n[ICM Ver] 1.1\n[File Name] shortcuts.icm\n[File Rev] 1\n[Date]",
+      "today\n[Source]",
+      "here\n[Notes] none\n[Disclaimer] none\n[Copyright] none\n[End Header]\n"
+      "[Begin ICM Family]",
+      "fam\n[Manufacturer] us\n[ICM Family Description] a family\n[ICM Model List]\nconn",
+      "Mated 1.0\n[Begin ICM Model] conn\nICM_model_type",
+      "MLM\n[Tree Path Description]\nModel_pinmap",
+      "top\nSection Mult=1",
+      "body\nModel_pinmap bottom\n[End ICM Model]\n[ICM Pin Map]",
+      "top\nPin_order",
+      "Unordered\nPin_list\n1 s1\n[ICM Pin Map] bottom\nPin_order Unordered\nPin_list\n1 s1\n"
+      "[End ICM Family]\n[End]\n"};
+  const std::vector<std::string> forms = {
+      "",      " ",     "     ", "\t",    "   \t", "  |c ", "  \r",  "   \n",
+      "  \xe9", "  [x] ", "  ( ", "  !",   std::string("  \0", 3)};
+  auto file = [&](std::size_t only, const std::string& form) {
+    std::string text = places[0];
+    for (std::size_t p = 1; p < places.size(); ++p)
+      text += (only == 0 || only == p ? form : std::string(" ")) + places[p];
+    return text;
+  };
+  for (const std::string& form : forms)
+    for (std::size_t only = 0; only < places.size(); ++only)
+      expect_agreement(file(only, form), "form '" + form + "' at place " + std::to_string(only));
 }
 
 // Mutations anywhere in the example files, which hold every kind of value:

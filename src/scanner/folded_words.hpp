@@ -1,0 +1,197 @@
+// The scanner's words compared with the input: keywords and subparameters
+// folded as the input is folded, compared in place eight bytes at a time.
+// Shared by the keyword and subparameter patterns and by the matching loop,
+// which takes their spans inline rather than through a pattern pointer.  Everything here
+// reads the input exactly as the patterns define: the stream only where a
+// comparison runs into the end of the characters held.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "scanner/patterns.hpp"
+#include "scanner/scan_buffer.hpp"
+#include "scanner/vocabulary.hpp"
+
+namespace tessary {
+
+constexpr int lower(int c) {
+  return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
+
+// How many characters of `cls` follow from `from` on.  The characters held
+// are looked at in place; the stream is read only when the run reaches
+// their end, as a look at each character in turn would read it.
+inline int64_t run_from(scan_buffer& in, int64_t from, uint32_t cls) {
+  const std::string_view held = in.held();
+  const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+  auto n = static_cast<std::size_t>(from);
+  while (n < held.size() && (char_classes[p[n]] & cls) != 0) ++n;
+  if (n < held.size()) return static_cast<int64_t>(n) - from;
+  while (has_class(in.peek(n), cls)) ++n;
+  return static_cast<int64_t>(n) - from;
+}
+
+// A byte as a keyword's text compares it: letters in lower case, "_" as the
+// blank it may stand for.
+constexpr std::array<unsigned char, 256> make_keyword_folding() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c == '_' ? ' ' : lower(c));
+  return t;
+}
+inline constexpr std::array<unsigned char, 256> keyword_folding = make_keyword_folding();
+
+// A byte in lower case, as a subparameter's name compares it.
+constexpr std::array<unsigned char, 256> make_lower_case() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(lower(c));
+  return t;
+}
+inline constexpr std::array<unsigned char, 256> lower_case = make_lower_case();
+
+// A word to compare the input with, folded as the input will be, with its
+// length, and the same as pieces of eight bytes compared a word at a time.
+// A piece holds the folded text at its offset, the first byte lowest; the
+// case bit (0x20) of each byte that holds a letter, which set in the input
+// byte makes either case the lower one; and the one other byte that folds
+// like the text's byte ("_" where a keyword has a blank), or the text's byte
+// again.  A word of eight bytes or more is covered by pieces at 0, 8, ...
+// and a last one ending at its end (overlapping the one before); a shorter
+// word is one piece whose bytes past the word do not count.
+struct folded_word {
+  static constexpr std::size_t room = 32;
+  static constexpr std::size_t most_pieces = room / 8;
+  std::array<unsigned char, room> text{};
+  std::size_t length = 0;
+  std::size_t pieces = 0;
+  std::array<std::size_t, most_pieces> offset{};
+  std::array<uint64_t, most_pieces> folded{};
+  std::array<uint64_t, most_pieces> case_bits{};
+  std::array<uint64_t, most_pieces> other{};
+  std::array<uint64_t, most_pieces> counted{};  // the top bit of each byte that counts
+};
+
+// The words of `entries` folded by `folding`; `underscore_is_blank` when
+// the folding makes "_" a blank (the keywords').
+template <std::size_t N, class Entry, class Text>
+constexpr std::array<folded_word, N> fold_words(const Entry (&entries)[N], Text text_of,
+                                                const std::array<unsigned char, 256>& folding,
+                                                bool underscore_is_blank) {
+  std::array<folded_word, N> words{};
+  for (std::size_t w = 0; w < N; ++w) {
+    folded_word& word = words[w];
+    const char* text = text_of(entries[w]);
+    std::size_t i = 0;
+    for (; text[i]; ++i) {
+      // No canonical text holds "_" where "_" and a blank compare alike, nor
+      // outgrows the room.
+      if ((underscore_is_blank && text[i] == '_') || i + 1 >= word.text.size())
+        throw "a word that does not fold";
+      word.text[i] = folding[static_cast<unsigned char>(text[i])];
+    }
+    word.length = i;
+    word.pieces = (word.length + 7) / 8;
+    for (std::size_t k = 0; k < word.pieces; ++k) {
+      const bool last = k + 1 == word.pieces;
+      const std::size_t at = last && word.length >= 8 ? word.length - 8 : 8 * k;
+      word.offset[k] = at;
+      for (std::size_t b = 0; b < 8; ++b) {
+        const std::size_t shift = 8 * b;
+        if (at + b >= word.length) continue;  // past a short word: not counted
+        const unsigned char c = word.text[at + b];
+        const bool letter = c >= 'a' && c <= 'z';
+        const unsigned char alike = underscore_is_blank && c == ' ' ? '_' : c;
+        word.folded[k] |= uint64_t{c} << shift;
+        word.case_bits[k] |= uint64_t{letter ? 0x20u : 0u} << shift;
+        word.other[k] |= uint64_t{alike} << shift;
+        word.counted[k] |= uint64_t{0x80} << shift;
+      }
+    }
+  }
+  return words;
+}
+
+inline constexpr auto folded_keywords = fold_words(
+    keywords, [](const keyword_entry& k) { return k.canonical; }, keyword_folding, true);
+inline constexpr auto folded_subparameters = fold_words(
+    subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case, false);
+
+// Whether the bytes at `p` spell `word` once folded, a piece at a time, the
+// last piece first (words of another length mostly differ there); at least
+// eight bytes and the word's length are held at `p`.  A byte differs from
+// the folded one unless, with its case bit set where the word has a letter,
+// it is that byte, or it is the other byte that folds alike; a letter's
+// other byte is the folded one itself, which the first comparison takes
+// anyway.  The top bit of each byte of `v` tells whether the byte is not
+// zero, exactly, without carries between bytes.
+inline bool spells_by_pieces(const unsigned char* p, const folded_word& word) {
+  constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7F;
+  auto nonzero = [](uint64_t v) { return ((v & low_bits) + low_bits) | v; };
+  for (std::size_t k = word.pieces; k-- > 0;) {
+    uint64_t x;
+    std::memcpy(&x, p + word.offset[k], sizeof x);
+    const uint64_t differs =
+        nonzero((x | word.case_bits[k]) ^ word.folded[k]) & nonzero(x ^ word.other[k]);
+    if (differs & word.counted[k]) return false;
+  }
+  return true;
+}
+
+// Whether the characters at the position spell `word` once folded.  When all
+// of its length is held the bytes are compared in place; otherwise one by
+// one up to the first that differs, so the stream is read as far as the
+// comparison can still succeed.
+inline bool spells_folded(scan_buffer& in, const folded_word& word,
+                          const std::array<unsigned char, 256>& folding) {
+  const std::string_view held = in.held();
+  if (held.size() >= word.length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(held.data());
+    // The pieces are read as little-endian words.
+    if (std::endian::native == std::endian::little && held.size() >= 8)
+      return spells_by_pieces(p, word);
+    // The last character first: words of another length mostly differ
+    // there.
+    if (word.length > 0 && folding[p[word.length - 1]] != word.text[word.length - 1]) return false;
+    for (std::size_t i = 0; i + 1 < word.length; ++i)
+      if (folding[p[i]] != word.text[i]) return false;
+    return true;
+  }
+  for (std::size_t i = 0; i < word.length; ++i) {
+    const int c = in.peek(i);
+    if (c == scan_buffer::end_of_data || folding[static_cast<std::size_t>(c)] != word.text[i])
+      return false;
+  }
+  return true;
+}
+
+// The span of the subparameter `subparameters[entry]` at the position, with
+// its equals form (match_subparameter).
+inline match_span subparameter_span(scan_buffer& in, int entry) {
+  const subparameter_entry& s = subparameters[entry];
+  const folded_word& folded = folded_subparameters[static_cast<std::size_t>(entry)];
+  if (!spells_folded(in, folded, lower_case)) return {};
+  const auto name = static_cast<int64_t>(folded.length);
+  if (s.form == equals_form::none) return {name, name, 0};
+  int64_t blanks = run_from(in, name, cc_blank | cc_tab);
+  if (s.form == equals_form::without_equals) return {name, name + blanks, 0};
+  if (in.peek(static_cast<std::size_t>(name + blanks)) != '=') return {};
+  return {name + blanks + 1, name + blanks + 1, 0};
+}
+
+// The span of the keyword `keywords[keyword]` at the position
+// (match_keyword): a blank in the canonical text matches a blank or "_", any
+// other character itself in either case, since both fold to the same byte.
+inline match_span keyword_span(scan_buffer& in, int keyword) {
+  const folded_word& k = folded_keywords[static_cast<std::size_t>(keyword)];
+  if (!spells_folded(in, k, keyword_folding)) return {};
+  const auto length = static_cast<int64_t>(k.length);
+  return {length, length, 0};
+}
+
+}  // namespace tessary
