@@ -27,6 +27,8 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .node_names = false,
                                               .leading_blanks = false,
                                               .row_line_ends = false,
+                                              .number_runs = false,
+                                              .row_final_line_ends = false,
                                               .pass_through = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
