@@ -1,6 +1,7 @@
-// The engine allocates nothing while its stacks hold fewer than 64 entries,
-// three arrays (one per stack) each time they double, and the text of a
-// syntax error message, without which it reports a fixed text.
+// The engine allocates nothing while its stack holds fewer than 64 entries,
+// one array (an entry holds a state, a value and a location) each time it
+// doubles, and the text of a syntax error message, without which it reports
+// a fixed text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,8 +97,8 @@ std::size_t allocations_for_nesting(int k) {
 TEST(EngineAllocation, OnlyWhenTheStacksGrow) {
   EXPECT_EQ(allocations_for_nesting(1), 0u);
   EXPECT_EQ(allocations_for_nesting(60), 0u);   // 63 entries
-  EXPECT_EQ(allocations_for_nesting(61), 3u);   // 64 entries: 128 each
-  EXPECT_EQ(allocations_for_nesting(125), 6u);  // then 256 each
+  EXPECT_EQ(allocations_for_nesting(61), 1u);   // 64 entries: 128
+  EXPECT_EQ(allocations_for_nesting(125), 2u);  // then 256
 }
 
 // Keeps the last report in a fixed buffer: it must not allocate either.
