@@ -25,9 +25,18 @@ const dispatch_view& shared_dispatch() {
   return table;
 }
 
-// A character that WORD mode's word-character rule wins (see take_word_run).
+// For every byte, whether WORD mode's word-character rule wins it (see
+// take_word_run): a printable character but for the comment-character
+// candidates.  One byte each, which the run's loop reads in one step.
+constexpr std::array<bool, 256> word_run_characters = [] {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c)
+    t[c] = (char_classes[c] & (cc_printable | cc_punctuation)) == cc_printable;
+  return t;
+}();
+
 bool is_word_run_character(int c) {
-  return has_class(c, cc_printable) && !has_class(c, cc_punctuation);
+  return c >= 0 && word_run_characters[static_cast<std::size_t>(c)];
 }
 
 // How the candidate loop finds a rule's span.
@@ -450,7 +459,7 @@ void scanner_state::take_word_run() {
   // The end mark after the characters held is not printable: it stops the
   // run.
   std::size_t n = 1;
-  while ((char_classes[p[n]] & (cc_printable | cc_punctuation)) == cc_printable) ++n;
+  while (word_run_characters[p[n]]) ++n;
   accumulator_.append(held.substr(0, n));
   buffer_->advance(n);
   column_ += static_cast<int64_t>(n);
