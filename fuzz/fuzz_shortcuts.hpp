@@ -1,6 +1,7 @@
 // The shortcuts against the general path: one input checked twice, once
 // with every scanner shortcut (and the grammar's row numbers and line ends
-// taken at once, which go through them) and once without any, must give the same counts,
+// taken at once, which go through them, and the parser's tables that pass
+// through states) and once without any, must give the same counts,
 // status, fatal line and diagnostics, in the same order; loaded twice, the
 // same matrices (values bit for bit, spans of matrices and rows).  Shared by
 // the fuzz target and the unit tests.
@@ -17,7 +18,7 @@
 
 namespace tessary {
 
-// The scanner with no shortcut at all.
+// The scanner with no shortcut at all, and the parser with plain tables.
 inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .plain_numbers = false,
                                               .word_runs = false,
@@ -25,7 +26,10 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .context_guards = false,
                                               .node_names = false,
                                               .leading_blanks = false,
-                                              .row_line_ends = false};
+                                              .row_line_ends = false,
+                                              .number_runs = false,
+                                              .row_final_line_ends = false,
+                                              .pass_through = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

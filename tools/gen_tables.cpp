@@ -85,7 +85,7 @@ void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
   write_numbers(out, "int16_t", "reduce_at_once", t.reduce_at_once);
   write_numbers(out, "int16_t", "default_reduction", t.default_reduction);
   write_numbers(out, "uint8_t", "rule_length", t.rule_length);
-  write_numbers(out, "int16_t", "rule_goto", t.rule_goto);
+  write_numbers(out, "int32_t", "rule_goto", t.rule_goto);
   const std::vector<int16_t> translation = token_symbols();
   write_numbers(out, "int16_t", "translation", std::span<const int16_t>(translation));
   out << "  static constexpr int32_t terminal_count = " << t.terminal_count << ";\n"

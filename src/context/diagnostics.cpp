@@ -192,13 +192,12 @@ void driver_sink::message_buffer::grow(std::size_t more) {
 namespace {
 
 // The order of sorted printing over the parts it reads.
-int compare_reports(const location& stored_loc, Severity stored_severity, const char* stored_text,
-                    const location& key_loc, Severity key_severity, const char* key_text) {
+int compare_reports(int64_t stored_line, int64_t stored_column, Severity stored_severity,
+                    const char* stored_text, int64_t key_line, int64_t key_column,
+                    Severity key_severity, const char* key_text) {
   auto order = [](int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); };
-  if (key_loc.first_line != stored_loc.first_line)
-    return order(key_loc.first_line, stored_loc.first_line);
-  if (key_loc.first_column != stored_loc.first_column)
-    return order(key_loc.first_column, stored_loc.first_column);
+  if (key_line != stored_line) return order(key_line, stored_line);
+  if (key_column != stored_column) return order(key_column, stored_column);
   if (key_severity != stored_severity)
     return order(static_cast<int64_t>(key_severity), static_cast<int64_t>(stored_severity));
   return dynstr_case_compare(key_text, stored_text);
@@ -207,8 +206,9 @@ int compare_reports(const location& stored_loc, Severity stored_severity, const 
 }  // namespace
 
 int compare_diagnostics(const diagnostic& stored, const diagnostic& key) {
-  return compare_reports(stored.loc, stored.severity, stored.text.data(), key.loc, key.severity,
-                         key.text.data());
+  return compare_reports(stored.loc.first_line, stored.loc.first_column, stored.severity,
+                         stored.text.data(), key.loc.first_line, key.loc.first_column,
+                         key.severity, key.text.data());
 }
 
 namespace {
@@ -306,19 +306,35 @@ void driver_sink::report_related(const location* loc, const related_place& relat
 
 const char* driver_sink::text_store::add(std::string_view text) {
   constexpr std::size_t block_size = 64 * 1024;
-  const std::size_t needed = text.size() + 1;
+  const std::size_t head = text.size() < wide ? 1 : 1 + sizeof(std::size_t);
+  const std::size_t needed = head + text.size() + 1;
   if (room_ < needed) {
     const std::size_t size = needed > block_size ? needed : block_size;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     free_ = blocks_.back().get();
     room_ = size;
   }
-  char* stored = free_;
+  char* stored = free_ + head;
+  if (head == 1) {
+    stored[-1] = static_cast<char>(text.size());
+  } else {
+    const std::size_t length = text.size();
+    std::memcpy(free_, &length, sizeof length);
+    stored[-1] = static_cast<char>(wide);
+  }
   std::memcpy(stored, text.data(), text.size());
   stored[text.size()] = '\0';
   free_ += needed;
   room_ -= needed;
   return stored;
+}
+
+std::string_view driver_sink::text_store::text_at(const char* text) {
+  const unsigned char narrow = static_cast<unsigned char>(text[-1]);
+  if (narrow != wide) return {text, narrow};
+  std::size_t length;
+  std::memcpy(&length, text - 1 - sizeof length, sizeof length);
+  return {text, length};
 }
 
 void driver_sink::store(const location* loc, const related_place* related, Severity severity,
@@ -339,11 +355,10 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
     return;
   }
   kept_report& kept = kept_.emplace_back();
-  if (loc) kept.loc = *loc;
+  if (loc) spans_.set(kept.loc, *loc);
   kept.severity = severity;
   kept.format = format;
   kept.text = texts_.add(text_.view());
-  kept.text_length = text_.view().size();
   if (related) {
     kept.related = static_cast<int32_t>(related_.size());
     related_.push_back(*related);
@@ -352,10 +367,10 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
 
 diagnostic driver_sink::view(const kept_report& kept) const {
   diagnostic d;
-  d.loc = kept.loc;
+  d.loc = kept.loc.get();
   d.severity = kept.severity;
   d.format = kept.format;
-  d.text = std::string_view(kept.text, kept.text_length);
+  d.text = text_store::text_at(kept.text);
   if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
   return d;
 }
@@ -366,7 +381,8 @@ void driver_sink::flush_sorted() {
   // reports mostly come in order already, and then nothing is sorted and
   // they are read in the order they are kept.
   auto compare = [](const kept_report& a, const kept_report& b) {
-    return compare_reports(a.loc, a.severity, a.text, b.loc, b.severity, b.text);
+    return compare_reports(a.loc.first_line(), a.loc.first_column(), a.severity, a.text,
+                           b.loc.first_line(), b.loc.first_column(), b.severity, b.text);
   };
   bool in_order = true;
   for (auto it = kept_.begin(), next = it; it != kept_.end() && ++next != kept_.end(); ++it) {

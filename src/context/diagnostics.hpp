@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "context/location.hpp"
+#include "context/records.hpp"
 
 namespace tessary {
 
@@ -165,23 +166,26 @@ class driver_sink final : public message_sink {
   }
 
  private:
-  // A report kept for sorted printing; its text lives in `texts_`.
+  // A report kept for sorted printing, in 32 bytes: its span packed (kept
+  // whole in `spans_` when a count does not fit), its text in `texts_`.
   struct kept_report {
-    location loc;
+    record_location loc;
     const char* format = nullptr;
     const char* text = nullptr;
-    std::size_t text_length = 0;
-    Severity severity = Severity::Unused;
     int32_t related = -1;  // index in related_, or -1
+    Severity severity = Severity::Unused;
   };
 
-  // The texts of the kept reports, each followed by a NUL, in blocks that
-  // never move once written.
+  // The texts of the kept reports, each followed by a NUL and preceded by
+  // its length (one byte below 255, else a marker byte and the full count
+  // before it), in blocks that never move once written.
   class text_store {
    public:
     const char* add(std::string_view text);
+    static std::string_view text_at(const char* text);
 
    private:
+    static constexpr unsigned char wide = 0xff;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     std::size_t room_ = 0;
@@ -223,6 +227,7 @@ class driver_sink final : public message_sink {
   // The reports kept for sorted printing, in the order they came.
   std::deque<kept_report> kept_;
   text_store texts_;
+  record_arena spans_;  // the spans of kept reports that do not pack, until the sink goes
   std::vector<related_place> related_;  // the second places of kept reports
   emitter emit_;
 };

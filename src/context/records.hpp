@@ -27,20 +27,33 @@ namespace tessary {
 
 class record_arena;
 
-// A span as a record keeps it, in 16 bytes instead of 32: the four counts in
-// 32 bits each when they all fit, as they do for any input under 4 GiB.  A
-// span with a larger count is kept whole in the record arena, and the packed
-// form holds the way to it instead, so every count stays exact.  A record's
-// span is set through its arena (`record_arena::set`) and read with `get`.
+// A span as a record keeps it, in 8 bytes instead of 32: one word that packs
+// the first line (31 bits), the lines it reaches past the first (10 bits),
+// the first column (10 bits) and the last column (12 bits), as they fit for
+// nearly every span of any input.  A span that does not fit, a long one or
+// one far to the right, is kept whole in the record arena, and the word
+// holds the way to it instead, so every count stays exact.  A record's span
+// is set through its arena (`record_arena::set`) and read with `get`.
 class record_location {
  public:
   record_location() = default;
 
   location get() const {
-    if (v_[0] != overflow) return {v_[0], v_[1], v_[2], v_[3]};
-    const location* whole;
-    std::memcpy(&whole, &v_[2], sizeof whole);
-    return *whole;
+    if (word_ & whole_mark) return *whole();
+    const int64_t first_line = field(line_at, line_bits);
+    const int64_t first_column = field(first_column_at, first_column_bits);
+    return {first_line, first_column, first_line + field(reach_at, reach_bits),
+            field(last_column_at, last_column_bits)};
+  }
+
+  // The first line and column alone, as sorting reads them.
+  int64_t first_line() const {
+    if (word_ & whole_mark) return whole()->first_line;
+    return field(line_at, line_bits);
+  }
+  int64_t first_column() const {
+    if (word_ & whole_mark) return whole()->first_column;
+    return field(first_column_at, first_column_bits);
   }
 
   // The span for a report made in the same expression: what `here()`
@@ -58,14 +71,26 @@ class record_location {
 
  private:
   friend class record_arena;
-  static constexpr uint32_t overflow = UINT32_MAX;
-  static_assert(sizeof(const location*) <= 2 * sizeof(uint32_t));
+  // The lowest bit set: the rest is the address of the whole span (which
+  // the arena aligns to 8 bytes).  Clear: the packed counts above it, so
+  // that a word of zeros is the empty span.
+  static constexpr uint64_t whole_mark = 1;
+  static constexpr int line_at = 1, line_bits = 31;
+  static constexpr int reach_at = line_at + line_bits, reach_bits = 10;
+  static constexpr int first_column_at = reach_at + reach_bits, first_column_bits = 10;
+  static constexpr int last_column_at = first_column_at + first_column_bits, last_column_bits = 12;
+  static_assert(last_column_at + last_column_bits == 64);
+  static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
 
-  static bool fits(int64_t count) { return count >= 0 && count < overflow; }
+  const location* whole() const {
+    return reinterpret_cast<const location*>(static_cast<uintptr_t>(word_ & ~whole_mark));
+  }
+  int64_t field(int at, int bits) const {
+    return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
+  }
+  static bool fits(int64_t count, int bits) { return count >= 0 && count < (int64_t{1} << bits); }
 
-  // first line, first column, last line, last column; or `overflow` first
-  // and the address of the whole span in the last two
-  uint32_t v_[4] = {};
+  uint64_t word_ = 0;
 };
 
 // A list that a record keeps once it is complete, its items in the record
@@ -294,6 +319,31 @@ struct icm_matrix_row {
   std::size_t entry_count = 0;
 };
 
+// The row spans of a matrix, kept only when the parse context is asked to
+// retain the records: a matrix without them holds one null pointer.  Set
+// from the list the rows were read into, which it takes when not empty.
+class icm_matrix_row_lines {
+ public:
+  icm_matrix_row_lines& operator=(std::vector<icm_matrix_row>&& rows) {
+    if (rows.empty())
+      lines_.reset();
+    else
+      lines_ = std::make_unique<std::vector<icm_matrix_row>>(std::move(rows));
+    return *this;
+  }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return lines_ ? lines_->size() : 0; }
+  const icm_matrix_row* begin() const { return lines_ ? lines_->data() : nullptr; }
+  const icm_matrix_row* end() const { return begin() + size(); }
+  const icm_matrix_row& operator[](std::size_t i) const { return (*lines_)[i]; }
+  const icm_matrix_row& back() const { return lines_->back(); }
+  // Gives the spans' room back.
+  void release() { lines_.reset(); }
+
+ private:
+  std::unique_ptr<std::vector<icm_matrix_row>> lines_;
+};
+
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
 // through `next`, by ascending frequency, without duplicates.
 struct icm_matrix {
@@ -308,7 +358,7 @@ struct icm_matrix {
   int32_t has_frequency = 0;              // set when [Frequency] was given
   record_location frequency_loc;          // its [Frequency] keyword, when given
   std::vector<icm_matrix_entry> entries;  // in input order, row by row
-  std::vector<icm_matrix_row> row_lines;  // in input order; see icm_matrix_row
+  icm_matrix_row_lines row_lines;        // in input order; see icm_matrix_row
 };
 
 struct icm_port_entry {
@@ -321,12 +371,13 @@ struct icm_section {
   record_location loc;
   Name name = nullptr;
   Name derivation_method = nullptr;  // "Lumped" or "Distributed"
-  int32_t used = 0;
   int32_t rows = 0;
   int32_t columns = 0;
-  int32_t has_s_parameter = 0;
+  // Flags, 0 or 1, a byte each beside the two counts: one word for all five.
+  uint8_t used = 0;
+  uint8_t has_s_parameter = 0;
   // Set when a Port_assignment list is stored, also an empty one.
-  int32_t has_ports = 0;
+  uint8_t has_ports = 0;
   icm_matrix* resistance = nullptr;
   icm_matrix* inductance = nullptr;
   icm_matrix* capacitance = nullptr;
@@ -351,30 +402,33 @@ struct icm_file {
 //
 // Records are placed one after another in large blocks (a bump of a pointer
 // per record, no heap node each); a record that holds lists of its own is
-// also linked into a chain of destructors that the arena runs, newest first,
-// when it goes.  Records never move.
+// also linked, through one pointer placed right before it, into the chain
+// of its kind, and the arena runs each chain's destructor over its records,
+// newest first, when it goes.  Records never move.
 class record_arena {
  public:
   record_arena() = default;
   record_arena(const record_arena&) = delete;
   record_arena& operator=(const record_arena&) = delete;
   ~record_arena() {
-    for (cleanup* c = cleanups_; c; c = c->previous) c->destroy(c + 1);
+    for (const chain& c : chains_)
+      for (link* l = c.newest; l; l = l->previous) c.destroy(l + 1);
   }
 
   template <class T>
   T* make() {
-    static_assert(alignof(T) <= align && sizeof(cleanup) + sizeof(T) <= block_size);
+    static_assert(alignof(T) <= align && sizeof(link) + sizeof(T) <= block_size);
     if constexpr (std::is_trivially_destructible_v<T>) {
       T* record = ::new (allocate(sizeof(T))) T{};
       ++count_;
       return record;
     } else {
-      // The cleanup header sits right before the record; its size keeps the
-      // record aligned.
-      void* place = allocate(sizeof(cleanup) + sizeof(T));
-      T* record = ::new (static_cast<char*>(place) + sizeof(cleanup)) T{};
-      cleanups_ = ::new (place) cleanup{&destroy<T>, cleanups_};
+      chain& kind = chain_of(&destroy<T>);
+      // The link sits right before the record; its size keeps the record
+      // aligned.
+      void* place = allocate(sizeof(link) + sizeof(T));
+      T* record = ::new (static_cast<char*>(place) + sizeof(link)) T{};
+      kind.newest = ::new (place) link{kind.newest};
       ++count_;
       return record;
     }
@@ -396,34 +450,47 @@ class record_arena {
   // Sets a record's span: packed when every count fits, otherwise kept whole
   // in the arena.
   void set(record_location& kept, const location& span) {
-    if (record_location::fits(span.first_line) && record_location::fits(span.first_column) &&
-        record_location::fits(span.last_line) && record_location::fits(span.last_column)) {
-      kept.v_[0] = static_cast<uint32_t>(span.first_line);
-      kept.v_[1] = static_cast<uint32_t>(span.first_column);
-      kept.v_[2] = static_cast<uint32_t>(span.last_line);
-      kept.v_[3] = static_cast<uint32_t>(span.last_column);
+    using R = record_location;
+    const int64_t reach = span.last_line - span.first_line;
+    if (R::fits(span.first_line, R::line_bits) && span.last_line >= span.first_line &&
+        R::fits(reach, R::reach_bits) && R::fits(span.first_column, R::first_column_bits) &&
+        R::fits(span.last_column, R::last_column_bits)) {
+      kept.word_ = static_cast<uint64_t>(span.first_line) << R::line_at |
+                   static_cast<uint64_t>(reach) << R::reach_at |
+                   static_cast<uint64_t>(span.first_column) << R::first_column_at |
+                   static_cast<uint64_t>(span.last_column) << R::last_column_at;
       return;
     }
     const location* whole = ::new (allocate(sizeof(location))) location(span);
-    kept.v_[0] = record_location::overflow;
-    kept.v_[1] = 0;
-    std::memcpy(&kept.v_[2], &whole, sizeof whole);
+    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | R::whole_mark;
   }
 
  private:
-  struct cleanup {
+  struct link {
+    link* previous;
+  };
+  // The records of one kind that need their destructor run.
+  struct chain {
     void (*destroy)(void*);
-    cleanup* previous;
+    link* newest;
   };
   template <class T>
   static void destroy(void* record) {
     static_cast<T*>(record)->~T();
   }
+  // The chain of the kind `destroy` ends, made on first use; there are only
+  // a few such kinds.
+  chain& chain_of(void (*destroy)(void*)) {
+    for (chain& c : chains_)
+      if (c.destroy == destroy) return c;
+    return chains_.emplace_back(chain{destroy, nullptr});
+  }
 
   static constexpr std::size_t block_size = 64 * 1024;
   // Every record holds only texts, numbers, pointers and lists.
   static constexpr std::size_t align = alignof(void*);
-  static_assert(sizeof(cleanup) % align == 0);
+  static_assert(align % 2 == 0, "a whole span's address leaves the lowest bit of a packed span free");
+  static_assert(sizeof(link) % align == 0);
 
   void* allocate(std::size_t size) {
     size = (size + align - 1) & ~(align - 1);
@@ -448,7 +515,7 @@ class record_arena {
   std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
   char* free_ = nullptr;  // the unused tail of the newest block
   std::size_t room_ = 0;  // its length
-  cleanup* cleanups_ = nullptr;
+  std::vector<chain> chains_;
   std::size_t count_ = 0;
 };
 

@@ -34,4 +34,16 @@ inline grammar<icm_host> icm_grammar_of(std::optional<engine_view> built,
   return grammar<icm_host>(icm_terminal_names(), "icm", rules(), icm_translate_token);
 }
 
+// An ICM grammar again, from the same `rules`, with the loop's tables made
+// from its full tables without passing through any state.
+struct plain_grammar {
+  plain_grammar(const grammar<icm_host>& made, std::vector<grammar_rule<icm_host>> rules)
+      : tables(make_engine_tables(made.tables())),
+        plain(icm_terminal_names(), "icm", std::move(rules), icm_translate_token,
+              view_of(tables)) {}
+
+  engine_tables tables;
+  grammar<icm_host> plain;
+};
+
 }  // namespace tessary

@@ -126,4 +126,9 @@ const grammar<icm_host>& icm10_grammar() {
   return g;
 }
 
+const grammar<icm_host>& icm10_plain_grammar() {
+  static const plain_grammar g(icm10_grammar(), made_icm10_rules());
+  return g.plain;
+}
+
 }  // namespace tessary

@@ -23,4 +23,9 @@ const grammar<icm_host>& icm11_grammar() {
   return g;
 }
 
+const grammar<icm_host>& icm11_plain_grammar() {
+  static const plain_grammar g(icm11_grammar(), icm11_rules());
+  return g.plain;
+}
+
 }  // namespace tessary

@@ -11,12 +11,15 @@
 // transient lists below, all owned by the parse's record arena.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "context/records.hpp"
 #include "grammar/icm_grammar.hpp"
+#include "grammar/value_conversions.hpp"
 #include "lalr/engine.hpp"
 
 namespace tessary {
@@ -120,12 +123,17 @@ void take_sgr_ratio(icm_host& h, rule_context& r);
 void take_text_string(icm_host& h, rule_context& r);
 void take_text_block(icm_host& h, rule_context& r);
 void take_real_number(icm_host& h, rule_context& r);
-// The value of a NUMBER's text as a real, with take_real_number's reports.
-double real_number_value(icm_host& h, Name text, const location& where);
-// The same for a NUMBER the scanner took at once, from the digits it read
-// when they give the value by themselves (the same value and reports).
-double real_number_value(icm_host& h, const number_digits& digits, Name text,
-                         const location& where);
+// The value of the number `i` of a run the scanner took for a matrix row,
+// as a real with take_real_number's reports at the number's location, from
+// its text (which `text` then holds) and the digits the scanner read.
+double reported_row_number(icm_host& h, const number_run& run, std::size_t i, std::string& text);
+// The value the digits of a number the scanner took give by themselves,
+// when they do (the value reported_row_number gives, whose one report is
+// then the conversion's trace).
+inline bool quick_row_number(const number_digits& digits, double& value) {
+  return digits.short_form &&
+         short_decimal_value(digits.digits, digits.scale, digits.negative, value);
+}
 void take_integer(icm_host& h, rule_context& r);
 
 // The value a value rule assumes when its token cannot be read ($2 is

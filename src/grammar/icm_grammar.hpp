@@ -55,6 +55,8 @@ struct icm_host {
   scanner_tokens& tokens;
   // The checks the actions call: the ICM 1.1 set, or the ICM 1.0 variants.
   icm_rules rules = icm_rules::v1_1;
+  // The grammars with plain tables (scan_options::pass_through off).
+  bool plain_tables = false;
   // Name lookups of the model list being read and of the family's models.
   first_of_name model_list_names;
   first_of_name family_model_names;
@@ -86,6 +88,9 @@ std::vector<grammar_rule<icm_host>> icm11_rules();
 
 // The ICM 1.1 grammar; its tables are built on first use.
 const grammar<icm_host>& icm11_grammar();
+// The same with the loop's tables made without passing through any state,
+// for proving the grammar's own against them.
+const grammar<icm_host>& icm11_plain_grammar();
 
 // The 183 rules of ICM 1.0, made from the ICM 1.1 list: without the optional
 // text string, the Side lines and the matrices per [Frequency]; with a name
@@ -96,5 +101,6 @@ std::vector<grammar_rule<icm_host>> icm10_rules(const std::vector<grammar_rule<i
 // The ICM 1.0 grammar (its hosts use icm_rules::v1_0); tables built on first
 // use.
 const grammar<icm_host>& icm10_grammar();
+const grammar<icm_host>& icm10_plain_grammar();
 
 }  // namespace tessary

@@ -16,10 +16,11 @@ int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, versio
     scanner.scan_reset();
     scanner_tokens tokens(scanner);
     icm_host host(ctx, tokens);
+    host.plain_tables = !shortcuts.pass_through;
     // The outcome is not needed: every failure that matters has been
     // reported, and the error count decides.
     context_reports reports{ctx};
-    icm11_grammar().parse(tokens, reports, host);
+    (host.plain_tables ? icm11_plain_grammar() : icm11_grammar()).parse(tokens, reports, host);
     scanner.scan_release_input();
   }
   if (ctx.error_count > 0) ctx.set_result(nullptr);

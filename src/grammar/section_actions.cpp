@@ -1,6 +1,7 @@
 // Actions of the section, matrix and row rules.
 #include <algorithm>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -212,11 +213,15 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
     return;
   }
   for (icm_matrix* m = head; m; m = m->next) {
-    m->rows = m->columns = 0;
+    // Kept apart from the record while the entries are read.
+    int32_t rows = 0;
+    int32_t columns = 0;
     for (const auto& e : m->entries) {
-      m->rows = std::max(m->rows, e.row);
-      m->columns = std::max(m->columns, e.column);
+      rows = std::max(rows, e.row);
+      columns = std::max(columns, e.column);
     }
+    m->rows = rows;
+    m->columns = columns;
     const location finding_at = form.findings_at_keyword ? at : m->loc.get();
     check_matrix_shape(h, *m, finding_at);
     if (section->rows <= 0) section->rows = m->rows;
@@ -397,7 +402,7 @@ void report_row_without_values(icm_host& h, const location& at, const matrix_row
   icm_report(h.ctx, Severity::Error, &at, "[Row] %d has no values.", row.row);
 }
 
-void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
+matrix_row* begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
   int32_t number = r.value(2).integer();
   if (number < 1) {
     icm_report(h.ctx, Severity::Error, &r.loc(2), "[Row] number '%d' must be greater than '0'.",
@@ -409,6 +414,7 @@ void begin_row(icm_host& h, rule_context& r, bool diagonal_start) {
   row->row = number;
   if (diagonal_start) row->first_column = number;
   r.result().set_record(row);
+  return row;
 }
 
 // The end of a row's span moves on to each value, the one at $at.
@@ -522,11 +528,11 @@ void next_diagonal_value(icm_host& h, rule_context& r) {
   note_row_line(h, *values, r.loc(2), n, 1);
 }
 
-void begin_normal_row(icm_host& h, rule_context& r) {
-  begin_row(h, r, true);
-}
-
 namespace {
+
+int32_t next_column(int32_t column) {
+  return column == INT32_MAX ? column : column + 1;
+}
 
 // Full and banded rows list the upper triangle: row r starts at column r and
 // runs on in consecutive columns.
@@ -538,13 +544,99 @@ void append_normal_value(matrix_row& row, double value) {
   } else {
     const icm_matrix_entry& last = row.entries.back();
     entry.row = last.row;
-    entry.column = last.column == INT32_MAX ? last.column : last.column + 1;
+    entry.column = next_column(last.column);
   }
   entry.value = value;
   row.entries.push_back(entry);
 }
 
+// What take_row_numbers_ahead took: how many numbers, the last one's
+// location, and whether the END_OF_LINE where they stop was read too.
+struct row_numbers_taken {
+  std::size_t count = 0;
+  location last_at;
+  bool line_end = false;
+};
+
+// The numbers of a full or banded row that the scanner can take at once
+// (scan_take_numbers_ahead), each converted with its reports and appended
+// as normal_row_value appends it, in order, and the line end where they stop
+// when the scanner reads it too.
+row_numbers_taken take_row_numbers_ahead(icm_host& h, matrix_row& row) {
+  struct row_numbers final : number_receiver {
+    row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
+    void take(const number_run& run) override {
+      std::vector<icm_matrix_entry>& entries = row.entries;
+      // Room for the run, growing as appending one by one would.
+      if (entries.capacity() - entries.size() < run.count)
+        entries.reserve(std::max(entries.size() + run.count, 2 * entries.capacity()));
+      // As append_normal_value places each.
+      icm_matrix_entry next{row.row, row.first_column, 0};
+      if (!entries.empty()) {
+        next = entries.back();
+        next.column = next_column(next.column);
+      }
+      // While the conversion's trace is only counted, the usual numbers'
+      // traces are counted together, before any other report.
+      const bool counted = h.ctx.sink && h.ctx.sink->only_counts(Severity::Debug);
+      std::size_t quick = 0;
+      auto count_quick = [&] {
+        for (; quick > 0; --quick) h.ctx.sink->count_only(Severity::Debug);
+      };
+      for (std::size_t i = 0; i < run.count; ++i) {
+        if (counted && quick_row_number(run.numbers[i].digits, next.value)) {
+          ++quick;
+        } else {
+          count_quick();
+          next.value = reported_row_number(h, run, i, text);
+        }
+        entries.push_back(next);
+        next.column = next_column(next.column);
+      }
+      count_quick();
+      taken.last_at = run.where(run.count - 1);
+    }
+    icm_host& h;
+    matrix_row& row;
+    std::string text;  // a number's text, when a report or the general conversion needs it
+    row_numbers_taken taken;
+  } numbers(h, row);
+  constexpr int number_hint = static_cast<int>(value_hint::number);
+  numbers.taken.count =
+      h.scanner().scan_take_numbers_ahead(number_hint, numbers, numbers.taken.line_end);
+  return numbers.taken;
+}
+
+// After numbers taken ahead, where the parse would have gone on: the row's
+// end moves on to the last number, and the rule's span ends at the point
+// after the last token read, where the hint after it places its own.
+void end_row_span(icm_host& h, rule_context& r, const row_numbers_taken& taken) {
+  if (taken.count != 0 && h.retain_rows) h.row_end = taken.last_at;
+  const location& last = h.scanner().token_location();
+  r.span().last_line = last.last_line;
+  r.span().last_column = last.last_column + 1;
+}
+
 }  // namespace
+
+// normal_entry: ROW integer newline real_number_hint.
+//
+// The row's numbers are taken here while the scanner can take each one at
+// once, as normal_row_value takes those after the first: from this state,
+// with no look-ahead, the parse would read the first NUMBER, reduce the
+// leading real_number_hint (the number hint again), shift the NUMBER, reduce
+// real_number (the conversion and its reports), the trailing
+// real_number_hint (the hint again) and normal_entry: normal_entry
+// real_number real_number_hint, whose action appends the value and notes
+// its location as the row's end.  The stack then holds this rule's result,
+// the row, with its span running on to the point after the number, which is
+// what is left here; normal_row_value goes on from there in the same way.
+void begin_normal_row(icm_host& h, rule_context& r) {
+  matrix_row* row = begin_row(h, r, true);
+  if (!r.between_tokens()) return;
+  const row_numbers_taken taken = take_row_numbers_ahead(h, *row);
+  if (taken.count != 0 || taken.line_end) end_row_span(h, r, taken);
+}
 
 // normal_entry: normal_entry real_number real_number_hint.
 //
@@ -553,44 +645,23 @@ void append_normal_value(matrix_row& row, double value) {
 // from this state a NUMBER reduces the leading real_number_hint (the number
 // hint again), is shifted, reduces real_number (the conversion and its
 // reports), the trailing real_number_hint (the hint again) and this rule.
-// A line end with such a number after it is taken too (by the same
-// call): from this state the END_OF_LINE is shifted
-// and reduces newline, the trailing real_number_hint (the hint again) and
+// A line end is taken too (by the same call), with a number after it or
+// where the numbers stop: from this state the END_OF_LINE is shifted and
+// reduces newline, the trailing real_number_hint (the hint again) and
 // normal_entry: normal_entry newline real_number_hint, none of which has an
-// action to run but the hint, and the number after it goes as above.
-// Afterwards the stack entries of this rule hold what the last of those
-// steps left there: $2 the last real and its span, $3 the hint's value (the
-// NUMBER token's) and the span after the number, and this rule's span ends
-// there.  Anything the scanner does not take at once, and any state with a
-// look-ahead held or an error recovery counting, goes the ordinary way.
+// action to run but the hint (the last leaves the row as its value and
+// ends its span with the hint's), and a number after it goes as above.
+// Of this rule's stack entries only its result and span are read after it,
+// so the span is what is left as those steps leave it.  Anything the
+// scanner does not take at once, and any state with a look-ahead held or an
+// error recovery counting, goes the ordinary way.
 void normal_row_value(icm_host& h, rule_context& r) {
   auto* row = record_at<matrix_row>(r, 1);
   append_normal_value(*row, r.value(2).real());
   note_row_value(h, r, 2);
   if (!r.between_tokens()) return;
-  Scanner& scanner = h.scanner();
-  constexpr int number_hint = static_cast<int>(value_hint::number);
-  // Each number converted with its reports, the hint set again, appended.
-  struct row_numbers final : number_receiver {
-    row_numbers(icm_host& host, matrix_row& values) : h(host), row(values) {}
-    void take(const number_digits& digits, Name text, const location& where) override {
-      value = real_number_value(h, digits, text, where);
-      append_normal_value(row, value);
-    }
-    icm_host& h;
-    matrix_row& row;
-    double value = 0;
-  } numbers(h, *row);
-  if (scanner.scan_take_numbers_ahead(number_hint, numbers) == 0) return;
-  const double value = numbers.value;
-  const location& number = scanner.token_location();
-  r.value(2).set_real(value);
-  r.loc(2) = number;
-  r.value(3) = scanner.token_value();
-  r.loc(3) = {number.last_line, number.last_column + 1, number.last_line, number.last_column + 1};
-  r.span().last_line = r.loc(3).last_line;
-  r.span().last_column = r.loc(3).last_column;
-  note_row_value(h, r, 2);
+  const row_numbers_taken taken = take_row_numbers_ahead(h, *row);
+  if (taken.count != 0 || taken.line_end) end_row_span(h, r, taken);
 }
 
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "grammar/action_support.hpp"
@@ -89,13 +90,11 @@ real_conversion converted_number(icm_host& h, Name text) {
 
 }  // namespace
 
-double real_number_value(icm_host& h, Name text, const location& where) {
-  return reported_real(h, convert_real_text(text), text, where);
-}
-
-double real_number_value(icm_host& h, const number_digits& digits, Name text,
-                         const location& where) {
-  return reported_real(h, converted_number(digits, text), text, where);
+double reported_row_number(icm_host& h, const number_run& run, std::size_t i, std::string& text) {
+  text.assign(run.text_of(i));
+  const location where = run.where(i);
+  return reported_real(h, converted_number(run.numbers[i].digits, text.c_str()), text.c_str(),
+                       where);
 }
 
 void take_real_number(icm_host& h, rule_context& r) {

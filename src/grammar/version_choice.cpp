@@ -64,8 +64,10 @@ void hand_over_to_icm10(icm_host& h, rule_context& r, Name version) {
   h.scanner().scan_restart_for_version(version);
   icm_host icm10(h.ctx, h.tokens);
   icm10.rules = icm_rules::v1_0;
+  icm10.plain_tables = h.plain_tables;
   context_reports reports{h.ctx};
-  if (icm10_grammar().parse(h.tokens, reports, icm10) == parse_outcome::accepted)
+  const grammar<icm_host>& g = h.plain_tables ? icm10_plain_grammar() : icm10_grammar();
+  if (g.parse(h.tokens, reports, icm10) == parse_outcome::accepted)
     r.accept();
   else
     r.abort();

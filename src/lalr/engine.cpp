@@ -72,6 +72,18 @@ std::string syntax_error_message(const engine_view& run, int32_t state, int32_t 
 }
 
 engine_tables make_engine_tables(const lalr_tables& tables) {
+  return make_engine_tables(tables, {});
+}
+
+/*
+** A state passes through when it reduces without a look-ahead by a rule of
+** one symbol that has no action (an empty `acts` names none).  Entering it
+** from state p leads on to the goto of p on the rule's left side, which
+** may pass through in turn; a grammar whose passes ran in a circle could
+** not parse anything, and the walk stops after as many steps as there are
+** states.
+*/
+engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint8_t> acts) {
   engine_tables t;
   const auto states = static_cast<std::size_t>(tables.state_count());
   const auto terminals = static_cast<std::size_t>(tables.terminal_count);
@@ -93,7 +105,8 @@ engine_tables make_engine_tables(const lalr_tables& tables) {
       throw std::length_error("rule too long for the parse loop's tables");
     t.rule_length.push_back(static_cast<uint8_t>(length));
   }
-  for (int32_t lhs : tables.rule_lhs) t.rule_goto.push_back(to_cell(lhs - tables.terminal_count));
+  for (int32_t lhs : tables.rule_lhs)
+    t.rule_goto.push_back(static_cast<int32_t>(static_cast<std::size_t>(lhs - tables.terminal_count) * states));
   t.actions.assign(states * terminals, engine_tables::error_cell);
   t.gotos.assign(states * nonterminals, -1);
   for (std::size_t s = 0; s < states; ++s) {
@@ -109,7 +122,35 @@ engine_tables make_engine_tables(const lalr_tables& tables) {
         dense = to_cell(-fallback - 1);
     }
     for (std::size_t n = 0; n < nonterminals; ++n)
-      t.gotos[s * nonterminals + n] = to_cell(tables.gotos[s][n]);
+      t.gotos[n * states + s] = to_cell(tables.gotos[s][n]);
+  }
+  std::vector<int32_t> passes_by(states, lalr_tables::no_rule);  // by state: the rule
+  for (std::size_t s = 0; s < states; ++s) {
+    const int32_t rule = tables.default_reduction[s];
+    if (tables.reads_lookahead[s] || rule == lalr_tables::no_rule) continue;
+    const auto r = static_cast<std::size_t>(rule);
+    if (r < acts.size() && !acts[r] && tables.rule_length[r] == 1) passes_by[s] = rule;
+  }
+  auto onward = [&](std::size_t from, int32_t target) {
+    for (std::size_t step = 0; step < states && target >= 0; ++step) {
+      const int32_t rule = passes_by[static_cast<std::size_t>(target)];
+      if (rule == lalr_tables::no_rule) break;
+      const int32_t next = tables.gotos[from][static_cast<std::size_t>(
+          tables.rule_lhs[static_cast<std::size_t>(rule)] - tables.terminal_count)];
+      if (next < 0) break;
+      target = next;
+    }
+    return target;
+  };
+  for (std::size_t s = 0; s < states; ++s) {
+    for (std::size_t term = 0; term < terminals; ++term) {
+      engine_tables::cell& dense = t.actions[s * terminals + term];
+      if (dense >= 0) dense = to_cell(onward(s, dense));
+    }
+    for (std::size_t n = 0; n < nonterminals; ++n) {
+      engine_tables::cell& dense = t.gotos[n * states + s];
+      if (dense >= 0) dense = to_cell(onward(s, dense));
+    }
   }
   return t;
 }

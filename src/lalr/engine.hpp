@@ -1,14 +1,14 @@
 // The table-driven LALR(1) parser engine.
 //
 // One engine runs every grammar; it knows nothing of the language.  It pulls
-// tokens from a token source, keeps three stacks of equal depth (states,
-// semantic values, locations), runs the rule actions at each reduction,
+// tokens from a token source, keeps one stack whose entries hold a state, a
+// semantic value and a location, runs the rule actions at each reduction,
 // reports syntax errors to an error reporter and recovers through the `error`
 // symbol of the grammar's error rules.  The token source, the reporter and
 // the rule actions are template arguments, so reading a token is a direct
 // call and running an action one call through the grammar's table of them.  A parse can be
 // run from inside an action of another (or the same) grammar on the same
-// token source; it has its own stacks.
+// token source; it has its own stack.
 #pragma once
 
 #include <algorithm>
@@ -16,12 +16,14 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,17 +63,25 @@ struct engine_tables {
   // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
   // reduction by rule -v - 1, or error_cell.
   std::vector<cell> actions;
-  std::vector<cell> gotos;           // [state * nonterminal_count + nonterminal]
+  std::vector<cell> gotos;           // [nonterminal * state count + state]
   std::vector<cell> reduce_at_once;  // by state: the rule, or reads_lookahead
   std::vector<cell> default_reduction;  // by state: the rule, or no_default
   std::vector<uint8_t> rule_length;  // by rule
-  std::vector<cell> rule_goto;       // by rule: the left side as a nonterminal index
+  std::vector<int32_t> rule_goto;    // by rule: where its left side's gotos start
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
   friend bool operator==(const engine_tables&, const engine_tables&) = default;
 };
+// Passes through no state (see below), so that any actions may run with it.
 engine_tables make_engine_tables(const lalr_tables& tables);
+// The same for a run whose actions are known: `acts[rule]` is nonzero for a
+// rule with an action.  A state that reduces at once by a rule of one symbol
+// without one is passed through: that reduction only replaces the state on
+// top, so every shift and goto into the state leads straight to the state
+// the reduction would (again passing through such states).  Such tables must
+// run with those actions.
+engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint8_t> acts);
 
 // The same tables as the loop reads them, wherever they are kept: in an
 // engine_tables, or in constant data that the build derived.  Constant data
@@ -84,7 +94,7 @@ struct engine_view {
   std::span<const int16_t> gotos;
   std::span<const int16_t> reduce_at_once;
   std::span<const uint8_t> rule_length;
-  std::span<const int16_t> rule_goto;
+  std::span<const int32_t> rule_goto;
   int32_t terminal_count = 0;
   int32_t nonterminal_count = 0;
   int32_t accepting_state = -1;
@@ -136,10 +146,10 @@ struct rule_runner {
   void operator()(int rule, rule_context& context) const { run(self, rule, context); }
 };
 
-// The parse loop.  States, values and locations live in three arrays of
-// equal depth; the first 200 entries of each are part of the run itself, so
-// a parse that stays that shallow allocates nothing until a syntax error
-// needs its message text.
+// The parse loop.  Each stack entry holds a state with the value and the
+// location of the symbol that led to it; the first 200 entries are part of
+// the run itself, so a parse that stays that shallow allocates nothing until
+// a syntax error needs its message text.
 namespace engine_detail {
 
 inline constexpr std::size_t initial_depth = 200;
@@ -147,31 +157,51 @@ inline constexpr std::size_t maximum_depth = 10000;
 inline constexpr int32_t end_symbol = 0;
 inline constexpr int32_t error_symbol = 1;
 
-// One of the three stacks: the first entries in place, growth on the heap.
-// Every entry starts zero; popping only moves the top, so an entry above the
-// top keeps what was last stored there.
-template <class T>
+inline constexpr std::size_t ready_step = 16;  // in-place entries made zero at a time
+
+// The stack: the first entries in place, growth on the heap.  Every entry
+// starts zero; popping only moves the top, so an entry above the top keeps
+// what was last stored there.  The entries in place are made (zero) a few
+// at a time as the parse first reaches them: the first `ready` entries are
+// made, the heap's all.
 class parser_stack {
  public:
-  parser_stack() = default;
+  parser_stack() { make_ready(ready_step); }
   parser_stack(const parser_stack&) = delete;
   parser_stack& operator=(const parser_stack&) = delete;
 
-  T& operator[](std::size_t i) { return data_[i]; }
+  parse_entry* data() { return data_; }
+  std::size_t capacity() const { return capacity_; }
+  std::size_t ready() const { return ready_; }
 
+  // Makes the entries up to `count` (at most the capacity).
+  void make_ready(std::size_t count) {
+    std::uninitialized_value_construct(data_ + ready_, data_ + count);
+    ready_ = count;
+  }
   // Moves to `capacity` zeroed entries, keeping entries 0 .. keep - 1.
   // Throws std::bad_alloc.
   void grow(std::size_t capacity, std::size_t keep) {
-    std::vector<T> larger(capacity);
+    std::vector<parse_entry> larger(capacity);
     std::copy_n(data_, keep, larger.begin());
     heap_ = std::move(larger);
     data_ = heap_.data();
+    capacity_ = ready_ = capacity;
   }
 
  private:
-  std::array<T, initial_depth> in_place_{};
-  std::vector<T> heap_;
-  T* data_ = in_place_.data();  // in_place_ or heap_
+  // Storage for the entries in place, made by make_ready.
+  union in_place_entries {
+    in_place_entries() {}
+    parse_entry entries[initial_depth];
+  };
+  static_assert(std::is_trivially_destructible_v<parse_entry>);
+
+  in_place_entries in_place_;
+  std::vector<parse_entry> heap_;
+  parse_entry* data_ = in_place_.entries;  // in_place_ or heap_
+  std::size_t capacity_ = initial_depth;
+  std::size_t ready_ = 0;
 };
 
 }  // namespace engine_detail
@@ -190,7 +220,6 @@ class engine_run : public engine_control {
         rule_goto_(run.rule_goto.data()),
         messages_(run.terminal_name && !run.default_reduction.empty() ? &run : nullptr),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
-        nonterminal_count_(static_cast<std::size_t>(run.nonterminal_count)),
         translation_(run.translation.data()),
         translation_size_(run.translation.size()),
         translate_(translate),
@@ -201,33 +230,21 @@ class engine_run : public engine_control {
   parse_outcome run();
 
  private:
-  enum class step { next_state, done };
+  using entry = parse_entry;
 
-  // The dense cell of the state on `symbol`: a shift to state v for v >= 0.
-  int32_t cell_of(int32_t symbol) const {
-    return actions_[state_ * terminal_count_ + static_cast<std::size_t>(symbol)];
+  // The dense cell of `state` on `symbol`: a shift to state v for v >= 0.
+  int32_t cell_of(std::size_t state, int32_t symbol) const {
+    return actions_[state * terminal_count_ + static_cast<std::size_t>(symbol)];
   }
-
-  // Stores the state on top; false when the stacks are full and cannot grow.
-  bool push_state() {
-    states_[top_] = static_cast<uint16_t>(state_);
-    return top_ + 1 < capacity_ || grow_stacks();
-  }
-  bool grow_stacks();
   // The symbol of a token code: from the table where it has the code (a
   // negative code lies beyond it), else from the translation.
   int32_t symbol_of(int code) const {
     const auto index = static_cast<std::size_t>(static_cast<unsigned>(code));
     return index < translation_size_ ? translation_[index] : translate_(code);
   }
-  void read_lookahead() {
-    lookahead_ = symbol_of(tokens_.next_token());
-    lookahead_held_ = true;
-  }
-  step shift(int32_t target);
-  step reduce(int32_t rule);
-  step syntax_error();
-  void report_syntax_error();
+  entry* make_room(entry* top);
+  entry* recover(entry* top, std::size_t& state, int32_t lookahead);
+  void report_syntax_error(std::size_t state, int32_t lookahead);
 
   full_tables tables_;  // for the messages of syntax errors
   int32_t accepting_state_;
@@ -236,11 +253,10 @@ class engine_run : public engine_control {
   const int16_t* gotos_;
   const int16_t* reduce_at_once_;
   const uint8_t* rule_length_;
-  const int16_t* rule_goto_;
+  const int32_t* rule_goto_;
   // The tables that word a syntax error's message, when they can.
   const engine_view* messages_;
   std::size_t terminal_count_;
-  std::size_t nonterminal_count_;
   const int16_t* translation_;
   std::size_t translation_size_;
   token_translation translate_;
@@ -248,119 +264,117 @@ class engine_run : public engine_control {
   Reports& reports_;
   const Actions rule_actions_;  // a small value: a table and its host
 
-  engine_detail::parser_stack<uint16_t> states_;
-  engine_detail::parser_stack<semantic_value> values_;
-  engine_detail::parser_stack<location> locations_;
-  std::size_t capacity_ = engine_detail::initial_depth;
-  std::size_t top_ = 0;    // index of the top entry
-  std::size_t state_ = 0;  // the state being entered or on top
-
-  int32_t lookahead_ = 0;  // its symbol
+  engine_detail::parser_stack stack_;
 };
 
-template <class Tokens, class Reports, class Actions>
-inline auto engine_run<Tokens, Reports, Actions>::shift(int32_t target) -> step {
-  if (target == accepting_state_) {
-    finished_ = parse_outcome::accepted;
-    return step::done;
-  }
-  if (lookahead_ != engine_detail::end_symbol) lookahead_held_ = false;
-  ++top_;
-  values_[top_] = tokens_.token_value();
-  locations_[top_] = tokens_.token_location();
-  if (recovery_count_ > 0) --recovery_count_;
-  state_ = static_cast<std::size_t>(target);
-  return step::next_state;
-}
-
 /*
+** The loop: store the state on top, then act in it.  A state that reads no
+** look-ahead reduces by its default at once; any other consults the
+** look-ahead token (read now if none is held): its own action if it has one,
+** else the default reduction, else a syntax error.  The top, the state and
+** the look-ahead's symbol live in the loop; what actions may change stays in
+** engine_control.
+**
+** A shift puts the token's value and location on a new top entry.
+**
 ** A reduction starts the rule's value as its first right-hand value and its
 ** span from the first right-hand symbol's start to the last one's end.  An
 ** empty rule starts from the entry just above the top (value and start) and
 ** the top entry, the symbol before it (end).  The action may change both or
 ** end the parse; then n entries make way for the rule's own, and the goto of
-** the exposed state on the left side is the next state.
-**
-** Without an action the value stays where it is, $1's entry, and only the
-** span's end is stored there; a rule of one symbol, whose span is that
-** symbol's, leaves the entry as it is.
-*/
-template <class Tokens, class Reports, class Actions>
-inline auto engine_run<Tokens, Reports, Actions>::reduce(int32_t rule) -> step {
-  const auto r = static_cast<std::size_t>(rule);
-  const std::size_t length = rule_length_[r];
-  const std::size_t first = top_ + 1 - length;
-  if (!rule_actions_.has_action(rule)) {
-    if (length != 1) {
-      location& span = locations_[first];
-      const location& end = locations_[top_];
-      span.last_line = end.last_line;
-      span.last_column = end.last_column;
-    }
-  } else {
-    const location& start = locations_[first];
-    const location& end = locations_[top_];
-    rule_context context(*this, rule, static_cast<int>(length), &values_[first - 1],
-                         &locations_[first - 1], values_[first],
-                         {start.first_line, start.first_column, end.last_line, end.last_column});
-    rule_actions_(rule, context);
-    if (finished_) return step::done;
-    values_[first] = context.result_;
-    locations_[first] = context.span_;
-  }
-  top_ = first;
-  state_ = static_cast<std::size_t>(
-      gotos_[states_[top_ - 1] * nonterminal_count_ + static_cast<std::size_t>(rule_goto_[r])]);
-  return step::next_state;
-}
-
-/*
-** The loop: push the state, then act in it.  A state that reads no
-** look-ahead reduces by its default at once; any other consults the
-** look-ahead token (read now if none is held): its own action if it has one,
-** else the default reduction, else a syntax error.
+** the exposed state on the left side is the next state.  Without an action
+** the value stays where it is, $1's entry, and only the span's end is stored
+** there; a rule of one symbol, whose span is that symbol's, leaves the entry
+** as it is.
 */
 template <class Tokens, class Reports, class Actions>
 parse_outcome engine_run<Tokens, Reports, Actions>::run() {
+  entry* top = stack_.data();
+  entry* last = top + (stack_.ready() - 1);  // the top may reach it before more room is made
+  std::size_t state = 0;
+  int32_t lookahead = engine_detail::end_symbol;
+  rule_context context(*this);  // made ready for each action in turn
   for (;;) {
-    if (!push_state()) {
-      reports_.error(tokens_.token_location(), "parser stack overflow");
-      return parse_outcome::stack_overflow;
+    top->state = static_cast<uint16_t>(state);
+    if (top == last) [[unlikely]] {
+      top = make_room(top);
+      if (!top) {
+        reports_.error(tokens_.token_location(), "parser stack overflow");
+        return parse_outcome::stack_overflow;
+      }
+      last = stack_.data() + (stack_.ready() - 1);
     }
-    step next;
-    const int32_t at_once = reduce_at_once_[state_];
-    if (at_once != engine_tables::reads_lookahead) {
-      next = reduce(at_once);
-    } else {
-      if (!lookahead_held_) read_lookahead();
+    int32_t rule = reduce_at_once_[state];
+    if (rule == engine_tables::reads_lookahead) {
+      if (!lookahead_held_) {
+        lookahead = symbol_of(tokens_.next_token());
+        lookahead_held_ = true;
+      }
       // The cell holds the state's own action, else its default reduction.
-      const int32_t cell = cell_of(lookahead_);
-      if (cell >= 0)
-        next = shift(cell);
-      else if (cell != engine_tables::error_cell)
-        next = reduce(-cell - 1);
-      else
-        next = syntax_error();
+      const int32_t cell = cell_of(state, lookahead);
+      if (cell >= 0) {
+        // Only the end of the input leads to the accepting state.
+        if (lookahead != engine_detail::end_symbol) [[likely]] {
+          lookahead_held_ = false;
+        } else if (cell == accepting_state_) {
+          finished_ = parse_outcome::accepted;
+          return parse_outcome::accepted;
+        }
+        ++top;
+        top->value = tokens_.token_value();
+        top->loc = tokens_.token_location();
+        if (recovery_count_ > 0) --recovery_count_;
+        state = static_cast<std::size_t>(cell);
+        continue;
+      }
+      if (cell == engine_tables::error_cell) [[unlikely]] {
+        top = recover(top, state, lookahead);
+        if (!top) return *finished_;
+        continue;
+      }
+      rule = -cell - 1;
     }
-    if (next == step::done) return *finished_;
+    const auto r = static_cast<std::size_t>(rule);
+    const std::size_t length = rule_length_[r];
+    entry* const first = top + 1 - length;
+    if (!rule_actions_.has_action(rule)) {
+      if (length != 1) {
+        first->loc.last_line = top->loc.last_line;
+        first->loc.last_column = top->loc.last_column;
+      }
+    } else {
+      context.start(rule, static_cast<int>(length), first - 1, first->value,
+                    {first->loc.first_line, first->loc.first_column, top->loc.last_line,
+                     top->loc.last_column});
+      rule_actions_(rule, context);
+      if (finished_) return *finished_;
+      first->value = context.result_;
+      first->loc = context.span_;
+    }
+    top = first;
+    state = static_cast<std::size_t>(gotos_[static_cast<std::size_t>(rule_goto_[r]) + (first - 1)->state]);
   }
 }
 
-// The state just stored fills the stacks: doubles them (up to the maximum).
-// False when they cannot grow.
+// The state just stored is on the last entry made: makes more entries in
+// place, or else, when the stack is full, doubles it (up to the maximum).
+// The top in the stack then, or null when it cannot grow.
 template <class Tokens, class Reports, class Actions>
-bool engine_run<Tokens, Reports, Actions>::grow_stacks() {
-  if (capacity_ >= engine_detail::maximum_depth) return false;
-  std::size_t larger = std::min(capacity_ * 2, engine_detail::maximum_depth);
-  try {
-    states_.grow(larger, top_ + 1);
-    values_.grow(larger, top_ + 1);
-    locations_.grow(larger, top_ + 1);
-  } catch (const std::bad_alloc&) {
-    return false;
+auto engine_run<Tokens, Reports, Actions>::make_room(entry* top) -> entry* {
+  const std::size_t capacity = stack_.capacity();
+  if (stack_.ready() < capacity) {
+    stack_.make_ready(std::min(stack_.ready() + engine_detail::ready_step, capacity));
+    return top;
   }
-  capacity_ = larger;
-  return true;
+  if (capacity >= engine_detail::maximum_depth) return nullptr;
+  const std::size_t larger = std::min(capacity * 2, engine_detail::maximum_depth);
+  const auto depth = static_cast<std::size_t>(top - stack_.data());
+  try {
+    stack_.grow(larger, depth + 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return stack_.data() + depth;
 }
 
 /*
@@ -370,60 +384,65 @@ bool engine_run<Tokens, Reports, Actions>::grow_stacks() {
 ** entry above the top.  Then states are popped until one shifts `error`.
 ** The `error` token spans from the entry just above the new top (the lowest
 ** popped entry, else the discarded token, else what that depth last held) to
-** the discarded token, or else to the entry that was on top.
+** the discarded token, or else to the entry that was on top.  Answers the
+** new top, with `state` the one entered on `error`, or null when the parse
+** has finished.
 */
 template <class Tokens, class Reports, class Actions>
-auto engine_run<Tokens, Reports, Actions>::syntax_error() -> step {
-  if (recovery_count_ == 0) report_syntax_error();
+auto engine_run<Tokens, Reports, Actions>::recover(entry* top, std::size_t& state,
+                                                   int32_t lookahead) -> entry* {
+  if (recovery_count_ == 0) report_syntax_error(state, lookahead);
   std::optional<location> discarded;
   if (recovery_count_ == 3) {
-    if (lookahead_ == engine_detail::end_symbol) {
+    if (lookahead == engine_detail::end_symbol) {
       finished_ = parse_outcome::aborted;
-      return step::done;
+      return nullptr;
     }
     discarded = tokens_.token_location();
     lookahead_held_ = false;
-    locations_[top_ + 1] = *discarded;
+    top[1].loc = *discarded;
   }
   recovery_count_ = 3;
-  const location was_on_top = locations_[top_];
+  const location was_on_top = top->loc;
+  entry* const bottom = stack_.data();
   for (;;) {
-    state_ = states_[top_];
-    if (cell_of(engine_detail::error_symbol) >= 0) break;
-    if (top_ == 0) {
+    state = top->state;
+    if (cell_of(state, engine_detail::error_symbol) >= 0) break;
+    if (top == bottom) {
       finished_ = parse_outcome::aborted;
-      return step::done;
+      return nullptr;
     }
-    --top_;
+    --top;
   }
-  const int32_t target = cell_of(engine_detail::error_symbol);
+  const int32_t target = cell_of(state, engine_detail::error_symbol);
   if (target == accepting_state_) {
     finished_ = parse_outcome::accepted;
-    return step::done;
+    return nullptr;
   }
-  const location& start = locations_[top_ + 1];
+  const location& start = top[1].loc;
   const location& end = discarded ? *discarded : was_on_top;
   location span{start.first_line, start.first_column, end.last_line, end.last_column};
-  ++top_;
-  values_[top_] = tokens_.token_value();
-  locations_[top_] = span;
-  state_ = static_cast<std::size_t>(target);
-  return step::next_state;
+  ++top;
+  top->value = tokens_.token_value();
+  top->loc = span;
+  state = static_cast<std::size_t>(target);
+  return top;
 }
 
 // The message of syntax_error_message, or a fixed one when there is no
 // memory for it.
 template <class Tokens, class Reports, class Actions>
-void engine_run<Tokens, Reports, Actions>::report_syntax_error() {
+void engine_run<Tokens, Reports, Actions>::report_syntax_error(std::size_t state,
+                                                               int32_t lookahead) {
   const location where = tokens_.token_location();
-  const auto state = static_cast<int32_t>(state_);
+  const auto at = static_cast<int32_t>(state);
   // Full tables that are built now and find no memory end the check as
   // exhausted memory anywhere does.
   const lalr_tables* tables = messages_ ? nullptr : &tables_();
   std::string text;
   try {
-    text = messages_ ? syntax_error_message(*messages_, state, lookahead_)
-                     : syntax_error_message(*tables, state, lookahead_);
+    text = messages_ ? syntax_error_message(*messages_, at, lookahead)
+                     : syntax_error_message(*tables, at, lookahead);
   } catch (const std::bad_alloc&) {
     reports_.error(where, "syntax error; also virtual memory exhausted");
     return;
@@ -564,7 +583,9 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
   if (built) {
     run_tables_ = *built;
   } else {
-    derived_ = make_engine_tables(tables());
+    std::vector<uint8_t> acts;
+    for (const action_type a : own_actions_) acts.push_back(a != nullptr);
+    derived_ = make_engine_tables(tables(), acts);
     run_tables_ = view_of(derived_);
   }
 }

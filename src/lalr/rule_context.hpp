@@ -20,6 +20,14 @@ namespace tessary {
 
 enum class parse_outcome : int { accepted = 0, aborted = 1, stack_overflow = 2 };
 
+// One entry of the parse stack: the location and value of a symbol, and the
+// state the parse entered on it.
+struct parse_entry {
+  location loc;
+  semantic_value value;
+  uint16_t state = 0;
+};
+
 // The part of a running parse that rule actions may steer.
 class engine_control {
  public:
@@ -43,8 +51,8 @@ class engine_control {
 // as the engine sets them), and the engine operations an action may call.
 class rule_context {
  public:
-  semantic_value& value(int n) { return values_[checked(n)]; }
-  location& loc(int n) { return locations_[checked(n)]; }
+  semantic_value& value(int n) { return entries_[checked(n)].value; }
+  location& loc(int n) { return entries_[checked(n)].loc; }
   semantic_value& result() { return result_; }
   location& span() { return span_; }
   int rule() const { return rule_; }
@@ -60,17 +68,18 @@ class rule_context {
  private:
   template <class Tokens, class Reports, class Actions>
   friend class engine_run;
-  // `values` and `locations` point at the stack entries just below $1;
-  // `result` and `span` are what the rule starts with.
-  rule_context(engine_control& run, int rule, int length, semantic_value* values,
-               location* locations, const semantic_value& result, const location& span)
-      : run_(run),
-        rule_(rule),
-        length_(length),
-        values_(values),
-        locations_(locations),
-        result_(result),
-        span_(span) {}
+  // `entries` points at the stack entry just below $1; `result` and `span`
+  // are what the rule starts with.
+  explicit rule_context(engine_control& run) : run_(run) {}
+  // Made ready for the next action, of `rule`.
+  void start(int rule, int length, parse_entry* entries, const semantic_value& result,
+             const location& span) {
+    rule_ = rule;
+    length_ = length;
+    entries_ = entries;
+    result_ = result;
+    span_ = span;
+  }
 
   // An action names only the symbols of its own rule.
   std::size_t checked(int n) const {
@@ -79,10 +88,9 @@ class rule_context {
   }
 
   engine_control& run_;
-  int rule_;
-  int length_;
-  semantic_value* values_;
-  location* locations_;
+  int rule_ = 0;
+  int length_ = 0;
+  parse_entry* entries_ = nullptr;
   semantic_value result_;
   location span_;
 };

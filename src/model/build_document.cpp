@@ -248,7 +248,7 @@ std::vector<model::matrix> matrices_of(icm_matrix* head) {
     out.row_lines = lines_of<model::matrix_row>(m->row_lines, [](const icm_matrix_row& row) {
       return model::matrix_row{span_of(row.loc), row.row, row.first_entry, row.entry_count};
     });
-    std::vector<icm_matrix_row>().swap(m->row_lines);
+    m->row_lines.release();
     chain.push_back(std::move(out));
   }
   return chain;

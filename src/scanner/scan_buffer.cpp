@@ -18,11 +18,12 @@ std::unique_ptr<char[]> make_storage(std::size_t capacity) {
 
 }  // namespace
 
+// Memory running out here stops the run as it does anywhere else.
 scan_buffer::scan_buffer() {
   try {
     data_ = make_storage(capacity_);
   } catch (const std::bad_alloc&) {
-    fatal_scanner_error("out of memory while creating the input buffer");
+    fatal_system_error();
   }
   data_[0] = data_[1] = '\0';
 }

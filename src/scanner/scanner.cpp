@@ -651,6 +651,13 @@ inline int64_t measure_plain_number(std::string_view held, number_digits& read) 
   std::size_t end = i;
   if ((after | 0x20) != 'e') {
     if (char_classes[after] & cc_letter) return 0;
+  } else if (n - i > 4 && is_sign(p[i + 1]) && is_digit(p[i + 2]) && is_digit(p[i + 3]) &&
+             !is_digit(p[i + 4])) {
+    // The usual exponent, a sign and two digits with a byte held after
+    // them, read as the steps below read it.
+    const auto exponent = static_cast<int32_t>((p[i + 2] - '0') * 10 + (p[i + 3] - '0'));
+    if (short_form) scale += p[i + 1] == '-' ? -exponent : exponent;
+    end = i + 4;
   } else {
     // At most two signs, the last one giving the exponent's sign.
     std::size_t e = i + 1;
@@ -732,26 +739,103 @@ bool scanner_state::take_number_ahead() {
 
 // Taking a number changes none of the conditions of number_ahead_allowed
 // but the hint, which is set again to a number hint, and the receiver does
-// not call the scanner: so they are looked at once.
-std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver) {
+// not call the scanner: so they are looked at once.  So is whether the
+// traces of a number are only counted, which nothing here or in the
+// receiver changes.
+std::size_t scanner_state::take_numbers_ahead(int hint, number_receiver& receiver,
+                                             bool& line_end) {
+  line_end = false;
   if (!number_ahead_allowed() || hint < 1 || hint > 7 ||
       hint_actions[hint - 1].mode != scan_mode::Number)
     return 0;
+  const bool in_runs =
+      options_.number_runs && ctx_.sink && ctx_.sink->only_counts(Severity::Debug);
   std::size_t taken = 0;
+  int64_t measured = 0;
   for (;;) {
-    while (take_held_number()) {
-      receiver.take(held_digits_, value_.text(), loc_);
-      hint_ = hint;
-      ++taken;
-    }
-    int64_t length = 0;
-    if (!line_end_before_number(length)) return taken;
+    taken += in_runs ? take_number_runs(hint, receiver, measured)
+                     : take_numbers_alone(hint, receiver, measured);
+    if (!line_end_before_number(measured)) break;
     take_line_end();
     hint_ = hint;
-    take_measured_number(held_blanks(buffer_->held()), length);
-    receiver.take(held_digits_, value_.text(), loc_);
+  }
+  if (line_end_held()) {
+    take_line_end();
+    hint_ = hint;
+    line_end = true;
+  }
+  return taken;
+}
+
+// Each number as take_held_number takes it, handed on alone after its
+// traces; its text as token_value gives it.
+std::size_t scanner_state::take_numbers_alone(int hint, number_receiver& receiver,
+                                              int64_t measured) {
+  std::size_t taken = 0;
+  if (measured != 0) take_measured_number(held_blanks(buffer_->held()), measured);
+  while (measured != 0 || take_held_number()) {
+    measured = 0;
+    held_number& alone = run_[0];
+    alone.digits = held_digits_;
+    alone.offset = 0;
+    alone.length = static_cast<std::size_t>(loc_.last_column - loc_.first_column + 1);
+    receiver.take({value_.text(), loc_.first_line, loc_.first_column, run_.data(), 1});
     hint_ = hint;
     ++taken;
+  }
+  return taken;
+}
+
+// The numbers held before the line end measured first, as take_held_number
+// measures each after the one before, and then taken together: each
+// number's two traces (the hint's and the token's) counted, the position and
+// the column moved past the last, which is taken as take_measured_number
+// takes it, so that its token, text and location are as after taking them
+// one by one.  The numbers have no newline, so they lie on one line; a run
+// that fills its room is followed by another.
+std::size_t scanner_state::take_number_runs(int hint, number_receiver& receiver,
+                                            int64_t measured) {
+  std::size_t taken = 0;
+  for (;;) {
+    const std::string_view held = buffer_->held();
+    const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+    std::size_t count = 0;
+    std::size_t at = 0;  // past the last number measured
+    if (measured != 0) {
+      const std::size_t blanks = held_blanks(held);
+      run_[0] = {held_digits_, blanks, static_cast<std::size_t>(measured)};
+      at = blanks + static_cast<std::size_t>(measured);
+      count = 1;
+      measured = 0;
+    }
+    // The end mark after the held bytes is no blank: it stops the blanks.
+    for (; count < run_room; ++count) {
+      std::size_t first = at;
+      while (p[first] == ' ') ++first;
+      if (first == held.size()) break;
+      const unsigned char c = p[first];
+      if (!(char_classes[c] & (cc_digit | cc_sign)) && c != '.') break;
+      held_number& number = run_[count];
+      const int64_t length = measure_plain_number(held.substr(first), number.digits);
+      if (length == 0) break;
+      number.offset = first;
+      number.length = static_cast<std::size_t>(length);
+      at = first + number.length;
+    }
+    if (count == 0) return taken;
+    const int64_t first_column = column_;
+    const held_number& last = run_[count - 1];
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      ctx_.sink->count_only(Severity::Debug);
+      ctx_.sink->count_only(Severity::Debug);
+    }
+    buffer_->advance(last.offset);
+    column_ += static_cast<int64_t>(last.offset);
+    take_measured_number(0, static_cast<int64_t>(last.length));
+    receiver.take({held.data(), line_, first_column, run_.data(), count});
+    hint_ = hint;
+    taken += count;
+    if (count < run_room) return taken;
   }
 }
 
@@ -825,6 +909,17 @@ bool scanner_state::line_end_before_number(int64_t& length) {
   return length != 0;
 }
 
+// A line end where the numbers stop, read as line_end_before_number reads
+// one: only the blanks and the newline need be held for that.
+bool scanner_state::line_end_held() const {
+  if (!options_.row_line_ends || !options_.row_final_line_ends ||
+      mode_ != scan_mode::Fundamental || after_newline_)
+    return false;
+  const std::string_view held = buffer_->held();
+  const std::size_t at = held_blanks(held);
+  return at < held.size() && held[at] == '\n';
+}
+
 void scanner_state::take_line_end() {
   if (!newline_rules_alone_) {
     if (next_token() != END_OF_LINE) fatal_scanner_error("internal error: no line end ahead");
@@ -835,18 +930,22 @@ void scanner_state::take_line_end() {
   // buffer puts back the newline it just passed, which the next rule's
   // match passes again, so only the line and column go back) and
   // Fundamental's newline rule on the same newline (placed, then the line
-  // ends).
+  // ends).  The number hint pushes Number mode (with room on the stack, as
+  // number_ahead_allowed found) and its newline rule pops it before anything
+  // reads the mode, so of both only the hint's trace is left.  The second
+  // placement starts in column 1 of the line after, one column long: the
+  // line it ends has no column before it, and the first placement reported
+  // whatever was pending, so it leaves that location and its trace alone.
   accumulator_.clear();
-  apply_hint();
+  hint_trace();
   hint_ = 0;
   if (buffer_->peek(0) == ' ') skip_blank_run();
   text_ = buffer_->view(1);
   buffer_->advance(1);
   place_match();
-  pop();
-  --line_;
+  loc_ = {line_, 1, line_, 1};
+  newline_trace();
   column_ = 1;
-  place_match();
   end_line();
 }
 
@@ -893,14 +992,18 @@ void scanner_state::place_line_end() {
   // A newline belongs to the line it ends; alone in column 1 it keeps the
   // number of the line after it.
   loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
-  if (!icm_counted_only(ctx_, Severity::Debug))
-    icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
+  newline_trace();
   // A line's length is a count of columns, as long as a column number.
   constexpr long longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
     icm_report(ctx_, Severity::Error, &loc_, "Line contains %li characters.  The maximum is %li.",
                static_cast<long>(loc_.last_column - 1), longest_line);
   column_ = 1;
+}
+
+void scanner_state::newline_trace() {
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "newline found at end of token.");
 }
 
 void scanner_state::undo_placement() {
@@ -972,8 +1075,9 @@ bool Scanner::scan_take_number_ahead() {
 const number_digits* Scanner::digits_of(Name text) const {
   return state_->digits_of(text);
 }
-std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver) {
-  return state_->take_numbers_ahead(hint, receiver);
+std::size_t Scanner::scan_take_numbers_ahead(int hint, number_receiver& receiver,
+                                             bool& line_end) {
+  return state_->take_numbers_ahead(hint, receiver, line_end);
 }
 void Scanner::scan_set_hint(int hint) {
   state_->set_hint(hint);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "context/location.hpp"
 #include "context/parse_context.hpp"
@@ -69,14 +70,54 @@ struct scan_options {
   // by the row's action (scan_take_numbers_ahead) rather than by the
   // parser; a switch for proving the row shortcut against the general path.
   bool row_line_ends = true;
+  // While the traces of each number are only counted, the numbers of a row
+  // line taken ahead go to the row's action together rather than one by
+  // one (see scan_take_numbers_ahead).
+  bool number_runs = true;
+  // The END_OF_LINE where a matrix row's numbers stop, with no number after
+  // it, may be read by the row's action too (with row_line_ends).
+  bool row_final_line_ends = true;
+  // Not the scanner's: the parser's tables lead past the states that only
+  // reduce by a rule of one symbol without an action; a switch for proving
+  // them against the plain tables.
+  bool pass_through = true;
 };
 
-// Receives the numbers Scanner::scan_take_numbers_ahead takes, each with
-// its digits, its text and its location, as token_value and token_location
-// give them at that moment.  It must not call the scanner.
+// A plain number taken for a number_receiver: its digits, and where its
+// text lies among the run's bytes.
+struct held_number {
+  number_digits digits;
+  std::size_t offset = 0;  // from number_run::text
+  std::size_t length = 0;
+};
+
+// Numbers Scanner::scan_take_numbers_ahead took, in order, all on one line:
+// their texts lie in `text` (not ended by a NUL; valid during the call
+// only), whose first byte is in column `first_column` of `line`.
+struct number_run {
+  const char* text = nullptr;
+  int64_t line = 0;
+  int64_t first_column = 0;
+  const held_number* numbers = nullptr;
+  std::size_t count = 0;
+
+  std::string_view text_of(std::size_t i) const {
+    return {text + numbers[i].offset, numbers[i].length};
+  }
+  // The location token_location gave the number when it was taken.
+  location where(std::size_t i) const {
+    const int64_t first = first_column + static_cast<int64_t>(numbers[i].offset);
+    return {line, first, line, first + static_cast<int64_t>(numbers[i].length) - 1};
+  }
+};
+
+// Receives the numbers Scanner::scan_take_numbers_ahead takes, a run at a
+// time, each number after the scanner's own traces of it (when those are
+// only counted, a run holds the numbers of a line up to a limit, else one).
+// It must not call the scanner.
 class number_receiver {
  public:
-  virtual void take(const number_digits& digits, Name text, const location& where) = 0;
+  virtual void take(const number_run& run) = 0;
 
  protected:
   ~number_receiver() = default;
@@ -107,15 +148,22 @@ class Scanner {
   // when the scanner still holds them (a short number taken at once, until
   // the next one); null otherwise.
   const number_digits* digits_of(Name text) const;
-  // scan_take_number_ahead again and again, each number handed to
-  // `receiver` and the number hint `hint` set again after it, until one is
+  // scan_take_number_ahead again and again, the numbers handed to
+  // `receiver` and the number hint `hint` set again after each, until one is
   // not taken; answers how many were.  The same as calling those one by
-  // one: the conditions the first number is taken under hold for the next.
+  // one: the conditions the first number is taken under hold for the next,
+  // and a run holds more than one number only while the scanner's traces of
+  // each are only counted, so that nothing the receiver reports about one
+  // number can come out before something the scanner reports about an
+  // earlier one.
   // In Fundamental mode, no END_OF_LINE just returned, a line end with such
   // a number after it (blanks, a newline, blanks) is read too, exactly as
   // scan_next_token would read the END_OF_LINE with this hint due, and the
-  // number after it is taken with the hint due again.
-  std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver);
+  // number after it is taken with the hint due again.  A line end (blanks
+  // and a newline) with no such number after it, where the numbers stop, is
+  // read the same way, and `line_end` then set (the last token read is that
+  // END_OF_LINE, with the hint due again); else it is cleared.
+  std::size_t scan_take_numbers_ahead(int hint, number_receiver& receiver, bool& line_end);
   // Skip the input to the next keyword in column 1.
   void scan_skip_to_keyword();
   // Read names that look like subparameters as words until the next keyword.

@@ -148,7 +148,7 @@ class scanner_state {
 
   void set_hint(int hint) { hint_ = hint; }
   bool take_number_ahead();
-  std::size_t take_numbers_ahead(int hint, number_receiver& receiver);
+  std::size_t take_numbers_ahead(int hint, number_receiver& receiver, bool& line_end);
   // The digits of a short number taken at once, while its text is `text`:
   // the text of a short number stays in short_number_text_, with its digits
   // when they were kept, until the next short number replaces both.
@@ -262,7 +262,13 @@ class scanner_state {
   bool number_ahead_allowed() const;
   bool take_held_number();
   void take_measured_number(std::size_t blanks, int64_t length);
+  // The numbers take_numbers_ahead takes before the next line end, one run
+  // at a time or each alone; `measured` the length of the first when it is
+  // measured already (its digits in held_digits_), else 0.
+  std::size_t take_number_runs(int hint, number_receiver& receiver, int64_t measured);
+  std::size_t take_numbers_alone(int hint, number_receiver& receiver, int64_t measured);
   bool line_end_before_number(int64_t& length);
+  bool line_end_held() const;
   void take_line_end();
   static std::size_t held_blanks(std::string_view held);
   // The line and column of the match, placed inline; a match that ends a
@@ -275,6 +281,8 @@ class scanner_state {
     loc_.first_line = loc_.last_line = line_;
   }
   void place_line_end();
+  // The trace of a newline placed at the end of a match, at its location.
+  void newline_trace();
   void undo_placement();
   // The mode stack's steps, made for nearly every token, inline; only a push
   // that must grow the stack leaves the line.
@@ -350,6 +358,9 @@ class scanner_state {
   number_digits short_number_digits_;  // the digits of short_number_text_
   bool short_digits_kept_ = false;     // when they were kept
   number_digits held_digits_;  // of the number take_held_number measured last
+  // The numbers of a run being taken (see take_number_runs).
+  static constexpr std::size_t run_room = 64;
+  std::array<held_number, run_room> run_{};
 
   scan_mode mode_ = scan_mode::Initial;
   std::vector<scan_mode> stack_;

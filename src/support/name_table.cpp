@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 namespace tessary {
 
@@ -11,7 +12,6 @@ constexpr std::size_t block_size = 64 * 1024;
 // Texts longer than this get a block of their own, so that a long text
 // block does not waste the rest of a shared one.
 constexpr std::size_t own_block_length = block_size / 4;
-constexpr std::size_t initial_slots = 256;
 
 uint64_t load8(const char* p) {
   uint64_t word;
@@ -90,80 +90,103 @@ inline bool same_bytes(const char* p, const char* q, std::size_t n) {
 
 namespace {
 
-// The low half of the hash, which also picks the slot in any table of up to
-// 2^32 slots, so that growing the table needs no text hashed again.
-uint32_t tag_of(uint64_t hash) {
-  return static_cast<uint32_t>(hash);
+uint32_t load_length(const char* p) {
+  uint32_t length;
+  std::memcpy(&length, p, sizeof length);
+  return length;
 }
 
 }  // namespace
 
-std::string_view name_table::stored_text(const slot& s) const {
-  if (s.length != long_text) return {s.text, s.length};
+std::string_view name_table::stored_text(const char* copy) const {
+  const unsigned char narrow = static_cast<unsigned char>(copy[-1]);
+  if (narrow != wide_length) return {copy, narrow};
+  const uint32_t length = load_length(copy - 1 - sizeof(uint32_t));
+  if (length != long_text) return {copy, length};
   for (const long_entry& e : long_texts_)
-    if (e.text == s.text) return {e.text, e.length};
+    if (e.text == copy) return {e.text, e.length};
   return {};
 }
 
-bool name_table::holds(const slot& s, std::string_view text) const {
-  if (s.length != long_text)
-    return s.length == text.size() && same_bytes(s.text, text.data(), text.size());
-  return text.size() >= long_from_ && stored_text(s) == text;
+bool name_table::holds(const char* copy, std::string_view text) const {
+  const unsigned char narrow = static_cast<unsigned char>(copy[-1]);
+  if (narrow != wide_length) return narrow == text.size() && same_bytes(copy, text.data(), narrow);
+  // A wide copy is at least 255 bytes long, or as long as a long text.
+  if (text.size() < wide_length && text.size() < long_from_) return false;
+  return stored_text(copy) == text;
 }
 
 Name name_table::intern_name(std::string_view text) {
-  if (slots_.empty()) slots_.resize(initial_slots);
   const uint64_t hash = hash_text(text);
-  const uint32_t tag = tag_of(hash);
+  const uint64_t tag = hash & hash_kept_;
   std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const slot& s = slots_[i];
-    if (!s.text) break;
-    if (s.tag == tag && holds(s, text)) return s.text;
-  }
-  const char* copy = store(text);
-  uint32_t length = long_text;
-  if (text.size() < long_from_)
-    length = static_cast<uint32_t>(text.size());
-  else
-    long_texts_.push_back({copy, text.size()});
-  if (2 * (count_ + 1) > slots_.size()) grow();
-  mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].text) i = (i + 1) & mask;
-  slots_[i] = {copy, length, tag};
+  for (;; i = (i + 1) & mask) {
+    const slot s = slots_[i];
+    if (!s) break;
+    if ((s & tag_mask) == tag) {
+      const char* copy = copy_at(s);
+      if (holds(copy, text)) return copy;
+    }
+  }
+  const slot kept = store(text) | tag;
   ++count_;
-  return copy;
+  if (4 * count_ > 3 * slots_.size()) {
+    grow();
+    mask = slots_.size() - 1;
+    i = hash & mask;
+    while (slots_[i]) i = (i + 1) & mask;
+  }
+  slots_[i] = kept;
+  return copy_at(kept);
 }
 
-const char* name_table::store(std::string_view text) {
-  std::size_t need = text.size() + 1;
-  char* place;
+name_table::slot name_table::store(std::string_view text) {
+  // The length before the text: one byte, or four bytes and the marker.
+  const bool narrow = text.size() < wide_length && text.size() < long_from_;
+  const std::size_t head_length = narrow ? 1 : 1 + sizeof(uint32_t);
+  const std::size_t need = head_length + text.size() + 1;
+  std::size_t block;
+  std::size_t start;
+  const bool new_block = need > own_block_length || shared_ == SIZE_MAX || need > block_size - used_;
+  if (new_block && blocks_.size() >> block_bits)
+    throw std::length_error("more names than a name table holds");
   if (need > own_block_length) {
+    block = blocks_.size();
+    start = 0;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
-    place = blocks_.back().get();
   } else {
-    if (need > room_) {
+    if (new_block) {
+      shared_ = blocks_.size();
+      used_ = 0;
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
-      free_ = blocks_.back().get();
-      room_ = block_size;
     }
-    place = free_;
-    free_ += need;
-    room_ -= need;
+    block = shared_;
+    start = used_;
+    used_ += need;
+  }
+  char* place = blocks_[block].get() + start + head_length;
+  if (narrow) {
+    place[-1] = static_cast<char>(text.size());
+  } else {
+    const uint32_t length =
+        text.size() < long_from_ ? static_cast<uint32_t>(text.size()) : long_text;
+    std::memcpy(place - head_length, &length, sizeof length);
+    place[-1] = static_cast<char>(wide_length);
+    if (length == long_text) long_texts_.push_back({place, text.size()});
   }
   if (!text.empty()) std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';
-  return place;
+  return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
 }
 
 void name_table::grow() {
   std::vector<slot> larger(slots_.size() * 2);
   std::size_t mask = larger.size() - 1;
-  for (const slot& s : slots_) {
-    if (!s.text) continue;
-    std::size_t i = (mask <= UINT32_MAX ? s.tag : hash_text(stored_text(s))) & mask;
-    while (larger[i].text) i = (i + 1) & mask;
+  for (const slot s : slots_) {
+    if (!s) continue;
+    std::size_t i = (mask <= hash_kept_ ? s : hash_text(stored_text(copy_at(s)))) & mask;
+    while (larger[i]) i = (i + 1) & mask;
     larger[i] = s;
   }
   slots_.swap(larger);

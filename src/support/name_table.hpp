@@ -6,13 +6,16 @@
 // are interned before they are compared with a name.  Interned texts live as
 // long as the table and never move.
 //
-// The copies live in large blocks of characters, each text NUL-terminated;
-// an open-addressed hash index over them finds a text in constant time, so
-// interning every token of a large file costs time linear in its length.
-// A slot of the index is 16 bytes: the copy, the length and the low half
-// of the hash, so that a probe reads a copy only when both agree.  Texts of
-// 4 GiB or more (at most a few in any input) keep their lengths in a list of
-// their own.
+// The copies live in large blocks of characters, each text NUL-terminated
+// and preceded by its length (one byte below 255, else a marker byte and
+// four bytes; texts of 4 GiB or more, at most a few in any input, keep
+// their lengths in a list of their own).  An open-addressed hash index of
+// 8-byte slots, at most three quarters full, finds a text in constant time,
+// so interning every token of a large file costs time linear in its length.
+// A slot is one word: where the copy is (its block's number and its place in
+// the block, 40 bits) and the low 24 bits of its hash, so that a probe reads
+// a copy only when those agree, and growing an index of up to 2^24 slots
+// reads no text.
 #pragma once
 
 #include <cstddef>
@@ -27,11 +30,18 @@ namespace tessary {
 using Name = const char*;
 
 class name_table {
+ private:
+  static constexpr int tag_bits = 24, place_bits = 16, block_bits = 24;
+  static constexpr std::size_t initial_slots = 256;
+
  public:
-  name_table() = default;
+  name_table() : slots_(initial_slots) {}
   // A table that keeps the lengths of texts of `long_from` bytes or more in
-  // its list of long texts, as it does for texts of 4 GiB; for tests.
-  explicit name_table(uint32_t long_from) : long_from_(long_from) {}
+  // its list of long texts, as it does for texts of 4 GiB, and keeps only
+  // `hash_bits` (at most 24) of each hash, so that indexes from 2^hash_bits
+  // slots on hash every text again when they grow; for tests.
+  explicit name_table(uint32_t long_from, int hash_bits = tag_bits)
+      : slots_(initial_slots), long_from_(long_from), hash_kept_((uint64_t{1} << hash_bits) - 1) {}
   name_table(const name_table&) = delete;
   name_table& operator=(const name_table&) = delete;
 
@@ -40,33 +50,44 @@ class name_table {
   std::size_t size() const { return count_; }
 
  private:
-  struct slot {
-    const char* text = nullptr;  // nullptr: the slot is free
-    uint32_t length = 0;         // long_text: see long_texts_
-    uint32_t tag = 0;            // the low half of the hash
-  };
+  // A slot: 0 when free, else the copy's block number (24 bits), its place
+  // in the block (16 bits; never 0, as the length comes first) and the low
+  // bits of its hash (24 bits), from the top down.
+  using slot = uint64_t;
+  static constexpr uint64_t tag_mask = (uint64_t{1} << tag_bits) - 1;
+  // The length byte before a text of 255 bytes or more, and the four-byte
+  // length of a text whose length lives in long_texts_.
+  static constexpr unsigned char wide_length = 0xff;
   static constexpr uint32_t long_text = UINT32_MAX;
   struct long_entry {
     const char* text;
     std::size_t length;
   };
 
-  // Whether the slot holds `text`; the text a slot holds.
-  bool holds(const slot& s, std::string_view text) const;
-  std::string_view stored_text(const slot& s) const;
+  // Whether the copy `copy` is `text`; the text of a copy.
+  bool holds(const char* copy, std::string_view text) const;
+  std::string_view stored_text(const char* copy) const;
+  const char* copy_at(slot s) const {
+    return blocks_[s >> (tag_bits + place_bits)].get() +
+           ((s >> tag_bits) & ((uint64_t{1} << place_bits) - 1));
+  }
 
-  // A NUL-terminated copy of `text` in the blocks.
-  const char* store(std::string_view text);
-  // Doubles the index and places every stored text again.
+  // A NUL-terminated copy of `text` in the blocks, its length before it;
+  // returns the slot's word for it (without the hash).
+  slot store(std::string_view text);
+  // Doubles the index and places every copy again.
   void grow();
 
-  std::vector<slot> slots_;  // a power of two long, at most half full
+  std::vector<slot> slots_;  // a power of two long, at most three quarters full
   std::size_t count_ = 0;
   std::vector<long_entry> long_texts_;
   uint32_t long_from_ = long_text;
+  uint64_t hash_kept_ = tag_mask;  // the bits of a hash that its slot keeps
+  // Blocks of block_size, and one of its own for each text too long to
+  // share one; a copy starts in the first block_size bytes of its block.
   std::vector<std::unique_ptr<char[]>> blocks_;
-  char* free_ = nullptr;  // the unused tail of the newest block
-  std::size_t room_ = 0;  // its length
+  std::size_t used_ = 0;  // the bytes used in the newest shared block
+  std::size_t shared_ = SIZE_MAX;  // its number; SIZE_MAX: none yet
 };
 
 }  // namespace tessary

@@ -44,17 +44,27 @@ TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
   struct grammar_case {
     const char* name;
     const grammar<icm_host>& g;
+    const grammar<icm_host>& plain;
     std::optional<engine_view> built;
     std::size_t states;
   };
-  const grammar_case cases[] = {{"ICM 1.1", icm11_grammar(), built_icm11_tables(), 415},
-                                {"ICM 1.0", icm10_grammar(), built_icm10_tables(), 360}};
+  const grammar_case cases[] = {
+      {"ICM 1.1", icm11_grammar(), icm11_plain_grammar(), built_icm11_tables(), 415},
+      {"ICM 1.0", icm10_grammar(), icm10_plain_grammar(), built_icm10_tables(), 360}};
   for (const grammar_case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.built.has_value());
-    // Derived now, from the rule list, by the full construction.
-    const engine_tables derived = make_engine_tables(c.g.tables());
+    // Derived now, from the rule list, by the full construction, for the
+    // grammar's own actions; the line ends (newline -> END_OF_LINE) are
+    // passed through.
+    std::vector<uint8_t> acts;
+    for (const auto action : c.g.actions()) acts.push_back(action != nullptr);
+    const engine_tables derived = make_engine_tables(c.g.tables(), acts);
     EXPECT_EQ(derived.reduce_at_once.size(), c.states);
+    // The plain tables, which the general path of the shortcut tests runs,
+    // are those made without passing through.
+    EXPECT_FALSE(derived == make_engine_tables(c.g.tables()));
+    EXPECT_TRUE(copy_of(c.plain.run_tables()) == make_engine_tables(c.g.tables()));
     EXPECT_TRUE(copy_of(*c.built) == derived);
     EXPECT_TRUE(copy_of(c.g.run_tables()) == derived);
     // Every code the scanner returns, mapped as the translation maps it.

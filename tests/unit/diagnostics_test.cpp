@@ -341,6 +341,53 @@ TEST(DriverSink, SortedKeepsTextsOverManyBlocks) {
   }
 }
 
+TEST(DriverSink, SortedHandsOnEachTextAndSpanExactly) {
+  // A kept report keeps its text's length before it (one byte below 255,
+  // more from 255 on) and its span packed or, when a count does not fit,
+  // whole: texts of every such length, one with a NUL inside, and spans on
+  // both sides of what packs come back as they were given, in line order.
+  struct given {
+    location loc;
+    std::string text;  // a text with a NUL is reported as "%s%c%s"
+  };
+  constexpr int64_t big = int64_t{UINT32_MAX} + 5;
+  const std::string with_nul = std::string(7, 'n') + '\0' + std::string(292, 'm');
+  const std::vector<given> reports = {
+      {{1, 1, 1, 1}, ""},
+      {{2, 3, 2, 9}, "x"},
+      {{3, 1, 3, 4095}, std::string(254, 'a')},
+      {{4, 1, 4, 4096}, std::string(255, 'b')},
+      {{5, 1023, 5 + 1023, 1}, std::string(256, 'c')},
+      {{6, 1024, 6 + 1024, 1}, with_nul},
+      {{big, big, big + 2, big}, std::string(70000, 'd')},
+  };
+  std::vector<location> spans;
+  std::vector<std::string> texts;
+  driver_sink sink(1, true, [&](const diagnostic& d) {
+    spans.push_back(d.loc);
+    texts.emplace_back(d.text);
+    EXPECT_EQ(d.text.data()[d.text.size()], '\0');
+    EXPECT_EQ(d.severity, Severity::Warning);
+  });
+  parse_context ctx;
+  ctx.sink = &sink;
+  for (std::size_t i = reports.size(); i-- > 0;) {
+    const std::string& t = reports[i].text;
+    const std::size_t nul = t.find('\0');
+    if (nul == std::string::npos)
+      icm_report(ctx, Severity::Warning, &reports[i].loc, "%s", t.c_str());
+    else
+      icm_report(ctx, Severity::Warning, &reports[i].loc, "%s%c%s", t.substr(0, nul).c_str(), 0,
+                 t.substr(nul + 1).c_str());
+  }
+  sink.flush_sorted();
+  ASSERT_EQ(texts.size(), reports.size());
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(spans[i], reports[i].loc) << i;
+    EXPECT_EQ(texts[i], reports[i].text) << i;
+  }
+}
+
 TEST(IcmReport, WithoutSinkOnlyCountsErrors) {
   parse_context ctx;
   icm_report(ctx, Severity::Error, nullptr, "x");

@@ -1,6 +1,7 @@
-// The engine allocates nothing while its stacks hold fewer than 200 entries,
-// three arrays (one per stack) each time they double, and the text of a
-// syntax error message, without which it reports a fixed text.
+// The engine allocates nothing while its stack holds fewer than 200 entries,
+// one array (an entry holds a state, a value and a location) each time it
+// doubles, and the text of a syntax error message, without which it reports
+// a fixed text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,8 +97,8 @@ std::size_t allocations_for_nesting(int k) {
 TEST(EngineAllocation, OnlyWhenTheStacksGrow) {
   EXPECT_EQ(allocations_for_nesting(1), 0u);
   EXPECT_EQ(allocations_for_nesting(196), 0u);  // 199 entries
-  EXPECT_EQ(allocations_for_nesting(197), 3u);  // 200 entries: 400 each
-  EXPECT_EQ(allocations_for_nesting(397), 6u);  // then 800 each
+  EXPECT_EQ(allocations_for_nesting(197), 1u);  // 200 entries: 400
+  EXPECT_EQ(allocations_for_nesting(397), 2u);  // then 800
 }
 
 // Keeps the last report in a fixed buffer: it must not allocate either.

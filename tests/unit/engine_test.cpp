@@ -574,6 +574,41 @@ TEST(EngineValues, RulesWithoutActionsKeepWhatTheyStartWith) {
   }
 }
 
+// An entry the parse has never reached holds zero at any depth, however the
+// stack's memory was used before.  Inside k parentheses the empty E is
+// reduced on the entry above the k-th '(', which no token has reached yet:
+// it starts with value 0 and its span from 0:0 to the end of that '('.
+//   1 S -> '(' S ')'   2 S -> E   3 E -> (empty)
+TEST(EngineValues, UnreachedEntriesStartZeroAtAnyDepth) {
+  const grammar<host> g({"$end", "error", "$undefined", "'('", "')'"}, "S",
+                        {{"S", {"'('", "S", "')'"}, nullptr},
+                         {"S", {"E"}, nullptr},
+                         {"E",
+                          {},
+                          [](host& h, rule_context& r) {
+                            h.starts.push_back({r.rule(), r.result().integer(), r.span()});
+                          }}},
+                        same_number);
+  auto nested = [&](int k) {
+    std::vector<token> list;
+    for (int i = 1; i <= k; ++i) list.push_back({3, {i, 2, i, 3}, {}});
+    for (int i = 1; i <= k; ++i) list.push_back({4, {k + i, 1, k + i, 1}, {}});
+    for (token& t : list) t.value.set_integer(7);
+    vector_token_source tokens(std::move(list));
+    host h;
+    EXPECT_EQ(parse(g, tokens, h).outcome, parse_outcome::accepted);
+    return h.starts;
+  };
+  nested(190);  // leaves its tokens in the stack's memory
+  for (const int k : {1, 14, 15, 16, 17, 31, 32, 33, 150, 197, 198, 199, 250}) {
+    SCOPED_TRACE(k);
+    const std::vector<host::start> starts = nested(k);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].value, 0);
+    EXPECT_EQ(starts[0].span, (location{0, 0, k, 3}));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Engine operations from an action.  After 'a' the state reduces A -> 'a' by
 // default; the input "a z b" then holds 'z' as the look-ahead.

@@ -17,19 +17,35 @@ location reported(const location* at) {
 }
 
 TEST(RecordLocation, EveryCountComesBackExact) {
-  // Counts on both sides of the largest one that packs (2^32 - 2), in each
-  // of the four places, and far past it; a packed span and a whole one side
-  // by side in one record arena.
-  constexpr int64_t largest_packed = int64_t{UINT32_MAX} - 1;
+  // Each packed field on both sides of its largest value (first line
+  // 2^31 - 1, lines reached past it 1023, first column 1023, last column
+  // 4095), counts far past 2^32, a span that ends before it starts and
+  // negative counts; packed spans and whole ones side by side in one arena.
+  constexpr int64_t big = int64_t{UINT32_MAX} + 1;
+  constexpr int64_t largest_first_line = (int64_t{1} << 31) - 1;
   const std::vector<location> spans = {
       {0, 0, 0, 0},
       {1, 1, 1, 1},
       {17, 3, 18, 40},
-      {largest_packed, largest_packed, largest_packed, largest_packed},
-      {largest_packed + 1, 1, largest_packed + 1, 2},
-      {5, largest_packed + 1, 5, largest_packed + 9},
-      {5, 1, largest_packed + 1, 1},
-      {5, 1, 6, largest_packed + 1},
+      {largest_first_line, 1023, largest_first_line + 1023, 4095},
+      {largest_first_line + 1, 1, largest_first_line + 1, 2},
+      {5, 1, 5 + 1023, 1},
+      {5, 1, 5 + 1024, 1},
+      {5, 1023, 5, 1},
+      {5, 1024, 5, 1},
+      {5, 1, 6, 4095},
+      {5, 1, 6, 4096},
+      {9, 7, 8, 3},
+      {-1, 2, 3, 4},
+      {1, -2, 3, 4},
+      {1, 2, 3, -4},
+      {big, big, big, big},
+      {5, big, 5, big + 9},
+      // The edges of the earlier packing in 32-bit counts (2^32 - 2 and one past).
+      {big - 2, big - 2, big - 2, big - 2},
+      {big - 1, 1, big - 1, 2},
+      {5, 1, big - 1, 1},
+      {5, 1, 6, big - 1},
       {int64_t{1} << 40, (int64_t{1} << 33) + 7, (int64_t{1} << 41) + 3, INT64_MAX},
   };
   record_arena arena;
@@ -45,9 +61,10 @@ TEST(RecordLocation, EveryCountComesBackExact) {
   // Setting a kept span again replaces it, either way round.
   arena.set(kept[4], spans[2]);
   EXPECT_EQ(kept[4].get(), spans[2]);
-  arena.set(kept[2], spans[8]);
-  EXPECT_EQ(kept[2].get(), spans[8]);
-  EXPECT_EQ(kept[2], kept[8]);
+  const std::size_t far = spans.size() - 1;
+  arena.set(kept[2], spans[far]);
+  EXPECT_EQ(kept[2].get(), spans[far]);
+  EXPECT_EQ(kept[2], kept[far]);
   EXPECT_FALSE(kept[2] == kept[4]);
 }
 
@@ -93,11 +110,77 @@ TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
 
 TEST(RecordLocation, RecordsStaySmall) {
   // What the model list and the paths of a large file cost per line.
-  EXPECT_EQ(sizeof(record_location), 16u);
-  EXPECT_LE(sizeof(icm_model_entry), 72u);
-  EXPECT_LE(sizeof(icm_path_element), 48u);
-  EXPECT_LE(sizeof(icm_nodal_element), 56u);
+  EXPECT_EQ(sizeof(record_location), 8u);
+  EXPECT_LE(sizeof(icm_model_entry), 56u);
+  EXPECT_LE(sizeof(icm_path_element), 40u);
+  EXPECT_LE(sizeof(icm_nodal_element), 48u);
+  EXPECT_LE(sizeof(icm_pin_entry), 24u);
+  EXPECT_LE(sizeof(icm_section), 104u);
+  EXPECT_LE(sizeof(icm_matrix), 96u);
   EXPECT_LT(sizeof(icm_model_entry), sizeof(icm_model));
+}
+
+// A record with a destructor of its own, counting how often it ran and in
+// what order, for the arena's chains of destructors.
+template <int Kind>
+struct counted_record {
+  std::vector<int>* ran = nullptr;
+  int number = 0;
+  std::vector<int> held;  // what makes the destructor needed
+  ~counted_record() {
+    if (ran) ran->push_back(Kind * 100000 + number);
+  }
+};
+
+TEST(RecordArena, RunsEveryDestructorOnceNewestFirstInEachKind) {
+  // Two kinds made in turn, trivial records between them, enough of one kind
+  // to fill several blocks: each destructor runs once when the arena goes,
+  // the newest of its kind first.
+  std::vector<int> ran;
+  std::vector<int> expected_first, expected_second;
+  {
+    record_arena arena;
+    for (int i = 0; i < 3000; ++i) {
+      auto* a = arena.make<counted_record<1>>();
+      a->ran = &ran;
+      a->number = i;
+      a->held.assign(3, i);
+      arena.make<icm_pin_entry>();
+      if (i % 100 == 0) {
+        auto* b = arena.make<counted_record<2>>();
+        b->ran = &ran;
+        b->number = i;
+      }
+    }
+    EXPECT_EQ(arena.size(), 3000u + 3000u + 30u);
+    for (int i = 2999; i >= 0; --i) expected_first.push_back(100000 + i);
+    for (int i = 2900; i >= 0; i -= 100) expected_second.push_back(200000 + i);
+    EXPECT_TRUE(ran.empty());
+  }
+  std::vector<int> first, second;
+  for (int r : ran) (r < 200000 ? first : second).push_back(r);
+  EXPECT_EQ(first, expected_first);
+  EXPECT_EQ(second, expected_second);
+}
+
+TEST(MatrixRowLines, HoldRoomOnlyWhenThereAreRows) {
+  icm_matrix m;
+  EXPECT_TRUE(m.row_lines.empty());
+  EXPECT_EQ(m.row_lines.begin(), m.row_lines.end());
+  std::vector<icm_matrix_row> none;
+  none.reserve(4);
+  m.row_lines = std::move(none);
+  EXPECT_TRUE(m.row_lines.empty());
+  EXPECT_GE(none.capacity(), 4u);  // an empty list keeps its room for the next matrix
+  std::vector<icm_matrix_row> rows = {{{3, 1, 3, 9}, 1, 0, 2}, {{4, 1, 5, 7}, 2, 2, 3}};
+  m.row_lines = std::move(rows);
+  ASSERT_EQ(m.row_lines.size(), 2u);
+  EXPECT_EQ(m.row_lines[0].entry_count, 2u);
+  EXPECT_EQ(m.row_lines.back().row, 2);
+  EXPECT_EQ(m.row_lines.back().loc.last_line, 5);
+  EXPECT_EQ(m.row_lines.end() - m.row_lines.begin(), 2);
+  m.row_lines.release();
+  EXPECT_TRUE(m.row_lines.empty());
 }
 
 TEST(ModelEntry, OnlyATypedEntryIsADefinedModel) {

@@ -103,6 +103,12 @@ const plain_case plain_cases[] = {
     {"1e12", 0, false, 0, 0, false},
     {"1e-9", 0, false, 0, 0, false},
     {"1e+", 0, false, 0, 0, false},
+    // A sign and two digits, the usual exponent, with a byte held after
+    // them or not.
+    {"1e+12 ", 5, true, 1, 12, false},
+    {"-7.25E-05\t", 9, true, 725, -7, true},
+    {"+2.5e-01 ", 8, false, 0, 0, false},  // a plus sign: the general reading
+    {"1e-12", 0, false, 0, 0, false},
 };
 
 TEST(ScannerNumberDigits, LengthAndDigitsOfHeldNumbers) {

@@ -1,13 +1,14 @@
 // The shortcuts (blank runs, plain numbers, the numbers of a matrix row and
 // the line ends between them taken by the row action, word and text runs,
 // subparameters left untried out of their context, the blanks before a
-// value) against the general
+// value, the parser's tables passing through states) against the general
 // path, on whole checks: the files of the cases and examples, generated
 // matrix sections with every kind of row line, and mutations of them and of
 // the examples, at every verbosity, sorted and not.  Any
 // difference in counts, status or diagnostics fails (see fuzz_shortcuts.hpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,21 @@ std::string matrix_file(int pins, int frequencies, const std::string& version, R
   return text + "[End ICM Section]\n[End]\n";
 }
 
+// A row line of `count` numbers, "1e+-5" at the places `unreal` and a
+// number of 22 digits at the places `long_ones`.
+std::string many_numbers(int count, const std::vector<int>& unreal,
+                         const std::vector<int>& long_ones) {
+  std::string line;
+  for (int i = 0; i < count; ++i) {
+    const auto is_at = [i](const std::vector<int>& places) {
+      return std::find(places.begin(), places.end(), i) != places.end();
+    };
+    line += is_at(unreal) ? "1e+-5" : is_at(long_ones) ? "1234567890.123456789012" : "{}";
+    line += i + 1 < count ? " " : "\n";
+  }
+  return line;
+}
+
 // Row lines of every kind: the shortcut's own (blanks and plain numbers) and
 // everything it must leave to the general path at each place of the line.
 const std::vector<std::string> row_forms = {
@@ -150,6 +166,23 @@ const std::vector<std::string> row_forms = {
     std::string("{} 2.5e-10\0 {}\n", 15),
     "{} {}                                                                         "
     "                                                                 {}\n{} {}\n",  // a long line before a line end
+    // More numbers on a line than the row action is handed at once, with
+    // numbers it must read from their text (not real numbers, too many
+    // digits) among them in both handfuls, and the line's length reported
+    // after them; then a line of them after a line end.
+    many_numbers(70, {3, 66}, {10, 67}),
+    "{}\n" + many_numbers(65, {64}, {}),
+    // What may open a row's first line, where the [Row] line's action takes
+    // the numbers: a scaled number, a sign, a TAB, not a real number, an
+    // empty line, a comment line, nothing before the next [Row].
+    "2.5n {} {}\n",
+    "+{} {}\n",
+    "-{} {}\n",
+    "\t{} {}\n",
+    "1e+-5 {}\n",
+    "\n{} {}\n",
+    "| a comment\n{}\n",
+    "",
 };
 
 std::string fill(const std::string& form, int f, int r) {

@@ -155,6 +155,59 @@ TEST(NameTable, LongTextsKeepTheirLengthsApart) {
   EXPECT_EQ(names.size(), texts.size() + 3000);
 }
 
+TEST(NameTable, EveryFormOfStoredLengthFindsItsText) {
+  // A copy keeps its length in one byte below 255, in four more bytes from
+  // 255 on, and in the list of long texts from `long_from` on (300 here).
+  // Lengths either side of both edges (so each text also has a twin a byte
+  // longer), each with a twin whose last byte differs and one with a NUL
+  // inside, all distinct and all found again after the index has grown and
+  // the copies have filled several blocks.
+  name_table names(300);
+  std::vector<std::string> texts;
+  for (std::size_t length : {0u, 1u, 253u, 254u, 255u, 256u, 298u, 299u, 300u, 301u}) {
+    texts.push_back(std::string(length, 'w'));
+    if (length == 0) continue;
+    texts.push_back(std::string(length - 1, 'w') + "v");
+    std::string with_nul(length, 'w');
+    with_nul[length / 2] = '\0';
+    texts.push_back(with_nul);
+  }
+  std::vector<Name> first;
+  for (const std::string& t : texts) first.push_back(names.intern_name(t));
+  std::vector<Name> sorted = first;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (int i = 0; i < 10000; ++i) names.intern_name("filler" + std::to_string(i));
+  EXPECT_EQ(names.size(), texts.size() + 10000);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(names.intern_name(texts[i]), first[i]) << texts[i].size();
+    EXPECT_EQ(std::string_view(first[i], texts[i].size()), texts[i]);
+    EXPECT_EQ(first[i][texts[i].size()], '\0');
+  }
+  // The fillers too, from every block.
+  for (int i = 0; i < 10000; i += 997)
+    EXPECT_STREQ(names.intern_name("filler" + std::to_string(i)), ("filler" + std::to_string(i)).c_str());
+  EXPECT_EQ(names.size(), texts.size() + 10000);
+}
+
+TEST(NameTable, AnIndexLargerThanTheKeptHashFindsEveryText) {
+  // A slot keeps only part of the hash (10 bits here): once the index has
+  // more slots than that part can pick, growing it hashes every text again,
+  // and every text must still be found where the lookups look for it.
+  name_table names(UINT32_MAX, 10);
+  auto text = [](int i) {
+    std::string t = "n";
+    t += std::to_string(i);
+    return t;
+  };
+  std::vector<Name> first;
+  for (int i = 0; i < 20000; ++i) first.push_back(names.intern_name(text(i)));
+  EXPECT_EQ(names.size(), 20000u);
+  for (int i = 0; i < 20000; ++i)
+    ASSERT_EQ(names.intern_name(text(i)), first[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(names.size(), 20000u);
+}
+
 TEST(NameTable, TextsThatDifferInOneByteAreDistinct) {
   // Lengths on both sides of the eight-byte words the index reads; a text
   // and its twin with one byte changed, and the text one byte longer.
