@@ -281,4 +281,40 @@ match_span match_comment_char_value(scan_buffer& in, int arg) {
   return spells(in, at, "_char") ? span(at + 5, at + 5) : none;
 }
 
+match_span match_pattern(rule_pattern pattern, scan_buffer& in, int arg) {
+  switch (pattern) {
+    case rule_pattern::match_char:
+      return match_char(in, arg);
+    case rule_pattern::match_run:
+      return match_run(in, arg);
+    case rule_pattern::match_keyword:
+      return match_keyword(in, arg);
+    case rule_pattern::match_unknown_keyword:
+      return match_unknown_keyword(in, arg);
+    case rule_pattern::match_subparameter:
+      return match_subparameter(in, arg);
+    case rule_pattern::match_node_name:
+      return match_node_name(in, arg);
+    case rule_pattern::match_joined_name:
+      return match_joined_name(in, arg);
+    case rule_pattern::match_exponent_number:
+      return match_exponent_number(in, arg);
+    case rule_pattern::match_scaled_number:
+      return match_scaled_number(in, arg);
+    case rule_pattern::match_decimal:
+      return match_decimal(in, arg);
+    case rule_pattern::match_integer:
+      return match_integer(in, arg);
+    case rule_pattern::match_file_name:
+      return match_file_name(in, arg);
+    case rule_pattern::match_sgr_ratio:
+      return match_sgr_ratio(in, arg);
+    case rule_pattern::match_loose_sgr_ratio:
+      return match_loose_sgr_ratio(in, arg);
+    case rule_pattern::match_comment_char_value:
+      return match_comment_char_value(in, arg);
+  }
+  return {};
+}
+
 }  // namespace tessary

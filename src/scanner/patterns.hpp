@@ -148,4 +148,28 @@ match_span match_loose_sgr_ratio(scan_buffer& in, int arg);
 // A character of the classes in `arg` (none when 0) followed by "_char".
 match_span match_comment_char_value(scan_buffer& in, int arg);
 
+// The patterns above that a rule names, by a code rather than an address,
+// so that the rule table holds no addresses and needs no relocation when
+// the program loads.
+enum class rule_pattern : uint8_t {
+  match_char,
+  match_run,
+  match_keyword,
+  match_unknown_keyword,
+  match_subparameter,
+  match_node_name,
+  match_joined_name,
+  match_exponent_number,
+  match_scaled_number,
+  match_decimal,
+  match_integer,
+  match_file_name,
+  match_sgr_ratio,
+  match_loose_sgr_ratio,
+  match_comment_char_value,
+};
+
+// The pattern `pattern` at the position.
+match_span match_pattern(rule_pattern pattern, scan_buffer& in, int arg);
+
 }  // namespace tessary

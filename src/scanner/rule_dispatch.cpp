@@ -16,10 +16,10 @@ bool active_in(const scan_rule& rule, scan_mode m) {
 // every path).  A one-character rule with one of them takes its byte
 // whenever matching comes down to one character, so a one-character rule
 // listed after it for the same byte never runs and is left out.
-bool never_declines(action_fn action) {
-  return action == &scanner_state::skip || action == &scanner_state::start_word ||
-         action == &scanner_state::word_character || action == &scanner_state::other_character ||
-         action == &scanner_state::newline || action == &scanner_state::tab;
+bool never_declines(rule_action action) {
+  return action == rule_action::skip || action == rule_action::start_word ||
+         action == rule_action::word_character || action == rule_action::other_character ||
+         action == rule_action::newline || action == rule_action::tab;
 }
 
 // The rules of `listed` that can run, in order: a one-character rule after
@@ -27,7 +27,7 @@ bool never_declines(action_fn action) {
 void drop_unreachable(std::vector<int>& listed) {
   bool taken = false;
   std::erase_if(listed, [&](int r) {
-    if (scan_rules[r].pattern != match_char) return false;
+    if (scan_rules[r].pattern != rule_pattern::match_char) return false;
     if (taken) return true;
     taken = never_declines(scan_rules[r].action);
     return false;
@@ -73,7 +73,7 @@ rule_dispatch build_rule_dispatch() {
   scan_buffer probe;
   auto can_start = [&](int r, std::string_view bytes, bool* read_on = nullptr) {
     probe.hold_only(bytes);
-    match_span s = scan_rules[r].pattern(probe, scan_rules[r].arg);
+    match_span s = match_pattern(scan_rules[r].pattern, probe, scan_rules[r].arg);
     if (read_on) *read_on = probe.looked_past_end();
     return s.matched() || probe.looked_past_end();
   };
@@ -83,7 +83,7 @@ rule_dispatch build_rule_dispatch() {
     auto& rule_starts = starts[static_cast<std::size_t>(r)];
     auto& rule_reads_on = reads_on[static_cast<std::size_t>(r)];
     for (std::size_t b = 0; b < 256; ++b) {
-      if (scan_rules[r].pattern == match_char) {
+      if (scan_rules[r].pattern == rule_pattern::match_char) {
         // One byte of the rule's classes, and nothing read after it: the
         // answer of the probe, without running it.
         rule_starts[b] = has_class(static_cast<int>(b), static_cast<uint32_t>(scan_rules[r].arg));
@@ -113,14 +113,14 @@ rule_dispatch build_rule_dispatch() {
       for (int r : active) {
         if (!starts[static_cast<std::size_t>(r)][b]) continue;
         listed.push_back(r);
-        if (scan_rules[r].pattern != match_char) one = false;
+        if (scan_rules[r].pattern != rule_pattern::match_char) one = false;
         some_read_on = some_read_on || reads_on[static_cast<std::size_t>(r)][b];
       }
       drop_unreachable(listed);
       one_character[slot] = one;
       if (b == ' ')
         skips_blanks[static_cast<std::size_t>(m)] =
-            one && !listed.empty() && scan_rules[listed.front()].action == &scanner_state::skip;
+            one && !listed.empty() && scan_rules[listed.front()].action == rule_action::skip;
       by_first[slot].begin = static_cast<uint32_t>(rules.size());
       for (int r : listed) list(r);
       by_first[slot].end = static_cast<uint32_t>(rules.size());

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 
+#include "scanner/common_actions.hpp"
 #include "scanner/folded_words.hpp"
 #include "scanner/rule_dispatch.hpp"
 #include "scanner/scanner_state.hpp"
@@ -24,9 +25,18 @@ const dispatch_view& shared_dispatch() {
   return table;
 }
 
-// A character that WORD mode's word-character rule wins (see take_word_run).
+// For every byte, whether WORD mode's word-character rule wins it (see
+// take_word_run): a printable character but for the comment-character
+// candidates.  One byte each, which the run's loop reads in one step.
+constexpr std::array<bool, 256> word_run_characters = [] {
+  std::array<bool, 256> t{};
+  for (std::size_t c = 0; c < t.size(); ++c)
+    t[c] = (char_classes[c] & (cc_printable | cc_punctuation)) == cc_printable;
+  return t;
+}();
+
 bool is_word_run_character(int c) {
-  return has_class(c, cc_printable) && !has_class(c, cc_punctuation);
+  return c >= 0 && word_run_characters[static_cast<std::size_t>(c)];
 }
 
 // How the candidate loop finds a rule's span.
@@ -44,13 +54,14 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
   static const std::array<rule_kind, rule_count> kinds = [] {
     std::array<rule_kind, rule_count> k{};
     for (std::size_t r = 0; r < k.size(); ++r)
-      k[r] = scan_rules[r].pattern == match_char ? rule_kind::one_character
-             : scan_rules[r].action == &scanner_state::subparameter &&
-                     scan_rules[r].pattern == match_subparameter
+      k[r] = scan_rules[r].pattern == rule_pattern::match_char ? rule_kind::one_character
+             : scan_rules[r].action == rule_action::subparameter &&
+                     scan_rules[r].pattern == rule_pattern::match_subparameter
                  ? rule_kind::subparameter
-             : scan_rules[r].pattern == match_keyword         ? rule_kind::keyword
-             : scan_rules[r].pattern == match_unknown_keyword ? rule_kind::unknown_keyword
-                                                              : rule_kind::pattern;
+             : scan_rules[r].pattern == rule_pattern::match_keyword ? rule_kind::keyword
+             : scan_rules[r].pattern == rule_pattern::match_unknown_keyword
+                 ? rule_kind::unknown_keyword
+                 : rule_kind::pattern;
     return k;
   }();
   return kinds;
@@ -214,7 +225,7 @@ bool scanner_state::match_and_act() {
     // in rule order until one does not decline.
     const dispatch_view::range listed = dispatch_.by_first[slot];
     for (uint32_t i = listed.begin; i < listed.end; ++i) {
-      outcome o = run_rule(scan_rules[dispatch_.rules[i].rule], 1);
+      outcome o = take_and_act(scan_rules[dispatch_.rules[i].rule], 1, true);
       if (o != outcome::decline) return o == outcome::token;
     }
     fatal_scanner_error("scanner jammed");
@@ -258,7 +269,7 @@ bool scanner_state::match_and_act() {
         }
         s = group_spans_[listed.member];
       } else {
-        s = scan_rules[listed.rule].pattern(*buffer_, arg);
+        s = match_pattern(scan_rules[listed.rule].pattern, *buffer_, arg);
       }
     }
     if (!s.matched()) continue;
@@ -304,13 +315,77 @@ bool scanner_state::match_and_act() {
   fatal_scanner_error("scanner jammed");
 }
 
-outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
+// The action of a one-character rule: the common ones inline
+// (common_actions.hpp), the other frequent ones by a direct call, the rest
+// through act.
+[[gnu::always_inline]] inline outcome scanner_state::act_on_character(rule_action action, int arg) {
+  switch (action) {
+    case rule_action::skip:
+      return skip(arg);
+    case rule_action::comment_or_decline:
+      return comment_or_decline(arg);
+    case rule_action::newline:
+      return newline(arg);
+    case rule_action::start_word:
+      return start_word(arg);
+    case rule_action::word_character:
+      return word_character(arg);
+    case rule_action::leading_blank:
+      return leading_blank(arg);
+    case rule_action::leading_blanks_done:
+      return leading_blanks_done(arg);
+    case rule_action::append_text:
+      return append_text(arg);
+    case rule_action::text_tab:
+      return text_tab(arg);
+    case rule_action::block_newline:
+      return block_newline(arg);
+    case rule_action::end_word_at_blank:
+      return end_word_at_blank(arg);
+    case rule_action::end_word_at_newline:
+      return end_word_at_newline(arg);
+    case rule_action::string_newline:
+      return string_newline(arg);
+    case rule_action::other_character:
+      return other_character(arg);
+    case rule_action::open_paren:
+      return open_paren(arg);
+    case rule_action::close_paren:
+      return close_paren(arg);
+    default:
+      return act(action, arg);
+  }
+}
+
+// The action of a rule that can match more than one character: the
+// frequent ones by a direct call, the rest through act.  Nothing is inlined
+// here, so that the call stays lean.
+[[gnu::always_inline]] inline outcome scanner_state::act_on_text(rule_action action, int arg) {
+  switch (action) {
+    case rule_action::subparameter:
+      return subparameter(arg);
+    case rule_action::node_name:
+      return node_name(arg);
+    case rule_action::keyword_in_column_one:
+      return keyword_in_column_one(arg);
+    case rule_action::number:
+      return number(arg);
+    default:
+      return act(action, arg);
+  }
+}
+
+// The match, `length` characters, taken and placed, and the rule's action
+// run on it; a decline gives it back.
+[[gnu::always_inline]] inline outcome scanner_state::take_and_act(const scan_rule& rule,
+                                                                  int64_t length,
+                                                                  bool one_character) {
   auto n = static_cast<std::size_t>(length);
   text_ = buffer_->view(n);
   buffer_->advance(n);
   place_match();
-  // Every rule has an action (the rule table's test holds them to it).
-  outcome o = (this->*rule.action)(rule.arg);
+  outcome o =
+      one_character ? act_on_character(rule.action, rule.arg) : act_on_text(rule.action, rule.arg);
   if (o == outcome::decline) {
     buffer_->give_back(n);
     undo_placement();
@@ -320,6 +395,10 @@ outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
     buffer_->shrink_to_held();
   }
   return o;
+}
+
+outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
+  return take_and_act(rule, length, false);
 }
 
 // The blanks held from the position on, in a mode whose rule for a blank is a
@@ -380,7 +459,7 @@ void scanner_state::take_word_run() {
   // The end mark after the characters held is not printable: it stops the
   // run.
   std::size_t n = 1;
-  while ((char_classes[p[n]] & (cc_printable | cc_punctuation)) == cc_printable) ++n;
+  while (word_run_characters[p[n]]) ++n;
   accumulator_.append(held.substr(0, n));
   buffer_->advance(n);
   column_ += static_cast<int64_t>(n);
@@ -879,7 +958,7 @@ bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
     const std::size_t slot = static_cast<std::size_t>(m) * 256 + '\n';
     const dispatch_view::range listed = dispatch.by_first[slot];
     if (!dispatch.one_character[slot] || listed.end == listed.begin ||
-        scan_rules[dispatch.rules[listed.begin].rule].action != &scanner_state::newline)
+        scan_rules[dispatch.rules[listed.begin].rule].action != rule_action::newline)
       return false;
   }
   return true;
@@ -890,8 +969,8 @@ bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {
     if (b == '\n') continue;
     const std::size_t slot = static_cast<std::size_t>(scan_mode::LeadingBlanks) * 256 + b;
     const dispatch_view::range listed = dispatch.by_first[slot];
-    const action_fn wanted =
-        b == ' ' ? &scanner_state::leading_blank : &scanner_state::leading_blanks_done;
+    const rule_action wanted =
+        b == ' ' ? rule_action::leading_blank : rule_action::leading_blanks_done;
     if (!dispatch.one_character[slot] || listed.end == listed.begin ||
         scan_rules[dispatch.rules[listed.begin].rule].action != wanted)
       return false;

@@ -1,4 +1,5 @@
-// The 152 rules of the scanner in priority order, and their actions.
+// The 152 rules of the scanner in priority order, and their actions (the
+// ones nearly every match runs are in common_actions.hpp).
 //
 // Each row: the rule number, the modes it is active in, its pattern with the
 // pattern's argument, and its action.  Rules 146 to 152 are active in every
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "scanner/common_actions.hpp"
 #include "scanner/scanner_state.hpp"
 #include "scanner/vocabulary.hpp"
 #include "support/fatal.hpp"
@@ -45,179 +47,180 @@ constexpr int punct = cc_punctuation;
 constexpr int printable = cc_printable;
 constexpr int any = cc_any;
 
-using S = scanner_state;
+using P = rule_pattern;
+using A = rule_action;
 
 }  // namespace
 
 const scan_rule scan_rules[rule_count] = {
-    {1, Ini, match_keyword, 0, &S::begin_header_anywhere},
+    {1, Ini, P::match_keyword, 0, A::begin_header_anywhere},
     // LeadingBlanks
-    {2, Lead, match_char, blank, &S::leading_blank},
-    {3, Lead, match_char, cc_not_newline, &S::leading_blanks_done},
+    {2, Lead, P::match_char, blank, A::leading_blank},
+    {3, Lead, P::match_char, cc_not_newline, A::leading_blanks_done},
     // FlushKeyword
-    {4, FKey, match_char, cc_open_bracket, &S::flush_resync},
-    {5, FKey, match_char, punct, &S::comment_or_decline},
-    {6, FKey, match_char, blank, &S::skip},
-    {7, FKey, match_char, printable, &S::orphaned_text},
-    {8, FKey, match_char, nl, &S::flush_keyword_newline},
+    {4, FKey, P::match_char, cc_open_bracket, A::flush_resync},
+    {5, FKey, P::match_char, punct, A::comment_or_decline},
+    {6, FKey, P::match_char, blank, A::skip},
+    {7, FKey, P::match_char, printable, A::orphaned_text},
+    {8, FKey, P::match_char, nl, A::flush_keyword_newline},
     // FlushLine
-    {9, FLine, match_char, punct, &S::comment_or_decline},
-    {10, FLine, match_char, blank, &S::skip},
-    {11, FLine, match_char, printable, &S::unexpected_text},
-    {12, FLine, match_char, nl, &S::flush_line_newline},
+    {9, FLine, P::match_char, punct, A::comment_or_decline},
+    {10, FLine, P::match_char, blank, A::skip},
+    {11, FLine, P::match_char, printable, A::unexpected_text},
+    {12, FLine, P::match_char, nl, A::flush_line_newline},
     // Comment
-    {13, Com, match_char, printable | blank, &S::skip},
-    {14, Com, match_char, nl, &S::comment_newline},
+    {13, Com, P::match_char, printable | blank, A::skip},
+    {14, Com, P::match_char, nl, A::comment_newline},
     // AfterEnd
-    {15, End, match_char, printable | blank, &S::skip},
-    {16, End, match_char, nl, &S::after_end_newline},
+    {15, End, P::match_char, printable | blank, A::skip},
+    {16, End, P::match_char, nl, A::after_end_newline},
     // Keywords, in column 1 only
-    {17, Fun, match_keyword, 0, &S::keyword_in_column_one},
-    {18, Fun, match_keyword, 1, &S::keyword_in_column_one},
-    {19, Fun, match_keyword, 2, &S::keyword_in_column_one},
-    {20, Fun, match_keyword, 3, &S::keyword_in_column_one},
-    {21, Fun, match_keyword, 4, &S::keyword_in_column_one},
-    {22, Fun, match_keyword, 5, &S::keyword_in_column_one},
-    {23, Fun, match_keyword, 6, &S::keyword_in_column_one},
-    {24, Fun, match_keyword, 7, &S::keyword_in_column_one},
-    {25, Fun, match_keyword, 8, &S::keyword_in_column_one},
-    {26, Fun, match_keyword, 9, &S::keyword_in_column_one},
-    {27, Fun, match_keyword, 10, &S::keyword_in_column_one},
-    {28, Fun, match_keyword, 11, &S::keyword_in_column_one},
-    {29, Fun, match_keyword, 12, &S::keyword_in_column_one},
-    {30, Fun, match_keyword, 13, &S::keyword_in_column_one},
-    {31, Fun, match_keyword, 14, &S::keyword_in_column_one},
-    {32, Fun, match_keyword, 15, &S::keyword_in_column_one},
-    {33, Fun, match_keyword, 16, &S::keyword_in_column_one},
-    {34, Fun, match_keyword, 17, &S::keyword_in_column_one},
-    {35, Fun, match_keyword, 18, &S::keyword_in_column_one},
-    {36, Fun, match_keyword, 19, &S::keyword_in_column_one},
-    {37, Fun, match_keyword, 20, &S::keyword_in_column_one},
-    {38, Fun, match_keyword, 21, &S::keyword_in_column_one},
-    {39, Fun, match_keyword, 22, &S::keyword_in_column_one},
-    {40, Fun, match_keyword, 23, &S::keyword_in_column_one},
-    {41, Fun, match_keyword, 24, &S::keyword_in_column_one},
-    {42, Fun, match_keyword, 25, &S::keyword_in_column_one},
-    {43, Fun, match_keyword, 26, &S::keyword_in_column_one},
-    {44, Fun, match_keyword, 27, &S::keyword_in_column_one},
-    {45, Fun, match_keyword, 28, &S::keyword_in_column_one},
-    {46, Fun, match_keyword, 29, &S::keyword_in_column_one},
-    {47, Fun, match_keyword, 30, &S::keyword_in_column_one},
-    {48, Fun, match_keyword, 31, &S::keyword_in_column_one},
-    {49, Fun, match_keyword, 32, &S::keyword_in_column_one},
-    {50, Fun, match_keyword, 33, &S::keyword_in_column_one},
-    {51, Fun, match_keyword, 34, &S::keyword_in_column_one},
-    {52, Fun, match_keyword, 35, &S::keyword_in_column_one},
-    {53, Fun, match_keyword, 36, &S::keyword_in_column_one},
-    {54, Fun, match_keyword, 37, &S::keyword_in_column_one},
-    {55, Fun, match_keyword, 38, &S::keyword_in_column_one},
-    {56, Fun, match_keyword, comment_char_keyword, &S::comment_char_keyword},
-    {57, Fun, match_unknown_keyword, 0, &S::unknown_keyword},
+    {17, Fun, P::match_keyword, 0, A::keyword_in_column_one},
+    {18, Fun, P::match_keyword, 1, A::keyword_in_column_one},
+    {19, Fun, P::match_keyword, 2, A::keyword_in_column_one},
+    {20, Fun, P::match_keyword, 3, A::keyword_in_column_one},
+    {21, Fun, P::match_keyword, 4, A::keyword_in_column_one},
+    {22, Fun, P::match_keyword, 5, A::keyword_in_column_one},
+    {23, Fun, P::match_keyword, 6, A::keyword_in_column_one},
+    {24, Fun, P::match_keyword, 7, A::keyword_in_column_one},
+    {25, Fun, P::match_keyword, 8, A::keyword_in_column_one},
+    {26, Fun, P::match_keyword, 9, A::keyword_in_column_one},
+    {27, Fun, P::match_keyword, 10, A::keyword_in_column_one},
+    {28, Fun, P::match_keyword, 11, A::keyword_in_column_one},
+    {29, Fun, P::match_keyword, 12, A::keyword_in_column_one},
+    {30, Fun, P::match_keyword, 13, A::keyword_in_column_one},
+    {31, Fun, P::match_keyword, 14, A::keyword_in_column_one},
+    {32, Fun, P::match_keyword, 15, A::keyword_in_column_one},
+    {33, Fun, P::match_keyword, 16, A::keyword_in_column_one},
+    {34, Fun, P::match_keyword, 17, A::keyword_in_column_one},
+    {35, Fun, P::match_keyword, 18, A::keyword_in_column_one},
+    {36, Fun, P::match_keyword, 19, A::keyword_in_column_one},
+    {37, Fun, P::match_keyword, 20, A::keyword_in_column_one},
+    {38, Fun, P::match_keyword, 21, A::keyword_in_column_one},
+    {39, Fun, P::match_keyword, 22, A::keyword_in_column_one},
+    {40, Fun, P::match_keyword, 23, A::keyword_in_column_one},
+    {41, Fun, P::match_keyword, 24, A::keyword_in_column_one},
+    {42, Fun, P::match_keyword, 25, A::keyword_in_column_one},
+    {43, Fun, P::match_keyword, 26, A::keyword_in_column_one},
+    {44, Fun, P::match_keyword, 27, A::keyword_in_column_one},
+    {45, Fun, P::match_keyword, 28, A::keyword_in_column_one},
+    {46, Fun, P::match_keyword, 29, A::keyword_in_column_one},
+    {47, Fun, P::match_keyword, 30, A::keyword_in_column_one},
+    {48, Fun, P::match_keyword, 31, A::keyword_in_column_one},
+    {49, Fun, P::match_keyword, 32, A::keyword_in_column_one},
+    {50, Fun, P::match_keyword, 33, A::keyword_in_column_one},
+    {51, Fun, P::match_keyword, 34, A::keyword_in_column_one},
+    {52, Fun, P::match_keyword, 35, A::keyword_in_column_one},
+    {53, Fun, P::match_keyword, 36, A::keyword_in_column_one},
+    {54, Fun, P::match_keyword, 37, A::keyword_in_column_one},
+    {55, Fun, P::match_keyword, 38, A::keyword_in_column_one},
+    {56, Fun, P::match_keyword, comment_char_keyword, A::comment_char_keyword},
+    {57, Fun, P::match_unknown_keyword, 0, A::unknown_keyword},
     // Subparameters, each in its keyword's context
-    {58, Fun, match_subparameter, 0, &S::subparameter},
-    {59, Fun, match_subparameter, 1, &S::subparameter},
-    {60, Fun, match_subparameter, 2, &S::subparameter},
-    {61, Fun, match_subparameter, 3, &S::subparameter},
-    {62, Fun, match_subparameter, 4, &S::subparameter},
-    {63, Fun, match_subparameter, 5, &S::subparameter},
-    {64, Fun, match_subparameter, 6, &S::subparameter},
-    {65, Fun, match_subparameter, 7, &S::subparameter},
-    {66, Fun, match_subparameter, 8, &S::subparameter},
-    {67, Fun, match_subparameter, 9, &S::subparameter},
-    {68, Fun, match_subparameter, 10, &S::subparameter},
-    {69, Fun, match_subparameter, 11, &S::subparameter},
-    {70, Fun, match_subparameter, 12, &S::subparameter},
-    {71, Fun, match_subparameter, 13, &S::subparameter},
-    {72, Fun, match_subparameter, 14, &S::subparameter},
-    {73, Fun, match_subparameter, 15, &S::subparameter},
-    {74, Fun, match_subparameter, 16, &S::subparameter},
-    {75, Fun, match_subparameter, 17, &S::subparameter},
-    {76, Fun, match_subparameter, 18, &S::subparameter},
-    {77, Fun, match_subparameter, 19, &S::subparameter},
-    {78, Fun, match_subparameter, 20, &S::subparameter},
-    {79, Fun, match_subparameter, 21, &S::subparameter},
-    {80, Fun, match_subparameter, 22, &S::subparameter},
-    {81, Fun, match_subparameter, 23, &S::subparameter},
-    {82, Fun, match_subparameter, 24, &S::subparameter},
-    {83, Fun, match_subparameter, 25, &S::subparameter},
-    {84, Fun, match_subparameter, 26, &S::subparameter},
-    {85, Fun, match_subparameter, 27, &S::subparameter},
-    {86, Fun, match_subparameter, 28, &S::subparameter},
-    {87, Fun, match_subparameter, 29, &S::subparameter},
-    {88, Fun, match_subparameter, 30, &S::subparameter},
-    {89, Fun, match_subparameter, 31, &S::subparameter},
-    {90, Fun, match_subparameter, 32, &S::subparameter},
-    {91, Fun, match_subparameter, 33, &S::subparameter},
-    {92, Fun, match_subparameter, 34, &S::subparameter},
-    {93, Fun, match_subparameter, 35, &S::subparameter},
-    {94, Fun, match_subparameter, 36, &S::subparameter},
-    {95, Fun, match_subparameter, 37, &S::subparameter},
-    {96, Fun, match_subparameter, 38, &S::subparameter},
-    {97, Fun, match_subparameter, 39, &S::subparameter},
-    {98, Fun, match_subparameter, 40, &S::subparameter},
-    {99, Fun, match_subparameter, 41, &S::subparameter},
-    {100, Fun, match_subparameter, 42, &S::subparameter},
-    {101, Fun, match_subparameter, 43, &S::subparameter},
-    {102, Fun, match_subparameter, 44, &S::subparameter},
-    {103, Fun, match_subparameter, 45, &S::subparameter},
-    {104, Fun, match_subparameter, 46, &S::subparameter},
-    {105, Fun, match_subparameter, 47, &S::subparameter},
-    {106, Fun, match_subparameter, 48, &S::subparameter},
-    {107, Fun, match_subparameter, 49, &S::subparameter},
-    {108, Fun, match_subparameter, 50, &S::subparameter},
-    {109, Fun, match_subparameter, 51, &S::subparameter},
+    {58, Fun, P::match_subparameter, 0, A::subparameter},
+    {59, Fun, P::match_subparameter, 1, A::subparameter},
+    {60, Fun, P::match_subparameter, 2, A::subparameter},
+    {61, Fun, P::match_subparameter, 3, A::subparameter},
+    {62, Fun, P::match_subparameter, 4, A::subparameter},
+    {63, Fun, P::match_subparameter, 5, A::subparameter},
+    {64, Fun, P::match_subparameter, 6, A::subparameter},
+    {65, Fun, P::match_subparameter, 7, A::subparameter},
+    {66, Fun, P::match_subparameter, 8, A::subparameter},
+    {67, Fun, P::match_subparameter, 9, A::subparameter},
+    {68, Fun, P::match_subparameter, 10, A::subparameter},
+    {69, Fun, P::match_subparameter, 11, A::subparameter},
+    {70, Fun, P::match_subparameter, 12, A::subparameter},
+    {71, Fun, P::match_subparameter, 13, A::subparameter},
+    {72, Fun, P::match_subparameter, 14, A::subparameter},
+    {73, Fun, P::match_subparameter, 15, A::subparameter},
+    {74, Fun, P::match_subparameter, 16, A::subparameter},
+    {75, Fun, P::match_subparameter, 17, A::subparameter},
+    {76, Fun, P::match_subparameter, 18, A::subparameter},
+    {77, Fun, P::match_subparameter, 19, A::subparameter},
+    {78, Fun, P::match_subparameter, 20, A::subparameter},
+    {79, Fun, P::match_subparameter, 21, A::subparameter},
+    {80, Fun, P::match_subparameter, 22, A::subparameter},
+    {81, Fun, P::match_subparameter, 23, A::subparameter},
+    {82, Fun, P::match_subparameter, 24, A::subparameter},
+    {83, Fun, P::match_subparameter, 25, A::subparameter},
+    {84, Fun, P::match_subparameter, 26, A::subparameter},
+    {85, Fun, P::match_subparameter, 27, A::subparameter},
+    {86, Fun, P::match_subparameter, 28, A::subparameter},
+    {87, Fun, P::match_subparameter, 29, A::subparameter},
+    {88, Fun, P::match_subparameter, 30, A::subparameter},
+    {89, Fun, P::match_subparameter, 31, A::subparameter},
+    {90, Fun, P::match_subparameter, 32, A::subparameter},
+    {91, Fun, P::match_subparameter, 33, A::subparameter},
+    {92, Fun, P::match_subparameter, 34, A::subparameter},
+    {93, Fun, P::match_subparameter, 35, A::subparameter},
+    {94, Fun, P::match_subparameter, 36, A::subparameter},
+    {95, Fun, P::match_subparameter, 37, A::subparameter},
+    {96, Fun, P::match_subparameter, 38, A::subparameter},
+    {97, Fun, P::match_subparameter, 39, A::subparameter},
+    {98, Fun, P::match_subparameter, 40, A::subparameter},
+    {99, Fun, P::match_subparameter, 41, A::subparameter},
+    {100, Fun, P::match_subparameter, 42, A::subparameter},
+    {101, Fun, P::match_subparameter, 43, A::subparameter},
+    {102, Fun, P::match_subparameter, 44, A::subparameter},
+    {103, Fun, P::match_subparameter, 45, A::subparameter},
+    {104, Fun, P::match_subparameter, 46, A::subparameter},
+    {105, Fun, P::match_subparameter, 47, A::subparameter},
+    {106, Fun, P::match_subparameter, 48, A::subparameter},
+    {107, Fun, P::match_subparameter, 49, A::subparameter},
+    {108, Fun, P::match_subparameter, 50, A::subparameter},
+    {109, Fun, P::match_subparameter, 51, A::subparameter},
     // Other text in Fundamental
-    {110, Fun, match_char, blank, &S::skip},
-    {111, Fun, match_char, printable, &S::start_word},
+    {110, Fun, P::match_char, blank, A::skip},
+    {111, Fun, P::match_char, printable, A::start_word},
     // WORD
-    {112, Wrd, match_char, punct, &S::comment_or_decline},
-    {113, Wrd, match_char, printable, &S::word_character},
-    {114, Wrd, match_char, blank, &S::end_word_at_blank},
-    {115, Wrd, match_char, nl, &S::end_word_at_newline},
+    {112, Wrd, P::match_char, punct, A::comment_or_decline},
+    {113, Wrd, P::match_char, printable, A::word_character},
+    {114, Wrd, P::match_char, blank, A::end_word_at_blank},
+    {115, Wrd, P::match_char, nl, A::end_word_at_newline},
     // NodeName
-    {116, Node, match_char, blank, &S::skip},
-    {117, Node, match_char, punct, &S::comment_or_decline},
-    {118, Node, match_char, cc_open_paren, &S::open_paren},
-    {119, Node, match_char, cc_close_paren, &S::close_paren},
-    {120, Node, match_char, cc_open_bracket, &S::node_bracket},
-    {121, Node, match_char, printable, &S::node_other},
-    {122, Node, match_node_name, 0, &S::node_name},
-    {123, Node, match_joined_name, 0, &S::joined_name},
+    {116, Node, P::match_char, blank, A::skip},
+    {117, Node, P::match_char, punct, A::comment_or_decline},
+    {118, Node, P::match_char, cc_open_paren, A::open_paren},
+    {119, Node, P::match_char, cc_close_paren, A::close_paren},
+    {120, Node, P::match_char, cc_open_bracket, A::node_bracket},
+    {121, Node, P::match_char, printable, A::node_other},
+    {122, Node, P::match_node_name, 0, A::node_name},
+    {123, Node, P::match_joined_name, 0, A::joined_name},
     // CommentChar
-    {124, CChr, match_char, blank, &S::skip},
-    {125, CChr, match_comment_char_value, punct, &S::comment_char_changed},
-    {126, CChr, match_comment_char_value, printable, &S::comment_char_refused},
-    {127, CChr, match_comment_char_value, 0, &S::comment_char_missing},
+    {124, CChr, P::match_char, blank, A::skip},
+    {125, CChr, P::match_comment_char_value, punct, A::comment_char_changed},
+    {126, CChr, P::match_comment_char_value, printable, A::comment_char_refused},
+    {127, CChr, P::match_comment_char_value, 0, A::comment_char_missing},
     // SGRRatio
-    {128, Sgr, match_char, blank, &S::skip},
-    {129, Sgr, match_sgr_ratio, 0, &S::sgr_ratio},
-    {130, Sgr, match_loose_sgr_ratio, 0, &S::malformed_sgr_ratio},
+    {128, Sgr, P::match_char, blank, A::skip},
+    {129, Sgr, P::match_sgr_ratio, 0, A::sgr_ratio},
+    {130, Sgr, P::match_loose_sgr_ratio, 0, A::malformed_sgr_ratio},
     // FileName
-    {131, File, match_char, blank, &S::skip},
-    {132, File, match_file_name, 0, &S::file_name},
-    {133, File, match_run, printable, &S::malformed_file_name},
+    {131, File, P::match_char, blank, A::skip},
+    {132, File, P::match_file_name, 0, A::file_name},
+    {133, File, P::match_run, printable, A::malformed_file_name},
     // Number
-    {134, Num, match_char, blank, &S::skip},
-    {135, Num, match_exponent_number, 0, &S::number},
-    {136, Num, match_scaled_number, 0, &S::scaled_number},
-    {137, Num, match_decimal, 0, &S::number},
-    {138, Num, match_integer, 0, &S::number},
+    {134, Num, P::match_char, blank, A::skip},
+    {135, Num, P::match_exponent_number, 0, A::number},
+    {136, Num, P::match_scaled_number, 0, A::scaled_number},
+    {137, Num, P::match_decimal, 0, A::number},
+    {138, Num, P::match_integer, 0, A::number},
     // String and Block
-    {139, Str | Blk, match_char, punct, &S::comment_or_decline},
-    {140, Str | Blk, match_char, punct, &S::append_text},
-    {141, Str | Blk, match_run, cc_text_run, &S::append_text},
-    {142, Str | Blk, match_char, tab_char, &S::text_tab},
-    {143, Str, match_char, nl, &S::string_newline},
-    {144, Blk, match_char, cc_open_bracket, &S::block_bracket},
-    {145, Blk, match_char, nl, &S::block_newline},
+    {139, Str | Blk, P::match_char, punct, A::comment_or_decline},
+    {140, Str | Blk, P::match_char, punct, A::append_text},
+    {141, Str | Blk, P::match_run, cc_text_run, A::append_text},
+    {142, Str | Blk, P::match_char, tab_char, A::text_tab},
+    {143, Str, P::match_char, nl, A::string_newline},
+    {144, Blk, P::match_char, cc_open_bracket, A::block_bracket},
+    {145, Blk, P::match_char, nl, A::block_newline},
     // Every mode
-    {146, Every, match_char, blank, &S::skip},
-    {147, Every, match_char, punct, &S::comment_or_decline},
-    {148, Every, match_char, tab_char, &S::tab},
-    {149, Every, match_char, cr, &S::skip},
-    {150, Every, match_char, nl, &S::newline},
-    {151, Every, match_char, any, &S::other_character},
-    {152, Every, match_char, any, &S::jammed},
+    {146, Every, P::match_char, blank, A::skip},
+    {147, Every, P::match_char, punct, A::comment_or_decline},
+    {148, Every, P::match_char, tab_char, A::tab},
+    {149, Every, P::match_char, cr, A::skip},
+    {150, Every, P::match_char, nl, A::newline},
+    {151, Every, P::match_char, any, A::other_character},
+    {152, Every, P::match_char, any, A::jammed},
 };
 
 // The name rules 122 and 123 start with the same name characters; the
@@ -228,16 +231,6 @@ const pattern_group pattern_groups[pattern_group_count] = {
 };
 
 // ---- Comments, skipping and the line rules ---------------------------------
-
-outcome scanner_state::skip(int) {
-  return outcome::more;
-}
-
-outcome scanner_state::comment_or_decline(int) {
-  if (text_[0] != comment_char_) return outcome::decline;
-  push(scan_mode::Comment);
-  return outcome::more;
-}
 
 outcome scanner_state::comment_newline(int) {
   read_back('\n');
@@ -278,30 +271,6 @@ outcome scanner_state::flush_line_newline(int) {
 
 outcome scanner_state::after_end_newline(int) {
   return end_line();
-}
-
-// A newline in a value mode gives the line back to the mode below; in
-// Fundamental, or right after an END_OF_LINE, it ends or merges the line.
-outcome scanner_state::newline(int) {
-  if (mode_ == scan_mode::Initial) return outcome::more;
-  if (mode_ != scan_mode::Fundamental && !after_newline_) {
-    read_back('\n');
-    pop();
-    return outcome::more;
-  }
-  return end_line();
-}
-
-outcome scanner_state::end_line() {
-  if (after_newline_) {
-    icm_report(ctx_, Severity::Debug, &loc_, "lex newline: autosupressed a nil input line.");
-    return outcome::more;
-  }
-  after_newline_ = true;
-  if (!icm_counted_only(ctx_, Severity::Debug))
-    icm_report(ctx_, Severity::Debug, &loc_, "lex token: returned a newline.");
-  token_ = END_OF_LINE;
-  return outcome::token;
 }
 
 outcome scanner_state::tab(int) {
@@ -462,19 +431,6 @@ outcome scanner_state::named_token(int code, Name name) {
   return outcome::token;
 }
 
-outcome scanner_state::start_word(int) {
-  read_back(text_[0]);
-  saved_ = loc_;
-  push(scan_mode::Word);
-  return outcome::more;
-}
-
-outcome scanner_state::word_character(int) {
-  accumulator_.append(text_);
-  saved_.last_column = loc_.first_column;
-  return outcome::more;
-}
-
 outcome scanner_state::end_word(bool at_newline) {
   read_back(text_[0]);
   pop();
@@ -492,19 +448,6 @@ outcome scanner_state::end_word_at_blank(int) {
 }
 outcome scanner_state::end_word_at_newline(int) {
   return end_word(true);
-}
-
-outcome scanner_state::leading_blank(int) {
-  saved_.first_column = saved_.last_column = column_;
-  return outcome::more;
-}
-
-outcome scanner_state::leading_blanks_done(int) {
-  read_back(text_[0]);
-  pop();
-  column_ = saved_.last_column;
-  line_ = saved_.last_line;
-  return outcome::more;
 }
 
 outcome scanner_state::open_paren(int) {
@@ -646,17 +589,6 @@ outcome scanner_state::scaled_number(int) {
   return number_token(scratch_);
 }
 
-outcome scanner_state::append_text(int) {
-  accumulator_.append(text_);
-  return outcome::more;
-}
-
-// The TAB joins the text, and the TAB rule of every mode sees it as well.
-outcome scanner_state::text_tab(int) {
-  accumulator_.push_back('\t');
-  return outcome::decline;
-}
-
 outcome scanner_state::string_newline(int) {
   saved_.last_column = loc_.first_column - 1;
   read_back('\n');
@@ -680,11 +612,102 @@ outcome scanner_state::block_bracket(int) {
   return value_token(TEXT_BLOCK, accumulator_.view());
 }
 
-outcome scanner_state::block_newline(int) {
-  ++saved_.last_line;
-  accumulator_.trim_trailing(' ');
-  accumulator_.push_back('\n');
-  return outcome::more;
+// ---- Running a rule --------------------------------------------------------
+
+// The action a rule names, by its code: the matching loop's own switch
+// (run_rule) takes the common ones and leaves the others to this one.
+outcome scanner_state::act(rule_action action, int arg) {
+  switch (action) {
+    case rule_action::skip:
+      return skip(arg);
+    case rule_action::comment_or_decline:
+      return comment_or_decline(arg);
+    case rule_action::begin_header_anywhere:
+      return begin_header_anywhere(arg);
+    case rule_action::keyword_in_column_one:
+      return keyword_in_column_one(arg);
+    case rule_action::comment_char_keyword:
+      return comment_char_keyword(arg);
+    case rule_action::unknown_keyword:
+      return unknown_keyword(arg);
+    case rule_action::subparameter:
+      return subparameter(arg);
+    case rule_action::start_word:
+      return start_word(arg);
+    case rule_action::word_character:
+      return word_character(arg);
+    case rule_action::end_word_at_blank:
+      return end_word_at_blank(arg);
+    case rule_action::end_word_at_newline:
+      return end_word_at_newline(arg);
+    case rule_action::leading_blank:
+      return leading_blank(arg);
+    case rule_action::leading_blanks_done:
+      return leading_blanks_done(arg);
+    case rule_action::flush_resync:
+      return flush_resync(arg);
+    case rule_action::orphaned_text:
+      return orphaned_text(arg);
+    case rule_action::flush_keyword_newline:
+      return flush_keyword_newline(arg);
+    case rule_action::unexpected_text:
+      return unexpected_text(arg);
+    case rule_action::flush_line_newline:
+      return flush_line_newline(arg);
+    case rule_action::comment_newline:
+      return comment_newline(arg);
+    case rule_action::after_end_newline:
+      return after_end_newline(arg);
+    case rule_action::open_paren:
+      return open_paren(arg);
+    case rule_action::close_paren:
+      return close_paren(arg);
+    case rule_action::node_bracket:
+      return node_bracket(arg);
+    case rule_action::node_other:
+      return node_other(arg);
+    case rule_action::node_name:
+      return node_name(arg);
+    case rule_action::joined_name:
+      return joined_name(arg);
+    case rule_action::comment_char_changed:
+      return comment_char_changed(arg);
+    case rule_action::comment_char_refused:
+      return comment_char_refused(arg);
+    case rule_action::comment_char_missing:
+      return comment_char_missing(arg);
+    case rule_action::sgr_ratio:
+      return sgr_ratio(arg);
+    case rule_action::malformed_sgr_ratio:
+      return malformed_sgr_ratio(arg);
+    case rule_action::file_name:
+      return file_name(arg);
+    case rule_action::malformed_file_name:
+      return malformed_file_name(arg);
+    case rule_action::number:
+      return number(arg);
+    case rule_action::scaled_number:
+      return scaled_number(arg);
+    case rule_action::append_text:
+      return append_text(arg);
+    case rule_action::text_tab:
+      return text_tab(arg);
+    case rule_action::string_newline:
+      return string_newline(arg);
+    case rule_action::block_newline:
+      return block_newline(arg);
+    case rule_action::block_bracket:
+      return block_bracket(arg);
+    case rule_action::tab:
+      return tab(arg);
+    case rule_action::newline:
+      return newline(arg);
+    case rule_action::other_character:
+      return other_character(arg);
+    case rule_action::jammed:
+      return jammed(arg);
+  }
+  fatal_scanner_error("scanner jammed");
 }
 
 }  // namespace tessary

@@ -60,14 +60,64 @@ enum class outcome {
 
 class scanner_state;
 struct dispatch_view;
-using action_fn = outcome (scanner_state::*)(int arg);
+
+// The actions of the rules, one code for each of scanner_state's action
+// functions of the same name: run_rule calls the one a rule names through a
+// switch, which lets the compiler inline the small ones that nearly every
+// match runs.
+enum class rule_action : uint8_t {
+  skip,
+  comment_or_decline,
+  begin_header_anywhere,
+  keyword_in_column_one,
+  comment_char_keyword,
+  unknown_keyword,
+  subparameter,
+  start_word,
+  word_character,
+  end_word_at_blank,
+  end_word_at_newline,
+  leading_blank,
+  leading_blanks_done,
+  flush_resync,
+  orphaned_text,
+  flush_keyword_newline,
+  unexpected_text,
+  flush_line_newline,
+  comment_newline,
+  after_end_newline,
+  open_paren,
+  close_paren,
+  node_bracket,
+  node_other,
+  node_name,
+  joined_name,
+  comment_char_changed,
+  comment_char_refused,
+  comment_char_missing,
+  sgr_ratio,
+  malformed_sgr_ratio,
+  file_name,
+  malformed_file_name,
+  number,
+  scaled_number,
+  append_text,
+  text_tab,
+  string_newline,
+  block_newline,
+  block_bracket,
+  tab,
+  newline,
+  other_character,
+  jammed,
+};
 
 struct scan_rule {
   int number;
   mode_mask modes;
-  pattern_fn pattern;
+  rule_pattern pattern;
   int arg;  // handed to the pattern and to the action
-  action_fn action;
+  rule_action action;
 };
 
 inline constexpr int rule_count = 152;
@@ -126,19 +176,19 @@ class scanner_state {
   void release_input();
 
   // The actions of the rules, by what they do.
-  outcome skip(int);
-  outcome comment_or_decline(int);
+  inline outcome skip(int);
+  inline outcome comment_or_decline(int);
   outcome begin_header_anywhere(int keyword);
   outcome keyword_in_column_one(int keyword);
   outcome comment_char_keyword(int keyword);
   outcome unknown_keyword(int);
   outcome subparameter(int entry);
-  outcome start_word(int);
-  outcome word_character(int);
+  inline outcome start_word(int);
+  inline outcome word_character(int);
   outcome end_word_at_blank(int);
   outcome end_word_at_newline(int);
-  outcome leading_blank(int);
-  outcome leading_blanks_done(int);
+  inline outcome leading_blank(int);
+  inline outcome leading_blanks_done(int);
   outcome flush_resync(int);
   outcome orphaned_text(int);
   outcome flush_keyword_newline(int);
@@ -161,13 +211,13 @@ class scanner_state {
   outcome malformed_file_name(int);
   outcome number(int);
   outcome scaled_number(int);
-  outcome append_text(int);
-  outcome text_tab(int);
+  inline outcome append_text(int);
+  inline outcome text_tab(int);
   outcome string_newline(int);
   outcome block_bracket(int);
-  outcome block_newline(int);
+  inline outcome block_newline(int);
   outcome tab(int);
-  outcome newline(int);
+  inline outcome newline(int);
   outcome other_character(int);
   outcome jammed(int);
 
@@ -191,6 +241,15 @@ class scanner_state {
   // Inline in next_token's loop: a token takes one call, not one per match.
   [[gnu::always_inline]] inline bool match_and_act();
   outcome run_rule(const scan_rule& rule, int64_t length);
+  // run_rule's steps, inline in the matching loop; `one_character` when
+  // the rule is a one-character rule.
+  [[gnu::always_inline]] inline outcome take_and_act(const scan_rule& rule, int64_t length,
+                                                     bool one_character);
+  // The action a rule names, for the match in text_, by its code: the two
+  // inline switches take the frequent ones, act every one.
+  [[gnu::always_inline]] inline outcome act_on_character(rule_action action, int arg);
+  [[gnu::always_inline]] inline outcome act_on_text(rule_action action, int arg);
+  outcome act(rule_action action, int arg);
   void skip_blank_run();
   void take_leading_blanks(int first);
   void take_word_run();
@@ -253,7 +312,7 @@ class scanner_state {
   outcome keyword_token(int keyword);
   Name keyword_name(int keyword);
   Name subparameter_name(int entry);
-  outcome end_line();
+  inline outcome end_line();
   outcome end_word(bool at_newline);
   outcome set_comment_char_line();
   bool in_column_one() const { return loc_.first_column == 1; }

@@ -154,18 +154,21 @@ TEST(ScannerBuffer, AssembledValuesAreNotBoundedByTheBuffer) {
 TEST(ScannerRules, TheNodeNameRuleMakesNodeNames) {
   const scan_rule& rule = scan_rules[node_name_rule - 1];
   EXPECT_EQ(rule.number, node_name_rule);
-  EXPECT_TRUE(rule.action == &scanner_state::node_name);
-  EXPECT_TRUE(rule.pattern == match_node_name);
+  EXPECT_TRUE(rule.action == rule_action::node_name);
+  EXPECT_TRUE(rule.pattern == rule_pattern::match_node_name);
 }
 
-// The matching loop runs a rule's action without looking whether it has
-// one: every row of the table must name its pattern and its action, and
+// The matching loop runs a rule's pattern and action by their codes: every
+// row of the table must name a pattern and an action among the codes, and
 // carry its own number in order.
 TEST(ScannerRules, EveryRuleHasItsNumberAPatternAndAnAction) {
   for (int r = 0; r < rule_count; ++r) {
     EXPECT_EQ(scan_rules[r].number, r + 1) << "row " << r;
-    EXPECT_TRUE(scan_rules[r].pattern != nullptr) << "rule " << r + 1;
-    EXPECT_TRUE(scan_rules[r].action != nullptr) << "rule " << r + 1;
+    EXPECT_LE(static_cast<int>(scan_rules[r].pattern),
+              static_cast<int>(rule_pattern::match_comment_char_value))
+        << "rule " << r + 1;
+    EXPECT_LE(static_cast<int>(scan_rules[r].action), static_cast<int>(rule_action::jammed))
+        << "rule " << r + 1;
   }
 }
 

@@ -274,6 +274,24 @@ TEST(Shortcuts, LeadingBlanksBeforeValuesAgree) {
       expect_agreement(file(only, form), "form '" + form + "' at place " + std::to_string(only));
 }
 
+// Every byte inside a word and at its end (the word-run shortcut reads a
+// table of the characters that the word-character rule wins), in a model
+// name: after one word character and after several of every kind.
+TEST(Shortcuts, EveryByteInAWordAgrees) {
+  auto file = [](const std::string& model) {
+    return "[Begin Header]\n[ICM Ver] 1.1\n[File Name] shortcuts.icm\n[File Rev] 1\n"
+           "[Date] today\n[Source] here\n[Notes] none\n[Disclaimer] none\n"
+           "[Copyright] none\n[End Header]\n[Begin ICM Family] fam\n[Manufacturer] us\n"
+           "[ICM Family Description] a family\n[ICM Model List]\n" +
+           model + " Mated 1.0\n[End ICM Family]\n[End]\n";
+  };
+  for (int b = 0; b < 256; ++b) {
+    const std::string c(1, static_cast<char>(b));
+    expect_agreement(file("c" + c + "onn"), "byte " + std::to_string(b) + " after one");
+    expect_agreement(file("conn_A-1.x/Z+=]" + c), "byte " + std::to_string(b) + " after several");
+  }
+}
+
 // Mutations anywhere in the example files, which hold every kind of value:
 // strings and blocks of text with punctuation, subparameters in and out of
 // their keyword's context, keywords, node names, words.  The edits put in
