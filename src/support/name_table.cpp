@@ -33,61 +33,55 @@ uint64_t byte_at(const char* p, std::size_t i) {
   return static_cast<unsigned char>(p[i]);
 }
 
-// The splitmix64 finisher: every bit of the result depends on every bit of
-// the argument, so the low bits that pick a slot depend on every byte.
-uint64_t finish(uint64_t h) {
-  h ^= h >> 30;
-  h *= 0xbf58476d1ce4e5b9u;
-  h ^= h >> 27;
-  h *= 0x94d049bb133111ebu;
-  h ^= h >> 31;
-  return h;
+// The high and the low half of the 128-bit product, folded: every bit of
+// the result depends on every bit of both arguments, the low bits that pick
+// a slot too.
+inline uint64_t fold_product(uint64_t x, uint64_t y) {
+  __extension__ using wide = unsigned __int128;
+  const wide product = static_cast<wide>(x) * y;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
 }
 
-// A hash for the short texts of a model file (numbers, names).  A text of up
-// to sixteen bytes is read as two words that together cover it (overlapping
-// when it is shorter than two whole words; its first, middle and last byte
-// when it is shorter than four), with no loop and no byte past its end; a
-// longer one sixteen bytes at a time and then its last sixteen.  The length
-// is mixed in, so that texts the words cover alike still differ.
-inline uint64_t hash_text(std::string_view text) {
-  constexpr uint64_t odd = 0x9e3779b97f4a7c15u;
-  constexpr uint64_t other = 0xc2b2ae3d27d4eb4fu;
-  const char* p = text.data();
-  const std::size_t n = text.size();
+constexpr uint64_t odd = 0x9e3779b97f4a7c15u;
+constexpr uint64_t other = 0xc2b2ae3d27d4eb4fu;
+
+// The two words that together cover a text of up to sixteen bytes, with no
+// loop and no byte past its end: overlapping words when it is shorter than
+// two whole words, its first, middle and last byte when it is shorter than
+// four.  Two texts of one length are equal exactly when their words are.
+struct short_words {
   uint64_t a = 0;
   uint64_t b = 0;
-  uint64_t h = odd ^ n;
-  if (n > 16) {
-    const char* last = p + n - 16;
-    for (; p < last; p += 16) {
-      h = (h ^ load8(p)) * odd;
-      h = (h ^ load8(p + 8)) * other;
-      h ^= h >> 29;
-    }
-    a = load8(last);
-    b = load8(last + 8);
-  } else if (n >= 8) {
-    a = load8(p);
-    b = load8(p + n - 8);
-  } else if (n >= 4) {
-    a = load4(p);
-    b = load4(p + n - 4);
-  } else if (n > 0) {
-    a = byte_at(p, 0) | byte_at(p, n / 2) << 8 | byte_at(p, n - 1) << 16;
-  }
-  return finish((h ^ a) * odd ^ (b * other));
+  bool operator==(const short_words&) const = default;
+};
+
+inline short_words words_of(const char* p, std::size_t n) {
+  if (n >= 8) return {load8(p), load8(p + n - 8)};
+  if (n >= 4) return {load4(p), load4(p + n - 4)};
+  if (n > 0) return {byte_at(p, 0) | byte_at(p, n / 2) << 8 | byte_at(p, n - 1) << 16, 0};
+  return {};
 }
 
-// Whether the n bytes at p and at q are the same, read as the hash reads
-// them for a short text.
-inline bool same_bytes(const char* p, const char* q, std::size_t n) {
-  if (n > 16) return std::memcmp(p, q, n) == 0;
-  if (n >= 8) return load8(p) == load8(q) && load8(p + n - 8) == load8(q + n - 8);
-  if (n >= 4) return load4(p) == load4(q) && load4(p + n - 4) == load4(q + n - 4);
-  for (std::size_t i = 0; i < n; ++i)
-    if (p[i] != q[i]) return false;
-  return true;
+// The hash of a short text: its words and its length, mixed in so that
+// texts the words cover alike still differ, in one product.
+inline uint64_t hash_short(short_words w, std::size_t n) {
+  return fold_product(w.a ^ odd, w.b ^ other ^ n);
+}
+
+// The hash of any text: a longer one is read sixteen bytes at a time and
+// then its last sixteen.
+inline uint64_t hash_text(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n <= 16) return hash_short(words_of(p, n), n);
+  uint64_t h = odd ^ n;
+  const char* last = p + n - 16;
+  for (; p < last; p += 16) {
+    h = (h ^ load8(p)) * odd;
+    h = (h ^ load8(p + 8)) * other;
+    h ^= h >> 29;
+  }
+  return fold_product(h ^ load8(last) ^ odd, load8(last + 8) ^ other);
 }
 
 }  // namespace
@@ -114,34 +108,53 @@ std::string_view name_table::stored_text(const char* copy) const {
 
 bool name_table::holds(const char* copy, std::string_view text) const {
   const unsigned char narrow = static_cast<unsigned char>(copy[-1]);
-  if (narrow != wide_length) return narrow == text.size() && same_bytes(copy, text.data(), narrow);
+  if (narrow != wide_length) return narrow == text.size() && std::memcmp(copy, text.data(), narrow) == 0;
   // A wide copy is at least 255 bytes long, or as long as a long text.
   if (text.size() < wide_length && text.size() < long_from_) return false;
   return stored_text(copy) == text;
 }
 
-Name name_table::intern_name(std::string_view text) {
-  const uint64_t hash = hash_text(text);
+template <class Same>
+Name name_table::find(std::string_view text, uint64_t hash, Same same) {
   const uint64_t tag = hash & hash_kept_;
-  std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  for (;; i = (i + 1) & mask) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const slot s = slots_[i];
-    if (!s) break;
+    if (!s) return add(text, hash, i);
     if ((s & tag_mask) == tag) {
       const char* copy = copy_at(s);
-      if (holds(copy, text)) return copy;
+      if (same(copy)) return copy;
     }
   }
-  const slot kept = store(text) | tag;
+}
+
+Name name_table::intern_name(std::string_view text) {
+  const std::size_t n = text.size();
+  if (n < short_below_) {
+    // A short copy has its length in the byte before it; its words are
+    // compared with the text's, read once for the hash.
+    const short_words words = words_of(text.data(), n);
+    return find(text, hash_short(words, n), [&](const char* copy) {
+      return static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words;
+    });
+  }
+  return intern_long(text);
+}
+
+Name name_table::intern_long(std::string_view text) {
+  return find(text, hash_text(text), [&](const char* copy) { return holds(copy, text); });
+}
+
+Name name_table::add(std::string_view text, uint64_t hash, std::size_t free) {
+  const slot kept = store(text) | (hash & hash_kept_);
   ++count_;
   if (4 * count_ > 3 * slots_.size()) {
     grow();
-    mask = slots_.size() - 1;
-    i = hash & mask;
-    while (slots_[i]) i = (i + 1) & mask;
+    const std::size_t mask = slots_.size() - 1;
+    free = hash & mask;
+    while (slots_[free]) free = (free + 1) & mask;
   }
-  slots_[i] = kept;
+  slots_[free] = kept;
   return copy_at(kept);
 }
 

@@ -33,6 +33,7 @@ class name_table {
  private:
   static constexpr int tag_bits = 24, place_bits = 16, block_bits = 24;
   static constexpr std::size_t initial_slots = 256;
+  static constexpr uint32_t short_length = 16;  // see short_below_
 
  public:
   name_table() : slots_(initial_slots) {}
@@ -41,7 +42,10 @@ class name_table {
   // `hash_bits` (at most 24) of each hash, so that indexes from 2^hash_bits
   // slots on hash every text again when they grow; for tests.
   explicit name_table(uint32_t long_from, int hash_bits = tag_bits)
-      : slots_(initial_slots), long_from_(long_from), hash_kept_((uint64_t{1} << hash_bits) - 1) {}
+      : slots_(initial_slots),
+        long_from_(long_from),
+        short_below_(long_from < short_length + 1 ? long_from : short_length + 1),
+        hash_kept_((uint64_t{1} << hash_bits) - 1) {}
   name_table(const name_table&) = delete;
   name_table& operator=(const name_table&) = delete;
 
@@ -72,6 +76,15 @@ class name_table {
            ((s >> tag_bits) & ((uint64_t{1} << place_bits) - 1));
   }
 
+  // The copy of the text whose hash is `hash` for which `same(copy)` holds;
+  // else adds one.
+  template <class Same>
+  Name find(std::string_view text, uint64_t hash, Same same);
+  // intern_name for a text of short_below_ bytes or more, kept apart so
+  // that the short texts' path saves no registers.
+  [[gnu::noinline]] Name intern_long(std::string_view text);
+  // Stores `text` in the free slot `free` (or in one of the index grown).
+  [[gnu::noinline]] Name add(std::string_view text, uint64_t hash, std::size_t free);
   // A NUL-terminated copy of `text` in the blocks, its length before it;
   // returns the slot's word for it (without the hash).
   slot store(std::string_view text);
@@ -82,6 +95,9 @@ class name_table {
   std::size_t count_ = 0;
   std::vector<long_entry> long_texts_;
   uint32_t long_from_ = long_text;
+  // Texts shorter than this (at most sixteen bytes, all with a one-byte
+  // length) are hashed and compared as two words.
+  uint32_t short_below_ = short_length + 1;
   uint64_t hash_kept_ = tag_mask;  // the bits of a hash that its slot keeps
   // Blocks of block_size, and one of its own for each text too long to
   // share one; a copy starts in the first block_size bytes of its block.
