@@ -50,6 +50,14 @@ struct icm_host {
 
   Scanner& scanner() { return tokens.scanner(); }
   Name intern(std::string_view text) { return ctx.intern(text); }
+  // A value hint: the scanner reads the next token in its mode, and the
+  // hint's span is the point just after the token scanned last.  The hint
+  // rules' action, and their step in the parse loop.
+  void announce(int hint, location& span) {
+    scanner().scan_set_hint(hint);
+    const location& last = tokens.token_location();
+    span = {last.last_line, last.last_column + 1, last.last_line, last.last_column + 1};
+  }
 
   parse_context& ctx;
   scanner_tokens& tokens;

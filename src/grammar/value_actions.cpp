@@ -15,11 +15,8 @@ namespace tessary {
 
 // ---- Values ---------------------------------------------------------------
 
-// The hint's span is the point just after the token scanned last.
 void announce_value(icm_host& h, rule_context& r, value_hint hint) {
-  h.scanner().scan_set_hint(static_cast<int>(hint));
-  const location& last = h.tokens.token_location();
-  r.span() = {last.last_line, last.last_column + 1, last.last_line, last.last_column + 1};
+  h.announce(static_cast<int>(hint), r.span());
 }
 
 void take_value_token(icm_host&, rule_context& r) {

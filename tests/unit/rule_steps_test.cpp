@@ -1,0 +1,79 @@
+// The steps the parse loop takes itself in the ICM grammars: exactly the
+// value hints announce, the value rules whose action takes the token, the
+// rules whose action takes $2 or clears the value; every other rule with an
+// action runs it.  The plain grammars (the general path) run every action.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "grammar/icm_actions.hpp"
+#include "grammar/icm_grammar.hpp"
+
+namespace tessary {
+namespace {
+
+using kind = engine_step::kind;
+
+// A rule as "lhs -> rhs ..." and its step.
+std::string rule_text(const grammar_rule<icm_host>& rule) {
+  std::string text = std::string(rule.lhs) + " ->";
+  for (auto symbol : rule.rhs) text += " " + std::string(symbol);
+  return text;
+}
+
+// The rules with a step other than keep_first or run_action, with it.
+std::map<std::string, engine_step> taken_steps(const grammar<icm_host>& g) {
+  std::map<std::string, engine_step> taken;
+  const auto& rules = g.rules();
+  const auto steps = g.steps();
+  EXPECT_EQ(steps.size(), rules.size() + 1);
+  EXPECT_EQ(steps[0].what, kind::keep_first);
+  for (std::size_t r = 1; r < steps.size() && r <= rules.size(); ++r) {
+    const grammar_rule<icm_host>& rule = rules[r - 1];
+    const engine_step step = steps[r];
+    if (step.what == kind::keep_first || step.what == kind::run_action) {
+      // Without an action, $1 is kept; with one, it runs.
+      EXPECT_EQ(step.what == kind::run_action, rule.action != nullptr) << rule_text(rule);
+      continue;
+    }
+    taken[rule_text(rule)] = step;
+  }
+  return taken;
+}
+
+TEST(RuleSteps, TheIcmGrammarsStepOnlyWhereTheActionDoesNoMore) {
+  // The hint numbers: text string 1, text block 2, filename 3, word 4, node
+  // name 5, number 6, SGR ratio 7.
+  const std::map<std::string, engine_step> common = {
+      {"node_name_hint ->", {kind::announce, 5}},
+      {"word_hint ->", {kind::announce, 4}},
+      {"sgr_ratio_hint ->", {kind::announce, 7}},
+      {"text_string_hint ->", {kind::announce, 1}},
+      {"text_block_hint ->", {kind::announce, 2}},
+      {"filename_hint ->", {kind::announce, 3}},
+      {"real_number_hint ->", {kind::announce, 6}},
+      {"integer_hint ->", {kind::announce, 6}},
+      {"node_name -> node_name_hint NODE_NAME", {kind::take_symbol, 2}},
+      {"word -> word_hint WORD", {kind::take_symbol, 2}},
+      {"filename -> filename_hint FILENAME", {kind::take_symbol, 2}},
+      {"image ->", {kind::clear_value}},
+      {"node_list -> '(' list_of_names ')'", {kind::take_value, 2}},
+      {"list_of_names -> newline node_name_hint", {kind::clear_value}},
+  };
+  std::map<std::string, engine_step> icm11 = common;
+  icm11["optional_text_string -> text_string_hint TEXT_STRING"] = {kind::take_symbol, 2};
+  icm11["section_end -> END_ICM_SECTION optional_text_string newline"] = {kind::take_value, 2};
+  // ICM 1.0 has no optional text string: [End ICM Section] names its
+  // section by a text string.
+  std::map<std::string, engine_step> icm10 = common;
+  icm10["section_end -> END_ICM_SECTION text_string newline"] = {kind::take_value, 2};
+  EXPECT_EQ(taken_steps(icm11_grammar()), icm11);
+  EXPECT_EQ(taken_steps(icm10_grammar()), icm10);
+  EXPECT_TRUE(taken_steps(icm11_plain_grammar()).empty());
+  EXPECT_TRUE(taken_steps(icm10_plain_grammar()).empty());
+}
+
+}  // namespace
+}  // namespace tessary
