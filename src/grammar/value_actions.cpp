@@ -106,7 +106,7 @@ void take_integer(icm_host& h, rule_context& r) {
   int32_t value = clamp_to_int32(c.value);
   if (!c.complete)
     icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not an integer number.", t);
-  else if (std::floor(c.value) != std::ceil(c.value))
+  else if (has_fraction(c.value))
     icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is a non-integer value.  Converted to '%d'",
                t, value);
   else if (!is_decimal_integer_text(t))

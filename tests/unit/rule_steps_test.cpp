@@ -18,8 +18,12 @@ using kind = engine_step::kind;
 
 // A rule as "lhs -> rhs ..." and its step.
 std::string rule_text(const grammar_rule<icm_host>& rule) {
-  std::string text = std::string(rule.lhs) + " ->";
-  for (auto symbol : rule.rhs) text += " " + std::string(symbol);
+  std::string text(rule.lhs);
+  text += " ->";
+  for (auto symbol : rule.rhs) {
+    text += ' ';
+    text += symbol;
+  }
   return text;
 }
 
