@@ -65,6 +65,18 @@ struct icm_host {
   icm_rules rules = icm_rules::v1_1;
   // The grammars with plain tables (scan_options::pass_through off).
   bool plain_tables = false;
+  // A word from a fixed list is matched by the interned names of the
+  // list's values first (off with the plain tables).
+  bool named_values = true;
+  struct value_names {
+    const char* values;  // the list as the action gives it
+    // Its values, interned, each that an earlier one equals ignoring case
+    // left out (such a word is reported as wrongly cased).
+    std::vector<Name> names;
+  };
+  std::vector<value_names> listed_values;
+  // Whether `word` is one of the `values` exactly (see value_names).
+  bool listed_exactly(const char* values, Name word);
   // Name lookups of the model list being read and of the family's models.
   first_of_name model_list_names;
   first_of_name family_model_names;

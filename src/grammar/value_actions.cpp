@@ -7,9 +7,11 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grammar/action_support.hpp"
 #include "grammar/value_conversions.hpp"
+#include "support/dynstr.hpp"
 
 namespace tessary {
 
@@ -17,6 +19,36 @@ namespace tessary {
 
 void announce_value(icm_host& h, rule_context& r, value_hint hint) {
   h.announce(static_cast<int>(hint), r.span());
+}
+
+bool icm_host::listed_exactly(const char* values, Name word) {
+  const value_names* list = nullptr;
+  for (const value_names& l : listed_values)
+    if (l.values == values) list = &l;
+  if (!list) {
+    // The values are words between blanks and TABs.
+    value_names made{values, {}};
+    std::vector<std::string_view> seen;
+    for (const char* p = values ? values : "";;) {
+      while (*p == ' ' || *p == '\t') ++p;
+      if (!*p) break;
+      const char* first = p;
+      while (*p && *p != ' ' && *p != '\t') ++p;
+      const std::string_view value(first, static_cast<std::size_t>(p - first));
+      bool cased_twin = false;
+      for (std::string_view earlier : seen)
+        cased_twin = cased_twin || (earlier.size() == value.size() &&
+                                    dynstr_ncase_compare(earlier.data(), value.data(),
+                                                         value.size()) == 0);
+      seen.push_back(value);
+      if (!cased_twin) made.names.push_back(intern(value));
+    }
+    listed_values.push_back(std::move(made));
+    list = &listed_values.back();
+  }
+  for (Name name : list->names)
+    if (name == word) return true;
+  return false;
 }
 
 void take_value_token(icm_host&, rule_context& r) {

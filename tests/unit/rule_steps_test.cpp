@@ -2,6 +2,7 @@
 // value hints announce, the value rules whose action takes the token, the
 // rules whose action takes $2 or clears the value; every other rule with an
 // action runs it.  The plain grammars (the general path) run every action.
+// And the words of a fixed list that the actions take as matched at once.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +11,8 @@
 
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
+#include "grammar/scanner_tokens.hpp"
+#include "scanner/scanner.hpp"
 
 namespace tessary {
 namespace {
@@ -77,6 +80,34 @@ TEST(RuleSteps, TheIcmGrammarsStepOnlyWhereTheActionDoesNoMore) {
   EXPECT_EQ(taken_steps(icm10_grammar()), icm10);
   EXPECT_TRUE(taken_steps(icm11_plain_grammar()).empty());
   EXPECT_TRUE(taken_steps(icm10_plain_grammar()).empty());
+}
+
+// A word is taken as matched at once only when it is one of the values as
+// written and no earlier value equals it ignoring case (the general match
+// would report that earlier one's casing); the lists are kept apart.
+TEST(RuleSteps, ListedWordsAreThoseMatchedWithoutAReport) {
+  parse_context ctx;
+  Scanner scanner(ctx, scan_options{});
+  scanner_tokens tokens(scanner);
+  icm_host h(ctx, tokens);
+  const char* answers = "Yes YES\tNo  yes\t No";
+  const char* other = "Maybe";
+  struct listed_case {
+    const char* values;
+    const char* word;
+    bool listed;
+  };
+  const listed_case cases[] = {
+      {answers, "Yes", true},    {answers, "YES", false},    {answers, "yes", false},
+      {answers, "No", true},     {answers, "no", false},     {answers, "Ye", false},
+      {answers, "Yes No", false}, {answers, "", false},       {answers, "Maybe", false},
+      {other, "Maybe", true},    {other, "Yes", false},      {nullptr, "Yes", false},
+      {answers, "Yes", true},    {other, "Maybe", true},
+  };
+  for (const listed_case& c : cases)
+    EXPECT_EQ(h.listed_exactly(c.values, h.intern(c.word)), c.listed)
+        << (c.values ? c.values : "(none)") << ": " << c.word;
+  EXPECT_EQ(h.listed_values.size(), 3u);
 }
 
 }  // namespace
