@@ -7,6 +7,7 @@
 // keeps its action, which calls the checks of the host's rule set.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <tuple>
@@ -69,12 +70,16 @@ struct icm_host {
   // list's values first (off with the plain tables).
   bool named_values = true;
   struct value_names {
-    const char* values;  // the list as the action gives it
+    const char* values = nullptr;  // the list as the action gives it
     // Its values, interned, each that an earlier one equals ignoring case
     // left out (such a word is reported as wrongly cased).
-    std::vector<Name> names;
+    std::array<Name, 8> names{};
+    std::size_t count = 0;
   };
-  std::vector<value_names> listed_values;
+  // The lists met so far; a list beyond them, or with more values than
+  // they keep, is left to the general match.
+  std::array<value_names, 8> listed_values;
+  std::size_t listed_count = 0;
   // Whether `word` is one of the `values` exactly (see value_names).
   bool listed_exactly(const char* values, Name word);
   // Name lookups of the model list being read and of the family's models.

@@ -21,33 +21,51 @@ void announce_value(icm_host& h, rule_context& r, value_hint hint) {
   h.announce(static_cast<int>(hint), r.span());
 }
 
+namespace {
+
+// The values of a fixed list: words between blanks and TABs.  `each(value)`
+// for every one in turn, until it answers false.
+template <class Each>
+void each_listed_value(const char* values, Each each) {
+  for (const char* p = values ? values : "";;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return;
+    const char* first = p;
+    while (*p && *p != ' ' && *p != '\t') ++p;
+    if (!each(std::string_view(first, static_cast<std::size_t>(p - first)))) return;
+  }
+}
+
+}  // namespace
+
 bool icm_host::listed_exactly(const char* values, Name word) {
   const value_names* list = nullptr;
-  for (const value_names& l : listed_values)
-    if (l.values == values) list = &l;
+  for (std::size_t i = 0; i < listed_count && !list; ++i)
+    if (listed_values[i].values == values) list = &listed_values[i];
   if (!list) {
-    // The values are words between blanks and TABs.
-    value_names made{values, {}};
-    std::vector<std::string_view> seen;
-    for (const char* p = values ? values : "";;) {
-      while (*p == ' ' || *p == '\t') ++p;
-      if (!*p) break;
-      const char* first = p;
-      while (*p && *p != ' ' && *p != '\t') ++p;
-      const std::string_view value(first, static_cast<std::size_t>(p - first));
+    if (listed_count == listed_values.size()) return false;
+    value_names& made = listed_values[listed_count];
+    made.values = values;
+    bool kept = true;
+    each_listed_value(values, [&](std::string_view value) {
       bool cased_twin = false;
-      for (std::string_view earlier : seen)
-        cased_twin = cased_twin || (earlier.size() == value.size() &&
-                                    dynstr_ncase_compare(earlier.data(), value.data(),
-                                                         value.size()) == 0);
-      seen.push_back(value);
-      if (!cased_twin) made.names.push_back(intern(value));
-    }
-    listed_values.push_back(std::move(made));
-    list = &listed_values.back();
+      each_listed_value(values, [&](std::string_view earlier) {
+        if (earlier.data() == value.data()) return false;
+        cased_twin = earlier.size() == value.size() &&
+                     dynstr_ncase_compare(earlier.data(), value.data(), value.size()) == 0;
+        return !cased_twin;
+      });
+      if (cased_twin) return true;
+      if (made.count == made.names.size()) return kept = false;
+      made.names[made.count++] = intern(value);
+      return true;
+    });
+    if (!kept) made.count = 0;  // too many to keep: none is taken at once
+    ++listed_count;
+    list = &made;
   }
-  for (Name name : list->names)
-    if (name == word) return true;
+  for (std::size_t i = 0; i < list->count; ++i)
+    if (list->names[i] == word) return true;
   return false;
 }
 

@@ -146,25 +146,41 @@ struct engine_step {
   friend bool operator==(const engine_step&, const engine_step&) = default;
 };
 
-// What a reduction runs: the step of `rule`, and its action or its
-// announcement when the step says so.
+// One rule as the loop reduces by it, in one 8-byte cell: where its left
+// side's gotos start, where the entry of its first right-hand symbol lies
+// from the top (in bytes: 1 - length entries) and its step, which names the
+// rule's length when it runs the action.
+struct rule_reduction {
+  int32_t goto_base = 0;
+  int16_t first_offset = 0;
+  engine_step step;
+  friend bool operator==(const rule_reduction&, const rule_reduction&) = default;
+};
+static_assert(sizeof(rule_reduction) == 8);
+
+// The reductions of the rules of `run` with their `steps` (one by rule).
+// Throws std::length_error for steps of another rule list.
+std::vector<rule_reduction> make_reductions(const engine_view& run,
+                                            std::span<const engine_step> steps);
+
+// What a reduction runs: the reductions by rule (see rule_reduction), and
+// the action of a rule or its announcement when the step says so.
 template <class T>
 concept rule_actions = requires(const T& actions, int rule, rule_context& context,
                                 location& span) {
-  { actions.step(rule) } -> std::convertible_to<engine_step>;
+  { actions.reductions() } -> std::convertible_to<const rule_reduction*>;
   actions(rule, context);
   actions.announce(0, span);
 };
 
-// Runs the action of `rule` for the grammar that `self` stands for; every
-// rule counts as having one when `run` is set.
+// Runs the action of a rule for the grammar that `self` stands for, with
+// the reductions made for its tables.
 struct rule_runner {
   void (*run)(const void* self, int rule, rule_context& context) = nullptr;
   const void* self = nullptr;
+  std::span<const rule_reduction> by_rule;
 
-  engine_step step(int) const {
-    return {run ? engine_step::kind::run_action : engine_step::kind::keep_first};
-  }
+  const rule_reduction* reductions() const { return by_rule.data(); }
   void operator()(int rule, rule_context& context) const { run(self, rule, context); }
   void announce(int, location&) const {}
 };
@@ -240,8 +256,7 @@ class engine_run : public engine_control {
         actions_(run.actions.data()),
         gotos_(run.gotos.data()),
         reduce_at_once_(run.reduce_at_once.data()),
-        rule_length_(run.rule_length.data()),
-        rule_goto_(run.rule_goto.data()),
+        reductions_(actions.reductions()),
         messages_(run.terminal_name && !run.default_reduction.empty() ? &run : nullptr),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
         translation_(run.translation.data()),
@@ -276,8 +291,7 @@ class engine_run : public engine_control {
   const int16_t* actions_;
   const int16_t* gotos_;
   const int16_t* reduce_at_once_;
-  const uint8_t* rule_length_;
-  const int32_t* rule_goto_;
+  const rule_reduction* reductions_;
   // The tables that word a syntax error's message, when they can.
   const engine_view* messages_;
   std::size_t terminal_count_;
@@ -360,13 +374,12 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
       }
       rule = -cell - 1;
     }
-    const auto r = static_cast<std::size_t>(rule);
-    const std::size_t length = rule_length_[r];
-    entry* const first = top + 1 - length;
-    const engine_step step = rule_actions_.step(rule);
+    const rule_reduction& reduction = reductions_[rule];
+    entry* const first = reinterpret_cast<entry*>(reinterpret_cast<char*>(top) + reduction.first_offset);
+    const engine_step step = reduction.step;
     using step_kind = engine_step::kind;
     if (step.what == step_kind::run_action) {
-      context.start(rule, static_cast<int>(length), first - 1, first->value,
+      context.start(rule, step.arg, first - 1, first->value,
                     {first->loc.first_line, first->loc.first_column, top->loc.last_line,
                      top->loc.last_column});
       rule_actions_(rule, context);
@@ -384,13 +397,14 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
         first->value = first[step.arg - 1].value;
       else if (step.what == step_kind::clear_value)
         first->value = semantic_value();
-      if (length != 1) {
+      if (first != top) {  // a rule of one symbol has that symbol's span
         first->loc.last_line = top->loc.last_line;
         first->loc.last_column = top->loc.last_column;
       }
     }
     top = first;
-    state = static_cast<std::size_t>(gotos_[static_cast<std::size_t>(rule_goto_[r]) + (first - 1)->state]);
+    state = static_cast<std::size_t>(
+        gotos_[static_cast<std::size_t>(reduction.goto_base) + (first - 1)->state]);
   }
 }
 
@@ -591,7 +605,7 @@ class grammar {
                            },
                            this};
     return run_parser(full, run_tables_, translate_, tokens, reports,
-                      host_actions{action_of_rule_.data(), step_of_rule_.data(), &host});
+                      host_actions{action_of_rule_.data(), reductions_.data(), &host});
   }
 
  private:
@@ -599,9 +613,9 @@ class grammar {
   // host that takes announcements has announce(arg, span).
   struct host_actions {
     const action_type* by_rule;
-    const engine_step* steps;
+    const rule_reduction* by_rule_reduction;
     Host* host;
-    engine_step step(int rule) const { return steps[rule]; }
+    const rule_reduction* reductions() const { return by_rule_reduction; }
     void operator()(int rule, rule_context& r) const { by_rule[rule](*host, r); }
     void announce(int arg, location& span) const {
       if constexpr (requires { host->announce(arg, span); })
@@ -628,6 +642,7 @@ class grammar {
   std::span<const action_type> action_of_rule_;
   std::vector<engine_step> own_steps_;  // when every action runs
   std::span<const engine_step> step_of_rule_;
+  std::vector<rule_reduction> reductions_;  // from the run tables and the steps
   engine_tables derived_;  // when no built tables were given
   engine_view run_tables_;
   mutable std::once_flag tables_built_;
@@ -659,6 +674,7 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
     derived_ = make_engine_tables(tables(), acts);
     run_tables_ = view_of(derived_);
   }
+  reductions_ = make_reductions(run_tables_, step_of_rule_);
 }
 
 template <class Host>
@@ -678,6 +694,7 @@ grammar<Host>::grammar(std::string start, const built_grammar<Host>& built,
   } else {
     step_of_rule_ = built.steps;
   }
+  reductions_ = make_reductions(run_tables_, step_of_rule_);
 }
 
 template <class Host>

@@ -154,6 +154,33 @@ TEST(EngineSteps, StepsGiveWhatTheActionsGive) {
   }
 }
 
+// Each rule's cell: its gotos' start, its first entry from the top (one
+// entry above it for an empty rule, the top itself for one symbol), its
+// step with the length for an action.
+TEST(EngineSteps, ReductionsByRule) {
+  const grammar<host> stepping(terminals, "L", item_rules(), same_number, std::nullopt,
+                               item_steps);
+  const engine_view& run = stepping.run_tables();
+  const std::vector<rule_reduction> made = make_reductions(run, item_steps);
+  // Rule 0 is $accept -> L $end.
+  const int lengths[] = {2, 0, 3, 2, 0, 3, 2, 0, 3};
+  const engine_step steps[] = {
+      {kind::keep_first},     {kind::keep_first},  {kind::run_action, 3},
+      {kind::take_symbol, 2}, {kind::announce, 7}, {kind::take_value, 2},
+      {kind::run_action, 2},  {kind::clear_value}, {kind::run_action, 3},
+  };
+  ASSERT_EQ(made.size(), std::size(lengths));
+  const auto entry = static_cast<int>(sizeof(parse_entry));
+  for (std::size_t r = 0; r < made.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(run.rule_length[r], lengths[r]);
+    EXPECT_EQ(made[r].goto_base, run.rule_goto[r]);
+    EXPECT_EQ(made[r].first_offset, (1 - lengths[r]) * entry);
+    EXPECT_EQ(made[r].step, steps[r]);
+  }
+  EXPECT_THROW(make_reductions(run, std::span(item_steps).first(3)), std::length_error);
+}
+
 TEST(EngineSteps, StepsForAnotherRuleListAreRefused) {
   std::vector<engine_step> short_list(item_steps.begin(), item_steps.end() - 1);
   EXPECT_THROW(grammar<host>(terminals, "L", item_rules(), same_number, std::nullopt, short_list),

@@ -107,7 +107,17 @@ TEST(RuleSteps, ListedWordsAreThoseMatchedWithoutAReport) {
   for (const listed_case& c : cases)
     EXPECT_EQ(h.listed_exactly(c.values, h.intern(c.word)), c.listed)
         << (c.values ? c.values : "(none)") << ": " << c.word;
-  EXPECT_EQ(h.listed_values.size(), 3u);
+  EXPECT_EQ(h.listed_count, 3u);
+  // A list of more values than are kept is left to the general match, as
+  // is every list past the lists kept; the first lists stay.
+  const char* nine = "a b c d e f g h i";
+  EXPECT_FALSE(h.listed_exactly(nine, h.intern("a")));
+  const std::vector<std::string> more = {"p", "q", "r", "s"};
+  for (const std::string& list : more) EXPECT_TRUE(h.listed_exactly(list.c_str(), h.intern(list)));
+  const char* past = "u";
+  EXPECT_FALSE(h.listed_exactly(past, h.intern("u")));
+  EXPECT_TRUE(h.listed_exactly(other, h.intern("Maybe")));
+  EXPECT_EQ(h.listed_count, h.listed_values.size());
 }
 
 }  // namespace
