@@ -78,7 +78,9 @@ std::vector<int16_t> token_symbols() {
   return symbols;
 }
 
-void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
+void write_grammar(std::ofstream& out, const char* name,
+                   const tessary::grammar<tessary::icm_host>& g) {
+  const engine_view& t = g.run_tables();
   out << "struct " << name << " {\n";
   write_numbers(out, "int16_t", "actions", t.actions);
   write_numbers(out, "int16_t", "gotos", t.gotos);
@@ -88,6 +90,11 @@ void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
   write_numbers(out, "int32_t", "rule_goto", t.rule_goto);
   const std::vector<int16_t> translation = token_symbols();
   write_numbers(out, "int16_t", "translation", std::span<const int16_t>(translation));
+  const auto steps = g.steps();
+  write_array(out, "engine_step", "steps", steps.size(), [&](std::ofstream& o, std::size_t i) {
+    o << "{engine_step::kind(" << int{static_cast<uint8_t>(steps[i].what)} << "), "
+      << int{steps[i].arg} << "}";
+  });
   out << "  static constexpr int32_t terminal_count = " << t.terminal_count << ";\n"
       << "  static constexpr int32_t nonterminal_count = " << t.nonterminal_count << ";\n"
       << "  static constexpr int32_t accepting_state = " << t.accepting_state << ";\n};\n";
@@ -97,8 +104,8 @@ bool write_grammars(const char* path) {
   std::ofstream out(path);
   out << heading;
   // Derived here from the rules: this program links no built tables.
-  write_grammar(out, "icm11_data", tessary::icm11_grammar().run_tables());
-  write_grammar(out, "icm10_data", tessary::icm10_grammar().run_tables());
+  write_grammar(out, "icm11_data", tessary::icm11_grammar());
+  write_grammar(out, "icm10_data", tessary::icm10_grammar());
   out.close();
   return static_cast<bool>(out);
 }

@@ -13,7 +13,6 @@
 #include "grammar/icm11_rule_list.hpp"
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
-#include "grammar/rule_steps.hpp"
 
 namespace tessary {
 
@@ -110,7 +109,6 @@ constexpr std::vector<rule> icm10_rule_list(const std::vector<rule>& icm11) {
 constexpr std::size_t icm10_count = icm10_rule_list(icm_rule_list::icm11()).size();
 constexpr auto icm10_actions =
     actions_by_rule<icm10_count>(icm10_rule_list(icm_rule_list::icm11()));
-constexpr auto icm10_steps = icm_rule_steps<icm10_count>(icm10_rule_list(icm_rule_list::icm11()));
 
 std::vector<rule> made_icm10_rules() {
   return icm10_rule_list(icm_rule_list::icm11());
@@ -124,7 +122,7 @@ std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
 
 const grammar<icm_host>& icm10_grammar() {
   static const grammar<icm_host> g =
-      icm_grammar_of(built_icm10_tables(), icm10_actions, icm10_steps, made_icm10_rules);
+      icm_grammar_of(built_icm10_tables(), built_icm10_steps(), icm10_actions, made_icm10_rules);
   return g;
 }
 

@@ -3,7 +3,6 @@
 #include "grammar/built_tables.hpp"
 #include "grammar/icm11_rule_list.hpp"
 #include "grammar/icm_grammar.hpp"
-#include "grammar/rule_steps.hpp"
 
 namespace tessary {
 
@@ -11,7 +10,6 @@ namespace {
 
 constexpr auto icm11_actions =
     actions_by_rule<icm_rule_list::icm11_count>(icm_rule_list::icm11());
-constexpr auto icm11_steps = icm_rule_steps<icm_rule_list::icm11_count>(icm_rule_list::icm11());
 
 }  // namespace
 
@@ -21,7 +19,7 @@ std::vector<grammar_rule<icm_host>> icm11_rules() {
 
 const grammar<icm_host>& icm11_grammar() {
   static const grammar<icm_host> g =
-      icm_grammar_of(built_icm11_tables(), icm11_actions, icm11_steps, icm11_rules);
+      icm_grammar_of(built_icm11_tables(), built_icm11_steps(), icm11_actions, icm11_rules);
   return g;
 }
 

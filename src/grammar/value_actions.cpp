@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "grammar/action_support.hpp"
+#include "grammar/rule_steps.hpp"
 #include "grammar/value_conversions.hpp"
 #include "support/dynstr.hpp"
 
@@ -67,6 +69,48 @@ bool icm_host::listed_exactly(const char* values, Name word) {
   for (std::size_t i = 0; i < list->count; ++i)
     if (list->names[i] == word) return true;
   return false;
+}
+
+namespace {
+
+using action_type = grammar<icm_host>::action_type;
+
+template <value_hint... hints>
+bool announces(action_type a, int& hint) {
+  return ((a == &with<announce_value, hints> ? (hint = static_cast<int>(hints), true) : false) ||
+          ...);
+}
+
+// The step of one rule with `length` symbols on its right side.
+engine_step step_of(action_type a, std::size_t length) {
+  using kind = engine_step::kind;
+  if (!a) return {kind::keep_first};
+  int hint = 0;
+  if (announces<value_hint::text_string, value_hint::text_block, value_hint::filename,
+                value_hint::word, value_hint::node_name, value_hint::number,
+                value_hint::sgr_ratio>(a, hint)) {
+    if (length != 0) throw std::logic_error("a value hint with a right side");
+    return {kind::announce, static_cast<uint8_t>(hint)};
+  }
+  // The actions that take $2: the value token of a value rule; the node
+  // names between the parentheses; the argument of [End ICM Section].
+  if (a == &take_value_token || a == &node_list || a == &end_section_argument) {
+    if (length < 2) throw std::logic_error("a rule without a second symbol takes it");
+    return {a == &take_value_token ? kind::take_symbol : kind::take_value, 2};
+  }
+  if (a == &no_image || a == &no_node_names) return {kind::clear_value};
+  return {kind::run_action};
+}
+
+}  // namespace
+
+std::vector<engine_step> icm_rule_steps(std::span<const action_type> actions,
+                                        std::span<const uint8_t> lengths) {
+  if (actions.size() != lengths.size()) throw std::logic_error("lengths of another rule list");
+  std::vector<engine_step> steps;
+  steps.reserve(actions.size());
+  for (std::size_t r = 0; r < actions.size(); ++r) steps.push_back(step_of(actions[r], lengths[r]));
+  return steps;
 }
 
 void take_value_token(icm_host&, rule_context& r) {

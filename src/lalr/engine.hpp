@@ -536,7 +536,7 @@ struct built_grammar {
   std::span<const action_type> actions;
   std::vector<std::string> (*terminals)() = nullptr;
   std::vector<grammar_rule<Host>> (*rules)() = nullptr;
-  std::span<const engine_step> steps = {};  // by rule; none: every action runs
+  std::span<const engine_step> steps = {};  // by rule, copied; none: every action runs
 };
 
 // The actions of `rules` by rule number, rule 0 without one, for the
@@ -579,7 +579,7 @@ class grammar {
 
   // Tables derived from `rules` now, or the `built` ones (which must come
   // from the same rules); the reductions take the `steps` given by rule
-  // (which must fit the rules' actions), or else run every action.
+  // (copied; they must fit the rules' actions), or else run every action.
   grammar(std::vector<std::string> terminals, std::string start,
           std::vector<grammar_rule<Host>> rules, token_translation translate,
           std::optional<engine_view> built = std::nullopt,
@@ -640,7 +640,7 @@ class grammar {
   mutable definition definition_;
   std::vector<action_type> own_actions_;  // when the actions come from the rules
   std::span<const action_type> action_of_rule_;
-  std::vector<engine_step> own_steps_;  // when every action runs
+  std::vector<engine_step> own_steps_;
   std::span<const engine_step> step_of_rule_;
   std::vector<rule_reduction> reductions_;  // from the run tables and the steps
   engine_tables derived_;  // when no built tables were given
@@ -659,13 +659,13 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
   own_actions_.push_back(nullptr);
   for (const auto& r : definition_.rules) own_actions_.push_back(r.action);
   action_of_rule_ = own_actions_;
-  if (steps.empty()) {
+  if (steps.empty())
     own_steps_ = steps_running(action_of_rule_);
-    steps = own_steps_;
-  } else if (steps.size() != own_actions_.size()) {
+  else if (steps.size() != own_actions_.size())
     throw std::length_error("steps for another rule list");
-  }
-  step_of_rule_ = steps;
+  else
+    own_steps_.assign(steps.begin(), steps.end());
+  step_of_rule_ = own_steps_;
   if (built) {
     run_tables_ = *built;
   } else {
@@ -686,14 +686,13 @@ grammar<Host>::grammar(std::string start, const built_grammar<Host>& built,
       make_rules_(built.rules),
       action_of_rule_(built.actions),
       run_tables_(built.run) {
-  if (built.steps.empty()) {
+  if (built.steps.empty())
     own_steps_ = steps_running(action_of_rule_);
-    step_of_rule_ = own_steps_;
-  } else if (built.steps.size() != built.actions.size()) {
+  else if (built.steps.size() != built.actions.size())
     throw std::length_error("steps for another rule list");
-  } else {
-    step_of_rule_ = built.steps;
-  }
+  else
+    own_steps_.assign(built.steps.begin(), built.steps.end());
+  step_of_rule_ = own_steps_;
   reductions_ = make_reductions(run_tables_, step_of_rule_);
 }
 

@@ -5,12 +5,17 @@
 // And the words of a fixed list that the actions take as matched at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "grammar/built_tables.hpp"
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
+#include "grammar/rule_steps.hpp"
 #include "grammar/scanner_tokens.hpp"
 #include "scanner/scanner.hpp"
 
@@ -80,6 +85,28 @@ TEST(RuleSteps, TheIcmGrammarsStepOnlyWhereTheActionDoesNoMore) {
   EXPECT_EQ(taken_steps(icm10_grammar()), icm10);
   EXPECT_TRUE(taken_steps(icm11_plain_grammar()).empty());
   EXPECT_TRUE(taken_steps(icm10_plain_grammar()).empty());
+}
+
+// The steps the build wrote with the tables are those read off the actions
+// now (a changed action whose built step stayed behind would take the old
+// step).
+TEST(RuleSteps, TheBuiltStepsAreTheActionsOwn) {
+  struct built_case {
+    const grammar<icm_host>& g;
+    std::span<const engine_step> built;
+  };
+  const built_case cases[] = {{icm11_grammar(), built_icm11_steps()},
+                              {icm10_grammar(), built_icm10_steps()}};
+  for (const built_case& c : cases) {
+    const std::vector<engine_step> now = icm_rule_steps(c.g.actions(), c.g.run_tables().rule_length);
+    ASSERT_EQ(c.built.size(), now.size());
+    EXPECT_TRUE(std::equal(now.begin(), now.end(), c.built.begin()));
+    EXPECT_TRUE(std::equal(now.begin(), now.end(), c.g.steps().begin(), c.g.steps().end()));
+  }
+  // A taking action on a rule too short for it is refused.
+  const grammar<icm_host>::action_type take[] = {nullptr, take_value_token};
+  const uint8_t one[] = {2, 1};
+  EXPECT_THROW(icm_rule_steps(take, one), std::logic_error);
 }
 
 // A word is taken as matched at once only when it is one of the values as
