@@ -82,6 +82,16 @@ struct icm_host {
   std::size_t listed_count = 0;
   // Whether `word` is one of the `values` exactly (see value_names).
   bool listed_exactly(const char* values, Name word);
+  // The names of the four RLGC keywords, in the order resistance,
+  // inductance, conductance, capacitance: interned once a matrix chain
+  // first asks.
+  const std::array<Name, 4>& rlgc_keywords() {
+    if (!rlgc_keyword_names[0])
+      rlgc_keyword_names = {intern("[Resistance Matrix]"), intern("[Inductance Matrix]"),
+                            intern("[Conductance Matrix]"), intern("[Capacitance Matrix]")};
+    return rlgc_keyword_names;
+  }
+  std::array<Name, 4> rlgc_keyword_names{};
   // Name lookups of the model list being read and of the family's models.
   first_of_name model_list_names;
   first_of_name family_model_names;
