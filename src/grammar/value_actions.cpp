@@ -1,6 +1,7 @@
 // Actions of the value rules: the hints that select the scanner's mode, the
 // value tokens and their conversions, and the defaults assumed for a value
 // that cannot be read.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "grammar/action_support.hpp"
@@ -23,47 +25,33 @@ void announce_value(icm_host& h, rule_context& r, value_hint hint) {
   h.announce(static_cast<int>(hint), r.span());
 }
 
-namespace {
-
-// The values of a fixed list: words between blanks and TABs.  `each(value)`
-// for every one in turn, until it answers false.
-template <class Each>
-void each_listed_value(const char* values, Each each) {
-  for (const char* p = values ? values : "";;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) return;
-    const char* first = p;
-    while (*p && *p != ' ' && *p != '\t') ++p;
-    if (!each(std::string_view(first, static_cast<std::size_t>(p - first)))) return;
-  }
-}
-
-}  // namespace
-
 bool icm_host::listed_exactly(const char* values, Name word) {
   const value_names* list = nullptr;
   for (std::size_t i = 0; i < listed_count && !list; ++i)
     if (listed_values[i].values == values) list = &listed_values[i];
   if (!list) {
     if (listed_count == listed_values.size()) return false;
-    value_names& made = listed_values[listed_count];
+    value_names& made = listed_values[listed_count++];
     made.values = values;
-    bool kept = true;
-    each_listed_value(values, [&](std::string_view value) {
+    // The values are words between blanks and TABs; a list of more than
+    // are kept has none taken at once.
+    std::array<std::string_view, std::tuple_size_v<decltype(made.names)>> parts;
+    std::size_t count = 0;
+    for (const char* p = values ? values : "";;) {
+      while (*p == ' ' || *p == '\t') ++p;
+      if (!*p) break;
+      const char* first = p;
+      while (*p && *p != ' ' && *p != '\t') ++p;
+      if (count == parts.size()) return false;
+      parts[count++] = std::string_view(first, static_cast<std::size_t>(p - first));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
       bool cased_twin = false;
-      each_listed_value(values, [&](std::string_view earlier) {
-        if (earlier.data() == value.data()) return false;
-        cased_twin = earlier.size() == value.size() &&
-                     dynstr_ncase_compare(earlier.data(), value.data(), value.size()) == 0;
-        return !cased_twin;
-      });
-      if (cased_twin) return true;
-      if (made.count == made.names.size()) return kept = false;
-      made.names[made.count++] = intern(value);
-      return true;
-    });
-    if (!kept) made.count = 0;  // too many to keep: none is taken at once
-    ++listed_count;
+      for (std::size_t j = 0; j < i && !cased_twin; ++j)
+        cased_twin = parts[j].size() == parts[i].size() &&
+                     dynstr_ncase_compare(parts[j].data(), parts[i].data(), parts[i].size()) == 0;
+      if (!cased_twin) made.names[made.count++] = intern(parts[i]);
+    }
     list = &made;
   }
   for (std::size_t i = 0; i < list->count; ++i)
