@@ -18,11 +18,11 @@ std::optional<engine_view> built_icm10_tables() {
   return std::nullopt;
 }
 
-std::span<const engine_step> built_icm11_steps() {
+built_rule_steps built_icm11_steps() {
   return {};
 }
 
-std::span<const engine_step> built_icm10_steps() {
+built_rule_steps built_icm10_steps() {
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "grammar/icm_grammar.hpp"
@@ -90,11 +91,20 @@ void write_grammar(std::ofstream& out, const char* name,
   write_numbers(out, "int32_t", "rule_goto", t.rule_goto);
   const std::vector<int16_t> translation = token_symbols();
   write_numbers(out, "int16_t", "translation", std::span<const int16_t>(translation));
+  auto step_text = [](const tessary::engine_step& s) {
+    return "{engine_step::kind(" + std::to_string(int{static_cast<uint8_t>(s.what)}) + "), " +
+           std::to_string(int{s.arg}) + "}";
+  };
   const auto steps = g.steps();
-  write_array(out, "engine_step", "steps", steps.size(), [&](std::ofstream& o, std::size_t i) {
-    o << "{engine_step::kind(" << int{static_cast<uint8_t>(steps[i].what)} << "), "
-      << int{steps[i].arg} << "}";
-  });
+  write_array(out, "engine_step", "steps", steps.size(),
+              [&](std::ofstream& o, std::size_t i) { o << step_text(steps[i]); });
+  const auto reductions = g.reductions();
+  write_array(out, "rule_reduction", "reductions", reductions.size(),
+              [&](std::ofstream& o, std::size_t i) {
+                const tessary::rule_reduction& r = reductions[i];
+                o << "{" << r.goto_base << ", " << r.first_offset << ", " << step_text(r.step)
+                  << "}";
+              });
   out << "  static constexpr int32_t terminal_count = " << t.terminal_count << ";\n"
       << "  static constexpr int32_t nonterminal_count = " << t.nonterminal_count << ";\n"
       << "  static constexpr int32_t accepting_state = " << t.accepting_state << ";\n};\n";

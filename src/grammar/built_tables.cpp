@@ -28,12 +28,12 @@ std::optional<engine_view> built_icm10_tables() {
   return view_of_data<icm10_data>();
 }
 
-std::span<const engine_step> built_icm11_steps() {
-  return icm11_data::steps;
+built_rule_steps built_icm11_steps() {
+  return {icm11_data::steps, icm11_data::reductions};
 }
 
-std::span<const engine_step> built_icm10_steps() {
-  return icm10_data::steps;
+built_rule_steps built_icm10_steps() {
+  return {icm10_data::steps, icm10_data::reductions};
 }
 
 }  // namespace tessary

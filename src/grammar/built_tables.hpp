@@ -21,10 +21,15 @@ namespace tessary {
 
 std::optional<engine_view> built_icm11_tables();
 std::optional<engine_view> built_icm10_tables();
-// The steps by rule that the build read off the actions (see rule_steps.hpp),
-// for the built tables.
-std::span<const engine_step> built_icm11_steps();
-std::span<const engine_step> built_icm10_steps();
+// The steps by rule that the build read off the actions (see rule_steps.hpp)
+// and the reductions by rule it made of them with the tables, for the built
+// tables.
+struct built_rule_steps {
+  std::span<const engine_step> steps;
+  std::span<const rule_reduction> reductions;
+};
+built_rule_steps built_icm11_steps();
+built_rule_steps built_icm10_steps();
 
 // An ICM grammar from its rule list: with the `built` tables and the
 // `actions` by rule (taken from the same list when the program was built)
@@ -33,11 +38,13 @@ std::span<const engine_step> built_icm10_steps();
 // reductions take the steps its actions stand for (see rule_steps.hpp):
 // the `built_steps` with the built tables, else read off the actions now.
 inline grammar<icm_host> icm_grammar_of(std::optional<engine_view> built,
-                                        std::span<const engine_step> built_steps,
+                                        built_rule_steps built_steps,
                                         std::span<const grammar<icm_host>::action_type> actions,
                                         std::vector<grammar_rule<icm_host>> (*rules)()) {
   if (built)
-    return grammar<icm_host>("icm", {*built, actions, icm_terminal_names, rules, built_steps},
+    return grammar<icm_host>("icm",
+                             {*built, actions, icm_terminal_names, rules, built_steps.steps,
+                              built_steps.reductions},
                              icm_translate_token);
   std::vector<grammar_rule<icm_host>> list = rules();
   std::vector<uint8_t> lengths = {2};  // $accept -> icm $end

@@ -536,7 +536,10 @@ struct built_grammar {
   std::span<const action_type> actions;
   std::vector<std::string> (*terminals)() = nullptr;
   std::vector<grammar_rule<Host>> (*rules)() = nullptr;
-  std::span<const engine_step> steps = {};  // by rule, copied; none: every action runs
+  // By rule, kept (constant data like the tables); none: every action runs,
+  // and the reductions are made from the tables and the steps.
+  std::span<const engine_step> steps = {};
+  std::span<const rule_reduction> reductions = {};
 };
 
 // The actions of `rules` by rule number, rule 0 without one, for the
@@ -595,8 +598,9 @@ class grammar {
   const std::vector<grammar_rule<Host>>& rules() const;
   // The action of every rule by number, rule 0 none.
   std::span<const action_type> actions() const { return action_of_rule_; }
-  // What each reduction does, by rule number.
+  // What each reduction does, by rule number, and each reduction's cell.
   std::span<const engine_step> steps() const { return step_of_rule_; }
+  std::span<const rule_reduction> reductions() const { return reduction_of_rule_; }
 
   template <token_source Tokens, error_reporter Reports>
   parse_outcome parse(Tokens& tokens, Reports& reports, Host& host) const {
@@ -605,7 +609,7 @@ class grammar {
                            },
                            this};
     return run_parser(full, run_tables_, translate_, tokens, reports,
-                      host_actions{action_of_rule_.data(), reductions_.data(), &host});
+                      host_actions{action_of_rule_.data(), reduction_of_rule_.data(), &host});
   }
 
  private:
@@ -642,7 +646,8 @@ class grammar {
   std::span<const action_type> action_of_rule_;
   std::vector<engine_step> own_steps_;
   std::span<const engine_step> step_of_rule_;
-  std::vector<rule_reduction> reductions_;  // from the run tables and the steps
+  std::vector<rule_reduction> own_reductions_;  // from the run tables and the steps
+  std::span<const rule_reduction> reduction_of_rule_;
   engine_tables derived_;  // when no built tables were given
   engine_view run_tables_;
   mutable std::once_flag tables_built_;
@@ -674,7 +679,8 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
     derived_ = make_engine_tables(tables(), acts);
     run_tables_ = view_of(derived_);
   }
-  reductions_ = make_reductions(run_tables_, step_of_rule_);
+  own_reductions_ = make_reductions(run_tables_, step_of_rule_);
+  reduction_of_rule_ = own_reductions_;
 }
 
 template <class Host>
@@ -686,14 +692,22 @@ grammar<Host>::grammar(std::string start, const built_grammar<Host>& built,
       make_rules_(built.rules),
       action_of_rule_(built.actions),
       run_tables_(built.run) {
-  if (built.steps.empty())
+  if (built.steps.empty()) {
     own_steps_ = steps_running(action_of_rule_);
-  else if (built.steps.size() != built.actions.size())
+    step_of_rule_ = own_steps_;
+  } else if (built.steps.size() != built.actions.size()) {
     throw std::length_error("steps for another rule list");
-  else
-    own_steps_.assign(built.steps.begin(), built.steps.end());
-  step_of_rule_ = own_steps_;
-  reductions_ = make_reductions(run_tables_, step_of_rule_);
+  } else {
+    step_of_rule_ = built.steps;
+  }
+  if (built.reductions.empty()) {
+    own_reductions_ = make_reductions(run_tables_, step_of_rule_);
+    reduction_of_rule_ = own_reductions_;
+  } else if (built.reductions.size() != built.actions.size() || built.steps.empty()) {
+    throw std::length_error("reductions for another rule list");
+  } else {
+    reduction_of_rule_ = built.reductions;
+  }
 }
 
 template <class Host>

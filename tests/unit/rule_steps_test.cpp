@@ -93,15 +93,19 @@ TEST(RuleSteps, TheIcmGrammarsStepOnlyWhereTheActionDoesNoMore) {
 TEST(RuleSteps, TheBuiltStepsAreTheActionsOwn) {
   struct built_case {
     const grammar<icm_host>& g;
-    std::span<const engine_step> built;
+    built_rule_steps built;
   };
   const built_case cases[] = {{icm11_grammar(), built_icm11_steps()},
                               {icm10_grammar(), built_icm10_steps()}};
   for (const built_case& c : cases) {
     const std::vector<engine_step> now = icm_rule_steps(c.g.actions(), c.g.run_tables().rule_length);
-    ASSERT_EQ(c.built.size(), now.size());
-    EXPECT_TRUE(std::equal(now.begin(), now.end(), c.built.begin()));
+    ASSERT_EQ(c.built.steps.size(), now.size());
+    EXPECT_TRUE(std::equal(now.begin(), now.end(), c.built.steps.begin()));
     EXPECT_TRUE(std::equal(now.begin(), now.end(), c.g.steps().begin(), c.g.steps().end()));
+    const std::vector<rule_reduction> made = make_reductions(c.g.run_tables(), now);
+    ASSERT_EQ(c.built.reductions.size(), made.size());
+    EXPECT_TRUE(std::equal(made.begin(), made.end(), c.built.reductions.begin()));
+    EXPECT_EQ(c.g.reductions().data(), c.built.reductions.data());
   }
   // A taking action on a rule too short for it is refused.
   const grammar<icm_host>::action_type take[] = {nullptr, take_value_token};
