@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "scanner/common_actions.hpp"
 #include "scanner/folded_words.hpp"
@@ -74,10 +75,12 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
       dispatch_(shared_dispatch()),
       options_(options),
       newline_rules_alone_(newline_rule_alone(dispatch_)),
-      leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)) {}
+      leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)),
+      word_values_(options.word_values && options.word_runs && leading_blanks_alone_ &&
+                   word_end_rules_alone(dispatch_)) {}
 
 void scanner_state::attach_buffer() {
-  if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
+  if (!buffer_) buffer_.emplace();
   if (!buffer_->attached()) {
     reading_standard_input_ = ctx_.input == nullptr;
     if (reading_standard_input_ && !standard_input_)
@@ -195,10 +198,18 @@ bool scanner_state::match_and_act() {
     bool taken = false;
     switch (mode_) {
       case scan_mode::LeadingBlanks:
+        if (word_values_ && take_word_value()) return true;
         taken = leading_blanks_alone_ && first != '\n';
         if (taken) take_leading_blanks(first);
         break;
       case scan_mode::Word:
+        if (word_values_ && is_word_run_character(first)) {
+          const std::size_t length = whole_word_length(0);
+          if (length != 0) {
+            take_whole_word(length);
+            return true;
+          }
+        }
         taken = options_.word_runs && is_word_run_character(first);
         if (taken) take_word_run();
         break;
@@ -466,6 +477,61 @@ void scanner_state::take_word_run() {
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   saved_.last_column = loc_.first_column;
+}
+
+// A word due in WORD mode with LeadingBlanks over it, taken at once when the
+// blanks, the word and the blank or newline after it are held: the blanks
+// and the character that ends them as take_leading_blanks takes them, then
+// the word as take_whole_word takes it.  Matching would do the same steps:
+// the blanks are no skipped run there (word_end_rules_alone), the first word
+// character ends them (no newline), and in WORD mode it starts a run.
+bool scanner_state::take_word_value() {
+  if (stack_.empty() || stack_.back() != scan_mode::Word) return false;
+  const auto* const p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  // The end mark after the characters held is no blank and no word
+  // character.
+  std::size_t blanks = 0;
+  while (p[blanks] == ' ') ++blanks;
+  const std::size_t length = whole_word_length(blanks);
+  if (length == 0) return false;
+  if (blanks > 0) take_leading_blanks(' ');
+  take_leading_blanks(p[blanks]);
+  take_whole_word(length);
+  return true;
+}
+
+// The length of the run of word characters from `from` on when it is held
+// with a blank or a newline after it; else 0.
+std::size_t scanner_state::whole_word_length(std::size_t from) const {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  std::size_t n = from;
+  while (word_run_characters[p[n]]) ++n;
+  if (n == from || n >= held.size() || (p[n] != ' ' && p[n] != '\n')) return 0;
+  return n - from;
+}
+
+// The `length` word characters from the position on in WORD mode, with the
+// blank or newline held after them, taken as the word run and the rule that
+// ends the word take them: the run as take_word_run takes it; the end, a
+// one-character match that the first rule listed for it takes without
+// declining (word_end_rules_alone), taken and placed as take_and_act would,
+// then that rule's action.  The characters are all held, so no step reads
+// the stream.
+void scanner_state::take_whole_word(std::size_t length) {
+  const std::string_view held = buffer_->held();
+  accumulator_.append(held.substr(0, length));
+  column_ += static_cast<int64_t>(length);
+  saved_.last_column = column_ - 1;
+  const bool at_newline = held[length] == '\n';
+  text_ = held.substr(length, 1);
+  buffer_->advance(length + 1);
+  // The run's own placement is replaced by the end's; its lines are read by
+  // a report at the line's end before the end's are set.
+  loc_.first_line = loc_.last_line = line_;
+  place_match();
+  if (end_word(at_newline) != outcome::token)
+    fatal_scanner_error("internal error: a word made no token");
 }
 
 // The text of a string or block from the position on, added to the value at
@@ -976,6 +1042,20 @@ bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {
       return false;
   }
   return true;
+}
+
+bool scanner_state::word_end_rules_alone(const dispatch_view& dispatch) {
+  for (const auto& [byte, wanted] : {std::pair{' ', rule_action::end_word_at_blank},
+                                     std::pair{'\n', rule_action::end_word_at_newline}}) {
+    const std::size_t slot =
+        static_cast<std::size_t>(scan_mode::Word) * 256 + static_cast<unsigned char>(byte);
+    const dispatch_view::range listed = dispatch.by_first[slot];
+    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
+        scan_rules[dispatch.rules[listed.begin].rule].action != wanted)
+      return false;
+  }
+  return !dispatch.skips_blanks[static_cast<std::size_t>(scan_mode::Word)] &&
+         !dispatch.skips_blanks[static_cast<std::size_t>(scan_mode::LeadingBlanks)];
 }
 
 // The line and column of a match that ends a line (a text holds a newline

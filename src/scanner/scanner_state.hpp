@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,10 @@ class scanner_state {
   // and every other byte but a newline to the rule that ends the blanks,
   // each without matching (see take_leading_blanks).
   static bool leading_blank_rules_alone(const dispatch_view& dispatch);
+  // Whether in WORD mode a blank and a newline go to the rules that end the
+  // word, each without matching, and a blank in LeadingBlanks and WORD mode
+  // is not skipped as a run (see take_whole_word).
+  static bool word_end_rules_alone(const dispatch_view& dispatch);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -253,6 +258,9 @@ class scanner_state {
   void skip_blank_run();
   void take_leading_blanks(int first);
   void take_word_run();
+  bool take_word_value();
+  std::size_t whole_word_length(std::size_t from) const;
+  void take_whole_word(std::size_t length);
   bool take_text_run();
   bool take_node_name();
   bool take_plain_number();
@@ -330,7 +338,9 @@ class scanner_state {
   location here() const { return {line_, column_, line_, column_}; }
 
   parse_context& ctx_;
-  std::unique_ptr<scan_buffer> buffer_;
+  // Inline, so that reaching the buffer takes no load of its address; made
+  // when the scanner first reads.
+  std::optional<scan_buffer> buffer_;
   std::unique_ptr<file_input> standard_input_;
   bool reading_standard_input_ = false;
   bool at_input_start_ = false;  // a stream was attached and nothing read from it
@@ -384,6 +394,7 @@ class scanner_state {
   scan_options options_;
   bool newline_rules_alone_;  // see newline_rule_alone
   bool leading_blanks_alone_;  // see leading_blank_rules_alone
+  bool word_values_;  // the word_values switch, while its premise holds
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };
