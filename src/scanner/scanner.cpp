@@ -604,8 +604,13 @@ bool scanner_state::take_node_name() {
   while (char_classes[p[n]] & cc_name) ++n;
   if (n == 0 || n == held.size()) return false;
   if (!(char_classes[p[n]] & cc_name_end)) return false;
-  if (run_rule(scan_rules[node_name_rule - 1], static_cast<int64_t>(n)) != outcome::token)
-    fatal_scanner_error("internal error: a node name made no token");
+  // The rule's match taken as take_and_act takes it; its action never
+  // declines.
+  text_ = held.substr(0, n);
+  buffer_->advance(n);
+  place_match();
+  node_name(0);
+  if (n > scan_buffer::block_size) buffer_->shrink_to_held();
   return true;
 }
 

@@ -173,6 +173,9 @@ class scanner_state {
   // word, each without matching, and a blank in LeadingBlanks and WORD mode
   // is not skipped as a run (see take_whole_word).
   static bool word_end_rules_alone(const dispatch_view& dispatch);
+  // Whether `text`, the name of subparameters[entry] in any case, is spelled
+  // exactly as the name is; `addressable` bytes may be read from its start.
+  static bool spelled_exactly(std::string_view text, int entry, std::size_t addressable);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
