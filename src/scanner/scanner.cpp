@@ -87,6 +87,7 @@ void scanner_state::attach_buffer() {
       standard_input_ = std::make_unique<file_input>(stdin);
     buffer_->attach(reading_standard_input_ ? standard_input_.get() : ctx_.input);
     at_input_start_ = true;
+    steady_ = false;
   }
 }
 
@@ -103,9 +104,12 @@ void scanner_state::skip_byte_order_mark() {
   icm_report(ctx_, Severity::Warning, &loc_, "UTF-8 byte order mark ignored.");
 }
 
+// The steps before matching that most tokens skip (a skip to a keyword, a
+// buffer to attach, the byte order mark) are looked at only while steady_
+// does not vouch that none is due.
 int scanner_state::next_token() {
   accumulator_.clear();
-  if (skip_requested_) {
+  if (!steady_ && skip_requested_) {
     skip_requested_ = false;
     icm_report(ctx_, Severity::Debug, &loc_, "lex input stream: flushing keyword");
     push(scan_mode::FlushKeyword);
@@ -114,8 +118,11 @@ int scanner_state::next_token() {
     apply_hint();
     hint_ = 0;
   }
-  ensure_buffer();
-  if (at_input_start_) skip_byte_order_mark();
+  if (!steady_) {
+    ensure_buffer();
+    if (at_input_start_) skip_byte_order_mark();
+    steady_ = true;
+  }
   while (!match_and_act()) {
   }
   return token_;
@@ -1109,6 +1116,7 @@ void scanner_state::grow_stack() {
 void scanner_state::skip_to_keyword() {
   icm_report(ctx_, Severity::Debug, &loc_, "Advancing input stream to the next keyword");
   skip_requested_ = true;
+  steady_ = false;
 }
 
 void scanner_state::reset() {
@@ -1141,6 +1149,7 @@ void scanner_state::release_input() {
   if (!buffer_ || reading_standard_input_) return;
   buffer_->discard();
   buffer_->detach();
+  steady_ = false;
 }
 
 // ---- The public face -------------------------------------------------------

@@ -380,6 +380,9 @@ class scanner_state {
 
   int hint_ = 0;
   bool skip_requested_ = false;
+  // No skip requested, the buffer attached and the input started: set by
+  // next_token once it made sure, cleared by whatever undoes one of them.
+  bool steady_ = false;
   bool subparameters_enabled_ = true;
   bool comment_char_allowed_ = false;
   bool after_newline_ = false;
