@@ -77,7 +77,9 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
       newline_rules_alone_(newline_rule_alone(dispatch_)),
       leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)),
       word_values_(options.word_values && options.word_runs && leading_blanks_alone_ &&
-                   word_end_rules_alone(dispatch_)) {}
+                   word_end_rules_alone(dispatch_)),
+      line_ends_(options.line_ends && newline_rule_first(dispatch_, scan_mode::Fundamental) &&
+                 newline_rule_first(dispatch_, scan_mode::FileName)) {}
 
 void scanner_state::attach_buffer() {
   if (!buffer_) buffer_.emplace();
@@ -226,6 +228,13 @@ bool scanner_state::match_and_act() {
         break;
       case scan_mode::NodeName:
         if (options_.node_names && take_node_name()) return true;
+        break;
+      case scan_mode::Fundamental:
+      case scan_mode::FileName:
+        if (first == '\n' && line_ends_) {
+          if (take_newline()) return true;
+          taken = true;
+        }
         break;
       case scan_mode::Number:
         if (options_.plain_numbers && (has_class(first, cc_digit | cc_sign) || first == '.') &&
@@ -417,6 +426,17 @@ bool scanner_state::match_and_act() {
 
 outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   return take_and_act(rule, length, false);
+}
+
+// A newline in Fundamental mode or where a file name is due, given to the
+// newline rule as the matching loop would give it (newline_rule_first): the
+// match taken and placed as take_and_act takes it, then the rule's action;
+// true when it returned a token.
+inline bool scanner_state::take_newline() {
+  text_ = buffer_->view(1);
+  buffer_->advance(1);
+  place_match();
+  return newline(0) == outcome::token;
 }
 
 // The blanks held from the position on, in a mode whose rule for a blank is a
@@ -1032,14 +1052,15 @@ void scanner_state::take_line_end() {
 // rules listed for it match that one character, the newline rule first, and
 // it never declines, so the rules after it never run.
 bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
-  for (scan_mode m : {scan_mode::Number, scan_mode::Fundamental}) {
-    const std::size_t slot = static_cast<std::size_t>(m) * 256 + '\n';
-    const dispatch_view::range listed = dispatch.by_first[slot];
-    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
-        scan_rules[dispatch.rules[listed.begin].rule].action != rule_action::newline)
-      return false;
-  }
-  return true;
+  return newline_rule_first(dispatch, scan_mode::Number) &&
+         newline_rule_first(dispatch, scan_mode::Fundamental);
+}
+
+bool scanner_state::newline_rule_first(const dispatch_view& dispatch, scan_mode mode) {
+  const std::size_t slot = static_cast<std::size_t>(mode) * 256 + '\n';
+  const dispatch_view::range listed = dispatch.by_first[slot];
+  return dispatch.one_character[slot] && listed.end != listed.begin &&
+         scan_rules[dispatch.rules[listed.begin].rule].action == rule_action::newline;
 }
 
 bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {

@@ -86,6 +86,9 @@ struct scan_options {
   // is due), rather than one match for each and a look at the rules for
   // the end.
   bool word_values = true;
+  // A newline in Fundamental mode or where a file name is due goes to the
+  // newline rule at once rather than through the rules listed for it.
+  bool line_ends = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its

@@ -165,6 +165,10 @@ class scanner_state {
   // Whether a newline in Number mode and in Fundamental mode goes to the
   // newline rule without matching (see take_line_end).
   static bool newline_rule_alone(const dispatch_view& dispatch);
+  // Whether a newline in `mode` goes to the newline rule without matching:
+  // the rules listed for it match that one character, the newline rule
+  // first, which never declines.
+  static bool newline_rule_first(const dispatch_view& dispatch, scan_mode mode);
   // Whether in LeadingBlanks mode a blank goes to the leading-blank rule
   // and every other byte but a newline to the rule that ends the blanks,
   // each without matching (see take_leading_blanks).
@@ -261,6 +265,7 @@ class scanner_state {
   void skip_blank_run();
   void take_leading_blanks(int first);
   void take_word_run();
+  inline bool take_newline();
   bool take_word_value();
   std::size_t whole_word_length(std::size_t from) const;
   void take_whole_word(std::size_t length);
@@ -401,6 +406,7 @@ class scanner_state {
   bool newline_rules_alone_;  // see newline_rule_alone
   bool leading_blanks_alone_;  // see leading_blank_rules_alone
   bool word_values_;  // the word_values switch, while its premise holds
+  bool line_ends_;    // the line_ends switch, while its premise holds
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };

@@ -103,13 +103,7 @@ TEST(ScannerWordValues, TakingThemAtOnceEqualsMatchingEach) {
                                    std::string("[Begin Header]\n[Date]  abc ")}) {
     const scan_result general = scan_text(input, s, one_by_one);
     ASSERT_EQ(general.tokens.back().rfind("end ", 0), 0u);
-    for (std::size_t largest_read : {scan_buffer_block, std::size_t{7}, std::size_t{1}}) {
-      SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
-      const scan_result fast = scan_text(input, s, {}, largest_read);
-      EXPECT_EQ(fast.tokens, general.tokens);
-      EXPECT_EQ(fast.findings, general.findings);
-      EXPECT_EQ(fast.debug, general.debug);
-    }
+    expect_same_scan(general, input, s, {}, {scan_buffer_block, std::size_t{7}, std::size_t{1}});
   }
 }
 
