@@ -23,7 +23,7 @@ TEST(ScannerExactNames, EveryByteOfEveryNameCounts) {
   for (int entry = 0; entry < subparameter_entry_count; ++entry) {
     const std::string name = subparameters[entry].name;
     SCOPED_TRACE(name);
-    for (const std::string tail : {std::string(), std::string("=1 \n"), std::string(16, 'X')}) {
+    for (const std::string& tail : {std::string(), std::string("=1 \n"), std::string(16, 'X')}) {
       const std::string held = name + tail;
       const std::string_view text(held.data(), name.size());
       EXPECT_TRUE(scanner_state::spelled_exactly(text, entry, held.size()));
