@@ -1,9 +1,10 @@
 // The steps the parse loop takes itself for the ICM rules whose actions do
 // no more than move a value or announce the value that comes next, so that
 // those reductions need neither a call nor a rule context.  Read off the
-// actions by rule when a grammar is made: a rule keeps its action for the
-// parse that runs every action (the plain grammars), and its step can only
-// be the one its action stands for.
+// actions by rule by the program that derives the tables (and written with
+// them), or when a grammar derives its tables at run time: a rule keeps its
+// action for the parse that runs every action (the plain grammars), and its
+// step can only be the one its action stands for.
 #pragma once
 
 #include <cstdint>
