@@ -1,10 +1,12 @@
 // The shortcuts against the general path: one input checked twice, once
 // with every scanner shortcut (and the grammar's row numbers and line ends
-// taken at once, which go through them, and the parser's tables that pass
-// through states) and once without any, must give the same counts,
-// status, fatal line and diagnostics, in the same order; loaded twice, the
-// same matrices (values bit for bit, spans of matrices and rows).  Shared by
-// the fuzz target and the unit tests.
+// taken at once, which go through them, the parser's tables that pass
+// through states and the steps it takes in place of the actions that only
+// move a value or announce one, and the words of fixed lists the actions
+// take as matched at once) and once without any, must give the same
+// counts, status, fatal line and diagnostics, in the same order; loaded
+// twice, the same matrices (values bit for bit, spans of matrices and rows).
+// Shared by the fuzz target and the unit tests.
 #pragma once
 
 #include <cstddef>

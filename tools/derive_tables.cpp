@@ -18,4 +18,12 @@ std::optional<engine_view> built_icm10_tables() {
   return std::nullopt;
 }
 
+built_rule_steps built_icm11_steps() {
+  return {};
+}
+
+built_rule_steps built_icm10_steps() {
+  return {};
+}
+
 }  // namespace tessary

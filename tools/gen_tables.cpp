@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "grammar/icm_grammar.hpp"
@@ -78,7 +79,9 @@ std::vector<int16_t> token_symbols() {
   return symbols;
 }
 
-void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
+void write_grammar(std::ofstream& out, const char* name,
+                   const tessary::grammar<tessary::icm_host>& g) {
+  const engine_view& t = g.run_tables();
   out << "struct " << name << " {\n";
   write_numbers(out, "int16_t", "actions", t.actions);
   write_numbers(out, "int16_t", "gotos", t.gotos);
@@ -88,6 +91,20 @@ void write_grammar(std::ofstream& out, const char* name, const engine_view& t) {
   write_numbers(out, "int32_t", "rule_goto", t.rule_goto);
   const std::vector<int16_t> translation = token_symbols();
   write_numbers(out, "int16_t", "translation", std::span<const int16_t>(translation));
+  auto step_text = [](const tessary::engine_step& s) {
+    return "{engine_step::kind(" + std::to_string(int{static_cast<uint8_t>(s.what)}) + "), " +
+           std::to_string(int{s.arg}) + "}";
+  };
+  const auto steps = g.steps();
+  write_array(out, "engine_step", "steps", steps.size(),
+              [&](std::ofstream& o, std::size_t i) { o << step_text(steps[i]); });
+  const auto reductions = g.reductions();
+  write_array(out, "rule_reduction", "reductions", reductions.size(),
+              [&](std::ofstream& o, std::size_t i) {
+                const tessary::rule_reduction& r = reductions[i];
+                o << "{" << r.goto_base << ", " << r.first_offset << ", " << step_text(r.step)
+                  << "}";
+              });
   out << "  static constexpr int32_t terminal_count = " << t.terminal_count << ";\n"
       << "  static constexpr int32_t nonterminal_count = " << t.nonterminal_count << ";\n"
       << "  static constexpr int32_t accepting_state = " << t.accepting_state << ";\n};\n";
@@ -97,8 +114,8 @@ bool write_grammars(const char* path) {
   std::ofstream out(path);
   out << heading;
   // Derived here from the rules: this program links no built tables.
-  write_grammar(out, "icm11_data", tessary::icm11_grammar().run_tables());
-  write_grammar(out, "icm10_data", tessary::icm10_grammar().run_tables());
+  write_grammar(out, "icm11_data", tessary::icm11_grammar());
+  write_grammar(out, "icm10_data", tessary::icm10_grammar());
   out.close();
   return static_cast<bool>(out);
 }

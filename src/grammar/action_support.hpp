@@ -150,10 +150,15 @@ inline void default_model_type(icm_host& h, icm_model* model, const location& at
 
 // The value of a word from the fixed list `values` at $`at`: the word as
 // matched (the match reports a wrongly cased one), or none, with the ERROR
-// `not_one_of`, whose one %s is the word.
+// `not_one_of`, whose one %s is the word.  A word that is one of the values
+// exactly is the match, without a report.
 inline void enumerated_word(icm_host& h, rule_context& r, int at, const char* values,
                             const char* not_one_of) {
   Name word = text_at(r, at);
+  if (h.named_values && word && h.listed_exactly(values, word)) {
+    r.result().set_text(word);
+    return;
+  }
   Name match = match_enumerated_value(h.ctx, values, r.loc(at), word);
   if (!match) icm_report(h.ctx, Severity::Error, &r.loc(at), not_one_of, word);
   r.result().set_text(match);

@@ -28,4 +28,12 @@ std::optional<engine_view> built_icm10_tables() {
   return view_of_data<icm10_data>();
 }
 
+built_rule_steps built_icm11_steps() {
+  return {icm11_data::steps, icm11_data::reductions};
+}
+
+built_rule_steps built_icm10_steps() {
+  return {icm10_data::steps, icm10_data::reductions};
+}
+
 }  // namespace tessary

@@ -122,7 +122,7 @@ std::vector<rule> icm10_rules(const std::vector<rule>& icm11) {
 
 const grammar<icm_host>& icm10_grammar() {
   static const grammar<icm_host> g =
-      icm_grammar_of(built_icm10_tables(), icm10_actions, made_icm10_rules);
+      icm_grammar_of(built_icm10_tables(), built_icm10_steps(), icm10_actions, made_icm10_rules);
   return g;
 }
 

@@ -19,7 +19,7 @@ std::vector<grammar_rule<icm_host>> icm11_rules() {
 
 const grammar<icm_host>& icm11_grammar() {
   static const grammar<icm_host> g =
-      icm_grammar_of(built_icm11_tables(), icm11_actions, icm11_rules);
+      icm_grammar_of(built_icm11_tables(), built_icm11_steps(), icm11_actions, icm11_rules);
   return g;
 }
 

@@ -7,6 +7,7 @@
 // keeps its action, which calls the checks of the host's rule set.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <tuple>
@@ -50,6 +51,14 @@ struct icm_host {
 
   Scanner& scanner() { return tokens.scanner(); }
   Name intern(std::string_view text) { return ctx.intern(text); }
+  // A value hint: the scanner reads the next token in its mode, and the
+  // hint's span is the point just after the token scanned last.  The hint
+  // rules' action, and their step in the parse loop.
+  void announce(int hint, location& span) {
+    scanner().scan_set_hint(hint);
+    const location& last = tokens.token_location();
+    span = {last.last_line, last.last_column + 1, last.last_line, last.last_column + 1};
+  }
 
   parse_context& ctx;
   scanner_tokens& tokens;
@@ -57,6 +66,32 @@ struct icm_host {
   icm_rules rules = icm_rules::v1_1;
   // The grammars with plain tables (scan_options::pass_through off).
   bool plain_tables = false;
+  // A word from a fixed list is matched by the interned names of the
+  // list's values first (off with the plain tables).
+  bool named_values = true;
+  struct value_names {
+    const char* values = nullptr;  // the list as the action gives it
+    // Its values, interned, each that an earlier one equals ignoring case
+    // left out (such a word is reported as wrongly cased).
+    std::array<Name, 8> names{};
+    std::size_t count = 0;
+  };
+  // The lists met so far; a list beyond them, or with more values than
+  // they keep, is left to the general match.
+  std::array<value_names, 8> listed_values;
+  std::size_t listed_count = 0;
+  // Whether `word` is one of the `values` exactly (see value_names).
+  bool listed_exactly(const char* values, Name word);
+  // The names of the four RLGC keywords, in the order resistance,
+  // inductance, conductance, capacitance: interned once a matrix chain
+  // first asks.
+  const std::array<Name, 4>& rlgc_keywords() {
+    if (!rlgc_keyword_names[0])
+      rlgc_keyword_names = {intern("[Resistance Matrix]"), intern("[Inductance Matrix]"),
+                            intern("[Conductance Matrix]"), intern("[Capacitance Matrix]")};
+    return rlgc_keyword_names;
+  }
+  std::array<Name, 4> rlgc_keyword_names{};
   // Name lookups of the model list being read and of the family's models.
   first_of_name model_list_names;
   first_of_name family_model_names;

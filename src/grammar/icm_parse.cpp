@@ -17,6 +17,7 @@ int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, versio
     scanner_tokens tokens(scanner);
     icm_host host(ctx, tokens);
     host.plain_tables = !shortcuts.pass_through;
+    host.named_values = shortcuts.pass_through;
     // The outcome is not needed: every failure that matters has been
     // reported, and the error count decides.
     context_reports reports{ctx};

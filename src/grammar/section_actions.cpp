@@ -239,13 +239,14 @@ void attach_rlgc_matrix_with(icm_host& h, rule_context& r, rlgc_attach_form form
   }
   Name keyword = head->matrix_keyword;
   icm_matrix** field = nullptr;
-  if (keyword == h.intern("[Resistance Matrix]"))
+  const std::array<Name, 4>& keywords = h.rlgc_keywords();
+  if (keyword == keywords[0])
     field = &section->resistance;
-  else if (keyword == h.intern("[Inductance Matrix]"))
+  else if (keyword == keywords[1])
     field = &section->inductance;
-  else if (keyword == h.intern("[Conductance Matrix]"))
+  else if (keyword == keywords[2])
     field = &section->conductance;
-  else if (keyword == h.intern("[Capacitance Matrix]"))
+  else if (keyword == keywords[3])
     field = &section->capacitance;
   if (!field) {
     // Only the four RLGC keywords name a matrix chain, by their canonical names.

@@ -1,25 +1,104 @@
 // Actions of the value rules: the hints that select the scanner's mode, the
 // value tokens and their conversions, and the defaults assumed for a value
 // that cannot be read.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "grammar/action_support.hpp"
+#include "grammar/rule_steps.hpp"
 #include "grammar/value_conversions.hpp"
+#include "support/dynstr.hpp"
 
 namespace tessary {
 
 // ---- Values ---------------------------------------------------------------
 
-// The hint's span is the point just after the token scanned last.
 void announce_value(icm_host& h, rule_context& r, value_hint hint) {
-  h.scanner().scan_set_hint(static_cast<int>(hint));
-  const location& last = h.tokens.token_location();
-  r.span() = {last.last_line, last.last_column + 1, last.last_line, last.last_column + 1};
+  h.announce(static_cast<int>(hint), r.span());
+}
+
+bool icm_host::listed_exactly(const char* values, Name word) {
+  const value_names* list = nullptr;
+  for (std::size_t i = 0; i < listed_count && !list; ++i)
+    if (listed_values[i].values == values) list = &listed_values[i];
+  if (!list) {
+    if (listed_count == listed_values.size()) return false;
+    value_names& made = listed_values[listed_count++];
+    made.values = values;
+    // The values are words between blanks and TABs; a list of more than
+    // are kept has none taken at once.
+    std::array<std::string_view, std::tuple_size_v<decltype(made.names)>> parts;
+    std::size_t count = 0;
+    for (const char* p = values ? values : "";;) {
+      while (*p == ' ' || *p == '\t') ++p;
+      if (!*p) break;
+      const char* first = p;
+      while (*p && *p != ' ' && *p != '\t') ++p;
+      if (count == parts.size()) return false;
+      parts[count++] = std::string_view(first, static_cast<std::size_t>(p - first));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      bool cased_twin = false;
+      for (std::size_t j = 0; j < i && !cased_twin; ++j)
+        cased_twin = parts[j].size() == parts[i].size() &&
+                     dynstr_ncase_compare(parts[j].data(), parts[i].data(), parts[i].size()) == 0;
+      if (!cased_twin) made.names[made.count++] = intern(parts[i]);
+    }
+    list = &made;
+  }
+  for (std::size_t i = 0; i < list->count; ++i)
+    if (list->names[i] == word) return true;
+  return false;
+}
+
+namespace {
+
+using action_type = grammar<icm_host>::action_type;
+
+template <value_hint... hints>
+bool announces(action_type a, int& hint) {
+  return ((a == &with<announce_value, hints> ? (hint = static_cast<int>(hints), true) : false) ||
+          ...);
+}
+
+// The step of one rule with `length` symbols on its right side.
+engine_step step_of(action_type a, std::size_t length) {
+  using kind = engine_step::kind;
+  if (!a) return {kind::keep_first};
+  int hint = 0;
+  if (announces<value_hint::text_string, value_hint::text_block, value_hint::filename,
+                value_hint::word, value_hint::node_name, value_hint::number,
+                value_hint::sgr_ratio>(a, hint)) {
+    if (length != 0) throw std::logic_error("a value hint with a right side");
+    return {kind::announce, static_cast<uint8_t>(hint)};
+  }
+  // The actions that take $2: the value token of a value rule; the node
+  // names between the parentheses; the argument of [End ICM Section].
+  if (a == &take_value_token || a == &node_list || a == &end_section_argument) {
+    if (length < 2) throw std::logic_error("a rule without a second symbol takes it");
+    return {a == &take_value_token ? kind::take_symbol : kind::take_value, 2};
+  }
+  if (a == &no_image || a == &no_node_names) return {kind::clear_value};
+  return {kind::run_action};
+}
+
+}  // namespace
+
+std::vector<engine_step> icm_rule_steps(std::span<const action_type> actions,
+                                        std::span<const uint8_t> lengths) {
+  if (actions.size() != lengths.size()) throw std::logic_error("lengths of another rule list");
+  std::vector<engine_step> steps;
+  steps.reserve(actions.size());
+  for (std::size_t r = 0; r < actions.size(); ++r) steps.push_back(step_of(actions[r], lengths[r]));
+  return steps;
 }
 
 void take_value_token(icm_host&, rule_context& r) {
@@ -109,7 +188,7 @@ void take_integer(icm_host& h, rule_context& r) {
   int32_t value = clamp_to_int32(c.value);
   if (!c.complete)
     icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not an integer number.", t);
-  else if (std::floor(c.value) != std::ceil(c.value))
+  else if (has_fraction(c.value))
     icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is a non-integer value.  Converted to '%d'",
                t, value);
   else if (!is_decimal_integer_text(t))

@@ -75,24 +75,6 @@ real_conversion convert_real_text(const char* text) {
   return out;
 }
 
-int32_t clamp_to_int32(double value) {
-  constexpr double low = std::numeric_limits<int32_t>::min();
-  constexpr double high = std::numeric_limits<int32_t>::max();
-  if (std::isnan(value)) return 0;
-  double t = std::trunc(value);
-  if (t <= low) return std::numeric_limits<int32_t>::min();
-  if (t >= high) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(t);
-}
-
-bool is_decimal_integer_text(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 int32_t read_saturating_decimal(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

@@ -5,6 +5,7 @@
 // 32-bit integer range, and the decimal parts of a ratio saturate.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -46,11 +47,31 @@ inline bool short_decimal_value(uint64_t digits, int scale, bool negative, doubl
 }
 
 // Truncates toward zero into the 32-bit range: values beyond it (infinities
-// included) become the nearest limit, NaN becomes 0.
-int32_t clamp_to_int32(double value);
+// included) become the nearest limit, NaN becomes 0.  Inline, as are the
+// two below: every integer value goes through them.
+inline int32_t clamp_to_int32(double value) {
+  // Within the bounds the conversion itself truncates into the range.
+  if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
+  if (std::isnan(value)) return 0;
+  return value < 0 ? INT32_MIN : INT32_MAX;
+}
+
+// Whether the value is not a whole number: it has a fraction, or it is NaN
+// (whose floor and ceiling differ as NaNs do).  Infinities are whole.
+inline bool has_fraction(double value) {
+  constexpr double whole_from = 4503599627370496.0;  // 2^52: no double this large has a fraction
+  if (!(value < whole_from && value > -whole_from)) return std::isnan(value);
+  return static_cast<double>(static_cast<int64_t>(value)) != value;
+}
 
 // Whether the text is a plain base-10 integer: an optional sign and digits.
-bool is_decimal_integer_text(std::string_view text);
+inline bool is_decimal_integer_text(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 // The decimal integer at the start of the text after blanks and TABs, with an
 // optional sign; 0 without digits.  Saturates at the 32-bit limits.

@@ -71,6 +71,25 @@ std::string syntax_error_message(const engine_view& run, int32_t state, int32_t 
       run.terminal_name);
 }
 
+std::vector<rule_reduction> make_reductions(const engine_view& run,
+                                            std::span<const engine_step> steps) {
+  if (steps.size() != run.rule_length.size() || steps.size() != run.rule_goto.size())
+    throw std::length_error("steps for another rule list");
+  std::vector<rule_reduction> reductions(steps.size());
+  constexpr auto entry_size = static_cast<int32_t>(sizeof(parse_entry));
+  static_assert(254 * entry_size <= INT16_MAX, "a rule's first entry lies beyond 16-bit offsets");
+  for (std::size_t r = 0; r < steps.size(); ++r) {
+    const int32_t length = run.rule_length[r];
+    rule_reduction& made = reductions[r];
+    made.goto_base = run.rule_goto[r];
+    made.first_offset = static_cast<int16_t>((1 - length) * entry_size);
+    made.step = steps[r];
+    if (made.step.what == engine_step::kind::run_action)
+      made.step.arg = static_cast<uint8_t>(length);
+  }
+  return reductions;
+}
+
 engine_tables make_engine_tables(const lalr_tables& tables) {
   return make_engine_tables(tables, {});
 }

@@ -126,24 +126,63 @@ std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32
 // reductions and the terminal names.
 std::string syntax_error_message(const engine_view& run, int32_t state, int32_t lookahead);
 
-// What a reduction runs: whether `rule` has an action, and the action.  A
-// rule without one keeps $1 as its value and its span as the engine starts
-// it, and the engine then does only the part of the reduction that changes
-// the stacks.
-template <class T>
-concept rule_actions = requires(const T& actions, int rule, rule_context& context) {
-  { actions.has_action(rule) } -> std::convertible_to<bool>;
-  actions(rule, context);
+// What a reduction does besides changing the stacks.  A rule without an
+// action keeps $1 as its value and its span as the engine starts it (see
+// the loop); a rule with one runs it.  A few actions only move a value or
+// hand a word to the token source, and a grammar may say so: the engine
+// then does that itself, without a call or a rule context.  A step other
+// than the first two must do exactly what the rule's action does.
+struct engine_step {
+  enum class kind : uint8_t {
+    keep_first,   // no action
+    run_action,   // the rule's action
+    take_symbol,  // the value and the span of $arg
+    take_value,   // the value of $arg, the span the rule starts with
+    clear_value,  // a zero value, the span the rule starts with
+    announce,     // an empty rule: the actions' announce(arg, span) sets its span
+  };
+  kind what = kind::keep_first;
+  uint8_t arg = 0;
+  friend bool operator==(const engine_step&, const engine_step&) = default;
 };
 
-// Runs the action of `rule` for the grammar that `self` stands for; every
-// rule counts as having one when `run` is set.
+// One rule as the loop reduces by it, in one 8-byte cell: where its left
+// side's gotos start, where the entry of its first right-hand symbol lies
+// from the top (in bytes: 1 - length entries) and its step, which names the
+// rule's length when it runs the action.
+struct rule_reduction {
+  int32_t goto_base = 0;
+  int16_t first_offset = 0;
+  engine_step step;
+  friend bool operator==(const rule_reduction&, const rule_reduction&) = default;
+};
+static_assert(sizeof(rule_reduction) == 8);
+
+// The reductions of the rules of `run` with their `steps` (one by rule).
+// Throws std::length_error for steps of another rule list.
+std::vector<rule_reduction> make_reductions(const engine_view& run,
+                                            std::span<const engine_step> steps);
+
+// What a reduction runs: the reductions by rule (see rule_reduction), and
+// the action of a rule or its announcement when the step says so.
+template <class T>
+concept rule_actions = requires(const T& actions, int rule, rule_context& context,
+                                location& span) {
+  { actions.reductions() } -> std::convertible_to<const rule_reduction*>;
+  actions(rule, context);
+  actions.announce(0, span);
+};
+
+// Runs the action of a rule for the grammar that `self` stands for, with
+// the reductions made for its tables.
 struct rule_runner {
   void (*run)(const void* self, int rule, rule_context& context) = nullptr;
   const void* self = nullptr;
+  std::span<const rule_reduction> by_rule;
 
-  bool has_action(int) const { return run != nullptr; }
+  const rule_reduction* reductions() const { return by_rule.data(); }
   void operator()(int rule, rule_context& context) const { run(self, rule, context); }
+  void announce(int, location&) const {}
 };
 
 // The parse loop.  Each stack entry holds a state with the value and the
@@ -217,8 +256,7 @@ class engine_run : public engine_control {
         actions_(run.actions.data()),
         gotos_(run.gotos.data()),
         reduce_at_once_(run.reduce_at_once.data()),
-        rule_length_(run.rule_length.data()),
-        rule_goto_(run.rule_goto.data()),
+        reductions_(actions.reductions()),
         messages_(run.terminal_name && !run.default_reduction.empty() ? &run : nullptr),
         terminal_count_(static_cast<std::size_t>(run.terminal_count)),
         translation_(run.translation.data()),
@@ -253,8 +291,7 @@ class engine_run : public engine_control {
   const int16_t* actions_;
   const int16_t* gotos_;
   const int16_t* reduce_at_once_;
-  const uint8_t* rule_length_;
-  const int32_t* rule_goto_;
+  const rule_reduction* reductions_;
   // The tables that word a syntax error's message, when they can.
   const engine_view* messages_;
   std::size_t terminal_count_;
@@ -286,7 +323,9 @@ class engine_run : public engine_control {
 ** the exposed state on the left side is the next state.  Without an action
 ** the value stays where it is, $1's entry, and only the span's end is stored
 ** there; a rule of one symbol, whose span is that symbol's, leaves the entry
-** as it is.
+** as it is.  The steps the engine takes in place of an action store what
+** the action would: a value and span from the right side, or the span its
+** announcement gives an empty rule (whose value, the entry's own, stays).
 */
 template <class Tokens, class Reports, class Actions>
 parse_outcome engine_run<Tokens, Reports, Actions>::run() {
@@ -335,25 +374,37 @@ parse_outcome engine_run<Tokens, Reports, Actions>::run() {
       }
       rule = -cell - 1;
     }
-    const auto r = static_cast<std::size_t>(rule);
-    const std::size_t length = rule_length_[r];
-    entry* const first = top + 1 - length;
-    if (!rule_actions_.has_action(rule)) {
-      if (length != 1) {
-        first->loc.last_line = top->loc.last_line;
-        first->loc.last_column = top->loc.last_column;
-      }
-    } else {
-      context.start(rule, static_cast<int>(length), first - 1, first->value,
+    const rule_reduction& reduction = reductions_[rule];
+    entry* const first = reinterpret_cast<entry*>(reinterpret_cast<char*>(top) + reduction.first_offset);
+    const engine_step step = reduction.step;
+    using step_kind = engine_step::kind;
+    if (step.what == step_kind::run_action) {
+      context.start(rule, step.arg, first - 1, first->value,
                     {first->loc.first_line, first->loc.first_column, top->loc.last_line,
                      top->loc.last_column});
       rule_actions_(rule, context);
       if (finished_) return *finished_;
       first->value = context.result_;
       first->loc = context.span_;
+    } else if (step.what == step_kind::take_symbol) {
+      const entry& taken = first[step.arg - 1];
+      first->value = taken.value;
+      first->loc = taken.loc;
+    } else if (step.what == step_kind::announce) {
+      rule_actions_.announce(step.arg, first->loc);
+    } else {
+      if (step.what == step_kind::take_value)
+        first->value = first[step.arg - 1].value;
+      else if (step.what == step_kind::clear_value)
+        first->value = semantic_value();
+      if (first != top) {  // a rule of one symbol has that symbol's span
+        first->loc.last_line = top->loc.last_line;
+        first->loc.last_column = top->loc.last_column;
+      }
     }
     top = first;
-    state = static_cast<std::size_t>(gotos_[static_cast<std::size_t>(rule_goto_[r]) + (first - 1)->state]);
+    state = static_cast<std::size_t>(
+        gotos_[static_cast<std::size_t>(reduction.goto_base) + (first - 1)->state]);
   }
 }
 
@@ -485,6 +536,10 @@ struct built_grammar {
   std::span<const action_type> actions;
   std::vector<std::string> (*terminals)() = nullptr;
   std::vector<grammar_rule<Host>> (*rules)() = nullptr;
+  // By rule, kept (constant data like the tables); none: every action runs,
+  // and the reductions are made from the tables and the steps.
+  std::span<const engine_step> steps = {};
+  std::span<const rule_reduction> reductions = {};
 };
 
 // The actions of `rules` by rule number, rule 0 without one, for the
@@ -497,6 +552,17 @@ constexpr std::array<void (*)(Host&, rule_context&), Count + 1> actions_by_rule(
   std::array<void (*)(Host&, rule_context&), Count + 1> actions{};
   for (std::size_t r = 0; r < Count; ++r) actions[r + 1] = rules[r].action;
   return actions;
+}
+
+// The steps of rules whose actions are as `actions` gives them: each action
+// runs.
+template <class Action>
+std::vector<engine_step> steps_running(std::span<const Action> actions) {
+  std::vector<engine_step> steps;
+  steps.reserve(actions.size());
+  for (const Action a : actions)
+    steps.push_back({a ? engine_step::kind::run_action : engine_step::kind::keep_first});
+  return steps;
 }
 
 // A grammar as an ordered rule list with named actions.  The parse loop's
@@ -515,10 +581,12 @@ class grammar {
   using action_type = void (*)(Host&, rule_context&);
 
   // Tables derived from `rules` now, or the `built` ones (which must come
-  // from the same rules).
+  // from the same rules); the reductions take the `steps` given by rule
+  // (copied; they must fit the rules' actions), or else run every action.
   grammar(std::vector<std::string> terminals, std::string start,
           std::vector<grammar_rule<Host>> rules, token_translation translate,
-          std::optional<engine_view> built = std::nullopt);
+          std::optional<engine_view> built = std::nullopt,
+          std::span<const engine_step> steps = {});
   // Everything the loop needs from `built`; no rule list is made.
   grammar(std::string start, const built_grammar<Host>& built, token_translation translate);
   grammar(const grammar&) = delete;
@@ -530,6 +598,9 @@ class grammar {
   const std::vector<grammar_rule<Host>>& rules() const;
   // The action of every rule by number, rule 0 none.
   std::span<const action_type> actions() const { return action_of_rule_; }
+  // What each reduction does, by rule number, and each reduction's cell.
+  std::span<const engine_step> steps() const { return step_of_rule_; }
+  std::span<const rule_reduction> reductions() const { return reduction_of_rule_; }
 
   template <token_source Tokens, error_reporter Reports>
   parse_outcome parse(Tokens& tokens, Reports& reports, Host& host) const {
@@ -538,16 +609,24 @@ class grammar {
                            },
                            this};
     return run_parser(full, run_tables_, translate_, tokens, reports,
-                      host_actions{action_of_rule_.data(), &host});
+                      host_actions{action_of_rule_.data(), reduction_of_rule_.data(), &host});
   }
 
  private:
-  // The actions by rule number, straight from the reduction.
+  // The actions and steps by rule number, straight from the reduction.  A
+  // host that takes announcements has announce(arg, span).
   struct host_actions {
     const action_type* by_rule;
+    const rule_reduction* by_rule_reduction;
     Host* host;
-    bool has_action(int rule) const { return by_rule[rule] != nullptr; }
+    const rule_reduction* reductions() const { return by_rule_reduction; }
     void operator()(int rule, rule_context& r) const { by_rule[rule](*host, r); }
+    void announce(int arg, location& span) const {
+      if constexpr (requires { host->announce(arg, span); })
+        host->announce(arg, span);
+      else
+        throw internal_fault("an announcement to a host that takes none");
+    }
   };
   // The terminal names and the rule list, made once when they were not given.
   struct definition {
@@ -565,6 +644,10 @@ class grammar {
   mutable definition definition_;
   std::vector<action_type> own_actions_;  // when the actions come from the rules
   std::span<const action_type> action_of_rule_;
+  std::vector<engine_step> own_steps_;
+  std::span<const engine_step> step_of_rule_;
+  std::vector<rule_reduction> own_reductions_;  // from the run tables and the steps
+  std::span<const rule_reduction> reduction_of_rule_;
   engine_tables derived_;  // when no built tables were given
   engine_view run_tables_;
   mutable std::once_flag tables_built_;
@@ -574,13 +657,20 @@ class grammar {
 template <class Host>
 grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
                        std::vector<grammar_rule<Host>> rules, token_translation translate,
-                       std::optional<engine_view> built)
+                       std::optional<engine_view> built, std::span<const engine_step> steps)
     : start_(std::move(start)), translate_(translate) {
   definition_ = {std::move(terminals), std::move(rules)};
   own_actions_.reserve(definition_.rules.size() + 1);
   own_actions_.push_back(nullptr);
   for (const auto& r : definition_.rules) own_actions_.push_back(r.action);
   action_of_rule_ = own_actions_;
+  if (steps.empty())
+    own_steps_ = steps_running(action_of_rule_);
+  else if (steps.size() != own_actions_.size())
+    throw std::length_error("steps for another rule list");
+  else
+    own_steps_.assign(steps.begin(), steps.end());
+  step_of_rule_ = own_steps_;
   if (built) {
     run_tables_ = *built;
   } else {
@@ -589,6 +679,8 @@ grammar<Host>::grammar(std::vector<std::string> terminals, std::string start,
     derived_ = make_engine_tables(tables(), acts);
     run_tables_ = view_of(derived_);
   }
+  own_reductions_ = make_reductions(run_tables_, step_of_rule_);
+  reduction_of_rule_ = own_reductions_;
 }
 
 template <class Host>
@@ -599,7 +691,24 @@ grammar<Host>::grammar(std::string start, const built_grammar<Host>& built,
       make_terminals_(built.terminals),
       make_rules_(built.rules),
       action_of_rule_(built.actions),
-      run_tables_(built.run) {}
+      run_tables_(built.run) {
+  if (built.steps.empty()) {
+    own_steps_ = steps_running(action_of_rule_);
+    step_of_rule_ = own_steps_;
+  } else if (built.steps.size() != built.actions.size()) {
+    throw std::length_error("steps for another rule list");
+  } else {
+    step_of_rule_ = built.steps;
+  }
+  if (built.reductions.empty()) {
+    own_reductions_ = make_reductions(run_tables_, step_of_rule_);
+    reduction_of_rule_ = own_reductions_;
+  } else if (built.reductions.size() != built.actions.size() || built.steps.empty()) {
+    throw std::length_error("reductions for another rule list");
+  } else {
+    reduction_of_rule_ = built.reductions;
+  }
+}
 
 template <class Host>
 auto grammar<Host>::defined() const -> const definition& {

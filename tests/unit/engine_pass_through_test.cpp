@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/context_reports.hpp"
 #include "lalr/engine.hpp"
 #include "parser_fixtures.hpp"
 
@@ -18,7 +17,6 @@ namespace tessary {
 namespace {
 
 using fixtures::recorded_report;
-using fixtures::recording_sink;
 using fixtures::same_number;
 using fixtures::token;
 using fixtures::vector_token_source;
@@ -95,13 +93,10 @@ struct run_result {
 run_result run(const grammar<host>& g, std::vector<token> tokens, location end) {
   vector_token_source source(std::move(tokens));
   source.end_location = end;
-  recording_sink sink;
-  parse_context ctx;
-  ctx.sink = &sink;
-  context_reports reports{ctx};
   host h;
-  const parse_outcome outcome = g.parse(source, reports, h);
-  return {outcome, sink.reports, h.trace, source.reads()};
+  std::vector<recorded_report> reports;
+  const parse_outcome outcome = fixtures::parse_recorded(g, source, h, reports);
+  return {outcome, reports, h.trace, source.reads()};
 }
 
 // "n+(n;" -> one token a column, on line 1; the k-th 'n' has the value k.

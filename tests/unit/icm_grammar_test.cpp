@@ -369,6 +369,59 @@ TEST(ValueConversions, ClampsOutOfRangeReals) {
   EXPECT_EQ(clamp_to_int32(inf), 2147483647);
   EXPECT_EQ(clamp_to_int32(-inf), -2147483647 - 1);
   EXPECT_EQ(clamp_to_int32(std::nan("")), 0);
+  // Either side of the bounds where the conversion alone truncates.
+  struct clamp_case {
+    double value;
+    int32_t clamped;
+  };
+  const clamp_case edges[] = {
+      {2147483647.999, 2147483647},
+      {std::nextafter(2147483648.0, 0.0), 2147483647},
+      {-2147483648.999, -2147483647 - 1},
+      {std::nextafter(-2147483649.0, 0.0), -2147483647 - 1},
+      {-2147483649.0, -2147483647 - 1},
+      {-2147483649.5, -2147483647 - 1},
+      {0.999, 0},
+      {-0.999, 0},
+      {-0.0, 0},
+      {1e19, 2147483647},
+  };
+  for (const clamp_case& c : edges) EXPECT_EQ(clamp_to_int32(c.value), c.clamped) << c.value;
+}
+
+// A whole number is one whose floor and ceiling agree: NaN is not one,
+// the infinities are, and so is every double from 2^52 up.
+TEST(ValueConversions, FractionsAsFloorAndCeilingSeeThem) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct fraction_case {
+    double value;
+    bool fraction;
+  };
+  const fraction_case cases[] = {
+      {0.0, false},
+      {-0.0, false},
+      {0.5, true},
+      {-0.5, true},
+      {1.0, false},
+      {-7.0, false},
+      {2147483648.5, true},
+      {4503599627370495.5, true},  // 2^52 - 0.5, the largest with a fraction
+      {-4503599627370495.5, true},
+      {4503599627370496.0, false},  // 2^52
+      {-4503599627370496.0, false},
+      {4503599627370497.0, false},
+      {9007199254740993.0, false},  // rounds to 2^53
+      {1e19, false},                // beyond a 64-bit integer
+      {-1e300, false},
+      {5e-324, true},  // the smallest denormal
+      {inf, false},
+      {-inf, false},
+      {std::nan(""), true},
+  };
+  for (const fraction_case& c : cases) {
+    EXPECT_EQ(has_fraction(c.value), c.fraction) << c.value;
+    EXPECT_EQ(std::floor(c.value) != std::ceil(c.value), c.fraction) << c.value;
+  }
 }
 
 TEST(ValueConversions, DecimalIntegerText) {

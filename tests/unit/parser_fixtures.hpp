@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/diagnostics.hpp"
+#include "grammar/context_reports.hpp"
 #include "lalr/engine.hpp"
 #include "lalr/lalr.hpp"
 
@@ -89,5 +90,18 @@ class recording_sink final : public message_sink {
   }
   std::vector<recorded_report> reports;
 };
+
+// One parse of `g` over `source`, its reports recorded in `reports`.
+template <class Host>
+parse_outcome parse_recorded(const grammar<Host>& g, vector_token_source& source, Host& host,
+                             std::vector<recorded_report>& reports) {
+  recording_sink sink;
+  parse_context ctx;
+  ctx.sink = &sink;
+  context_reports context{ctx};
+  const parse_outcome outcome = g.parse(source, context, host);
+  reports = sink.reports;
+  return outcome;
+}
 
 }  // namespace tessary::fixtures

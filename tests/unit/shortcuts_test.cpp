@@ -1,11 +1,12 @@
 // The shortcuts (blank runs, plain numbers, the numbers of a matrix row and
 // the line ends between them taken by the row action, word and text runs,
 // subparameters left untried out of their context, the blanks before a
-// value, the parser's tables passing through states) against the general
-// path, on whole checks: the files of the cases and examples, generated
-// matrix sections with every kind of row line, and mutations of them and of
-// the examples, at every verbosity, sorted and not.  Any
-// difference in counts, status or diagnostics fails (see fuzz_shortcuts.hpp).
+// value, the parser's tables passing through states and its steps in place
+// of actions, the words of fixed lists) against the general path, on whole
+// checks: the files of the cases and examples, generated matrix sections
+// with every kind of row line, and mutations of them and of the examples,
+// at every verbosity, sorted and not.  Any difference in counts, status or
+// diagnostics fails (see fuzz_shortcuts.hpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -289,6 +290,37 @@ TEST(Shortcuts, EveryByteInAWordAgrees) {
     const std::string c(1, static_cast<char>(b));
     expect_agreement(file("c" + c + "onn"), "byte " + std::to_string(b) + " after one");
     expect_agreement(file("conn_A-1.x/Z+=]" + c), "byte " + std::to_string(b) + " after several");
+  }
+}
+
+// Words from a fixed list, taken at once when they are one of its values as
+// written: exact, wrongly cased, cut short, run on; both ways give the
+// reports worked out here.
+TEST(Shortcuts, ListedWordsAgree) {
+  const std::string model =
+      "[Begin Header]\n[ICM Ver] 1.1\n[File Name] shortcuts.icm\n[File Rev] 1\n"
+      "[Date] today\n[Source] here\n[Notes] none\n[Disclaimer] none\n"
+      "[Copyright] none\n[End Header]\n[Begin ICM Family] fam\n[Manufacturer] us\n"
+      "[ICM Family Description] a family\n[ICM Model List]\n"
+      "m1 Mated 1.0\nm2 mated 1.0\nm3 MATED 1.0\nm4 Mate 1.0\nm5 Unmated_side_B 1.0\n"
+      "m6 unmated_side_a 1.0\nm7 Matedx 1.0\n[End ICM Family]\n[End]\n";
+  expect_agreement(model, "mating words");
+  const std::string not_one_of = " is not one of: 'Mated', 'Unmated_side_A', or 'Unmated_side_B'.";
+  const std::vector<std::string> expected = {
+      "16: 'mated' is not correctly cased.  Use 'Mated'.",
+      "17: 'MATED' is not correctly cased.  Use 'Mated'.",
+      "18: 'Mate'" + not_one_of,
+      "20: 'unmated_side_a' is not correctly cased.  Use 'Unmated_side_A'.",
+      "21: 'Matedx'" + not_one_of,
+  };
+  check_options o;
+  o.input_file_name = "shortcuts.icm";
+  for (const bool shortcuts : {true, false}) {
+    std::vector<std::string> found;
+    for (const check_diagnostic& d : check_with_shortcuts(model, o, shortcuts).diagnostics)
+      if (d.severity == Severity::Error && d.span.first_column == 4)
+        found.push_back(std::to_string(d.span.first_line) + ": " + d.text);
+    EXPECT_EQ(found, expected) << (shortcuts ? "with shortcuts" : "without");
   }
 }
 
