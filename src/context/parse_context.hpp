@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "context/diagnostics.hpp"
 #include "context/input_stream.hpp"
@@ -59,6 +61,10 @@ class parse_context {
   name_table& names() { return names_; }
   // The known words, in this context's name table.
   const known_words& words() const { return words_; }
+  // The interned words that the checks keep for the constant text `key`
+  // (a list of values, say): empty when first asked, then as they left it,
+  // for as long as the context lives.
+  std::vector<Name>& words_for(const char* key);
   record_arena& records() { return records_; }
 
   version_mode version_rules() const { return version_mode_; }
@@ -94,6 +100,8 @@ class parse_context {
   name_table names_;
   known_words words_{names_};
   record_arena records_;
+  // A few constant texts, each with its words (see words_for).
+  std::vector<std::pair<const char*, std::vector<Name>>> words_for_;
   version_mode version_mode_ = version_mode::default_rules;
   Name forced_version_ = nullptr;
   std::string model_directory_;
