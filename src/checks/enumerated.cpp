@@ -44,10 +44,12 @@ Name match_enumerated_value(parse_context& ctx, const char* values, const locati
   const char* p = values ? values : "";
   // A word is nearly always written as one of the values: the interned word
   // is then the interned value, and the values need not be read.
-  std::vector<Name>& interned = ctx.words_for(p);
-  if (interned.empty()) intern_values(ctx, p, interned);
-  for (Name value : interned)
-    if (value == word) return word;
+  if (ctx.check_shortcuts) {
+    std::vector<Name>& interned = ctx.words_for(p);
+    if (interned.empty()) intern_values(ctx, p, interned);
+    for (Name value : interned)
+      if (value == word) return word;
+  }
   // The values are words between blanks and TABs; a word of another length
   // is passed over without reading it.
   const std::size_t length = std::strlen(word);

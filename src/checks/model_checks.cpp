@@ -231,7 +231,8 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
                  "Node Map '%s' node '%s' is not connected to any N_section in Model '%s'.",
                  e->name, entry->node_name, model->name);
     };
-    if (!holders_built && map->entries.size() * node_count <= walked_comparisons) {
+    if (!holders_built && ctx.check_shortcuts &&
+        map->entries.size() * node_count <= walked_comparisons) {
       for (const icm_node_entry* entry : map->entries) {
         bool found = false;
         for (const icm_nodal_element* g : model->nodal_path) {

@@ -95,6 +95,11 @@ class parse_context {
   // Keep what only a reader of the records needs, not the checks: the span
   // of every [Row].  Set before the parse; a plain check leaves it off.
   bool retain_records = false;
+  // The checks may take their exact shortcuts: an enumerated value matched
+  // by its interned text, a node map's few nodes found by a walk along the
+  // path.  Off, they take the general ways (letter by letter, the sorted
+  // nodes), for proving the shortcuts against them.
+  bool check_shortcuts = true;
 
  private:
   name_table names_;
