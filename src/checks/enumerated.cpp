@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ void intern_values(parse_context& ctx, const char* values, std::vector<Name>& in
   }
 }
 
+// How often a list of values is matched letter by letter before it is
+// interned.
+constexpr uint32_t intern_after = 4;
+
 }  // namespace
 
 Name match_enumerated_value(parse_context& ctx, const char* values, const location& loc,
@@ -43,11 +48,13 @@ Name match_enumerated_value(parse_context& ctx, const char* values, const locati
   if (!word) return nullptr;
   const char* p = values ? values : "";
   // A word is nearly always written as one of the values: the interned word
-  // is then the interned value, and the values need not be read.
+  // is then the interned value, and the values need not be read.  A list
+  // is interned once it has been asked about a few times, so that a short
+  // input does not pay for it.
   if (ctx.check_shortcuts) {
-    std::vector<Name>& interned = ctx.words_for(p);
-    if (interned.empty()) intern_values(ctx, p, interned);
-    for (Name value : interned)
+    parse_context::kept_words& kept = ctx.words_for(p);
+    if (kept.words.empty() && ++kept.asked >= intern_after) intern_values(ctx, p, kept.words);
+    for (Name value : kept.words)
       if (value == word) return word;
   }
   // The values are words between blanks and TABs; a word of another length

@@ -20,10 +20,10 @@ void parse_context::begin_parse(input_stream* in, version_request version, const
   error_count = 0;
 }
 
-std::vector<Name>& parse_context::words_for(const char* key) {
+parse_context::kept_words& parse_context::words_for(const char* key) {
   for (auto& [kept, words] : words_for_)
     if (kept == key) return words;
-  return words_for_.emplace_back(key, std::vector<Name>()).second;
+  return words_for_.emplace_back(key, kept_words()).second;
 }
 
 std::string parse_context::named_file_path(const char* name) const {

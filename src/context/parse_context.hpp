@@ -62,9 +62,14 @@ class parse_context {
   // The known words, in this context's name table.
   const known_words& words() const { return words_; }
   // The interned words that the checks keep for the constant text `key`
-  // (a list of values, say): empty when first asked, then as they left it,
-  // for as long as the context lives.
-  std::vector<Name>& words_for(const char* key);
+  // (a list of values, say), and how often they were asked for: empty and
+  // 0 at first, then as the checks left them, for as long as the context
+  // lives.
+  struct kept_words {
+    std::vector<Name> words;
+    uint32_t asked = 0;
+  };
+  kept_words& words_for(const char* key);
   record_arena& records() { return records_; }
 
   version_mode version_rules() const { return version_mode_; }
@@ -106,7 +111,7 @@ class parse_context {
   known_words words_{names_};
   record_arena records_;
   // A few constant texts, each with its words (see words_for).
-  std::vector<std::pair<const char*, std::vector<Name>>> words_for_;
+  std::vector<std::pair<const char*, kept_words>> words_for_;
   version_mode version_mode_ = version_mode::default_rules;
   Name forced_version_ = nullptr;
   std::string model_directory_;

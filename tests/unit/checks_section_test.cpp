@@ -70,7 +70,8 @@ TEST_F(checks_section, EnumeratedValues) {
 
   // Values that only the letter case tells apart, or written twice: a word
   // written as a later one is wrongly cased against the first; each asked
-  // twice, before and after the values are known to the context.
+  // twice, so that each list is asked about both before and after the
+  // context keeps its values interned (from the fourth question on).
   const char* twins = "abc ABC Abc";
   const char* repeated = "Yes Yes No";
   const auto miscased = [](const char* word) {
