@@ -50,14 +50,10 @@ std::vector<bool> has_later_twin(const std::vector<std::pair<Name, Name>>& keys)
       return h ^ (std::hash<const void*>{}(k.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
     }
   };
-  std::vector<bool> twin(keys.size(), false);
   // A model names a few maps: those are compared pairwise, without a set.
-  constexpr std::size_t few = 16;
-  if (keys.size() <= few) {
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      for (std::size_t j = i + 1; j < keys.size() && !twin[i]; ++j) twin[i] = keys[j] == keys[i];
-    return twin;
-  }
+  if (keys.size() <= later_twin_few)
+    return later_twins_pairwise(keys.size(), [&](std::size_t i) { return keys[i]; });
+  std::vector<bool> twin(keys.size(), false);
   std::unordered_set<std::pair<Name, Name>, key_hash> later;
   later.reserve(keys.size());
   for (std::size_t i = keys.size(); i-- > 0;) twin[i] = !later.insert(keys[i]).second;

@@ -65,8 +65,20 @@ void walk_tree_path(const icm_path_element* first, Visit&& visit) {
   }
 }
 
-// For each (name, Side) key: whether a later key is identical to it.
+// For each (name, Side) key: whether a later key is identical to it.  Up
+// to `later_twin_few` keys are compared pairwise, more through a set.
+inline constexpr std::size_t later_twin_few = 16;
 std::vector<bool> has_later_twin(const std::vector<std::pair<Name, Name>>& keys);
+
+// has_later_twin for a few keys, compared pairwise where they are: `key_at(i)`
+// gives the i-th of `count`.
+template <class KeyAt>
+std::vector<bool> later_twins_pairwise(std::size_t count, KeyAt key_at) {
+  std::vector<bool> twin(count, false);
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t j = i + 1; j < count && !twin[i]; ++j) twin[i] = key_at(j) == key_at(i);
+  return twin;
+}
 
 // The Len=/Mult= rule of an RLGC section, shared by tree and nodal paths.
 void check_length_kind(parse_context& ctx, const check_words& w, const location& at,

@@ -27,7 +27,8 @@ void check_file(parse_context& ctx, icm_file* file, icm_rules rules = icm_rules:
 
 // Returns the word as written when it matches one of the blank-separated
 // values (reporting a casing ERROR at `loc` when only the letter case
-// differs), or null when it matches none.
+// differs), or null when it matches none.  `values` is a constant text: the
+// context keeps its words, interned, by its address.
 Name match_enumerated_value(parse_context& ctx, const char* values, const location& loc,
                             Name word);
 

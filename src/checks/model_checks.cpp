@@ -78,6 +78,11 @@ void check_swath(parse_context& ctx, icm_model* model) {
 // Which elements a later element repeats in both name and Side.
 template <class Element>
 std::vector<bool> repeated_later(const std::vector<const Element*>& elements) {
+  // A model names a few maps: their keys are not gathered first.
+  if (elements.size() <= later_twin_few)
+    return later_twins_pairwise(elements.size(), [&](std::size_t i) {
+      return std::pair<Name, Name>(elements[i]->name, elements[i]->side());
+    });
   std::vector<std::pair<Name, Name>> keys;
   keys.reserve(elements.size());
   for (const Element* e : elements) keys.emplace_back(e->name, e->side());
@@ -174,7 +179,16 @@ void check_pin_map_sides(parse_context& ctx, const icm_model* model,
 
 void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model* model,
                      icm_rules rules) {
+  // The Model_nodemap elements, and how many nodes the N_sections hold.
+  std::size_t node_map_count = 0;
+  std::size_t node_count = 0;
+  for (const icm_nodal_element* e : model->nodal_path) {
+    if (e->kind == path_kind::model_nodemap) ++node_map_count;
+    if (e->kind == path_kind::n_section) node_count += e->nodes.size();
+  }
+  if (node_map_count == 0) return;
   std::vector<const icm_nodal_element*> node_map_elements;
+  node_map_elements.reserve(node_map_count);
   for (const icm_nodal_element* e : model->nodal_path)
     if (e->kind == path_kind::model_nodemap) node_map_elements.push_back(e);
 
@@ -184,7 +198,8 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
       unique_sides ? repeated_later(node_map_elements) : std::vector<bool>();
 
   // Every node of every N_section with its N_section, ordered by name and,
-  // for one name, in path order: one list, not one per node.
+  // for one name, in path order: one list, not one per node, made when a
+  // map asks about more nodes than a walk over the path reads cheaply.
   struct holder {
     Name node;
     std::size_t order;  // its place in the path, which orders one node's holders
@@ -193,6 +208,9 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
   std::vector<holder> holders;
   bool holders_built = false;
   auto by_name = [](const holder& a, const holder& b) { return std::less<Name>{}(a.node, b.node); };
+  // Up to this many node comparisons a map's nodes are looked for along the
+  // path itself, which meets one node's holders in path order too.
+  constexpr std::size_t walked_comparisons = 2048;
 
   for (std::size_t k = 0; k < node_map_elements.size(); ++k) {
     const icm_nodal_element* e = node_map_elements[k];
@@ -203,12 +221,39 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
       continue;
     }
     if (unique_sides && repeated[k]) report_repeated_side(ctx, model, e, "Model_nodemap");
+    auto connected = [&](const icm_node_entry* entry, const icm_nodal_element* section) {
+      icm_report(ctx, Severity::Debug, section->loc.here(),
+                 "Node Map '%s' node '%s' is connected to N_section '%s' in Model '%s'.", e->name,
+                 entry->node_name, section->name, model->name);
+    };
+    auto unconnected = [&](const icm_node_entry* entry) {
+      icm_report(ctx, Severity::Warning, e->loc.here(),
+                 "Node Map '%s' node '%s' is not connected to any N_section in Model '%s'.",
+                 e->name, entry->node_name, model->name);
+    };
+    if (!holders_built && ctx.check_shortcuts &&
+        map->entries.size() * node_count <= walked_comparisons) {
+      for (const icm_node_entry* entry : map->entries) {
+        bool found = false;
+        for (const icm_nodal_element* g : model->nodal_path) {
+          if (g->kind != path_kind::n_section) continue;
+          for (Name node : g->nodes) {
+            if (node != entry->node_name) continue;
+            found = true;
+            connected(entry, g);
+          }
+        }
+        if (!found) unconnected(entry);
+      }
+      continue;
+    }
     if (!holders_built) {
+      holders.reserve(node_count);
       for (const icm_nodal_element* g : model->nodal_path)
         if (g->kind == path_kind::n_section)
           for (Name node : g->nodes) holders.push_back({node, holders.size(), g});
       std::sort(holders.begin(), holders.end(), [&](const holder& a, const holder& b) {
-        return by_name(a, b) || (!by_name(b, a) && a.order < b.order);
+        return a.node != b.node ? by_name(a, b) : a.order < b.order;
       });
       holders_built = true;
     }
@@ -216,15 +261,10 @@ void check_node_maps(parse_context& ctx, name_lookups& lookups, const icm_model*
       auto [first, last] = std::equal_range(holders.begin(), holders.end(),
                                             holder{entry->node_name, 0, nullptr}, by_name);
       if (first == last) {
-        icm_report(ctx, Severity::Warning, e->loc.here(),
-                   "Node Map '%s' node '%s' is not connected to any N_section in Model '%s'.",
-                   e->name, entry->node_name, model->name);
+        unconnected(entry);
         continue;
       }
-      for (auto held = first; held != last; ++held)
-        icm_report(ctx, Severity::Debug, held->section->loc.here(),
-                   "Node Map '%s' node '%s' is connected to N_section '%s' in Model '%s'.", e->name,
-                   entry->node_name, held->section->name, model->name);
+      for (auto held = first; held != last; ++held) connected(entry, held->section);
     }
   }
 }

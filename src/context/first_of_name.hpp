@@ -9,17 +9,22 @@
 // its index along (`take_over`).
 //
 // The index is an open-addressed table of positions, at most half full; each
-// slot also keeps a few bits of the name's hash, so that a probe reads the
-// record behind a slot only when those bits agree.  Names are interned, so
-// they are hashed and compared by identity.
+// slot also keeps the high half of the name's hash, so that a probe reads the
+// record behind a slot only when those bits agree, and a name's first slot is
+// taken from those same bits, so that growing the index reads no record (but
+// for an index past 2^32 slots).  Names are interned, so they are hashed and
+// compared by identity.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "support/name_table.hpp"
+#include "support/page_memory.hpp"
 
 namespace tessary {
 
@@ -30,11 +35,12 @@ class first_of_name {
     if (&list != list_ || list.size() < indexed_) start(&list);
     for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
     const uint64_t hash = hash_name(name);
-    if (!slots_.empty()) {
-      const std::size_t mask = slots_.size() - 1;
-      for (std::size_t i = hash & mask; slots_[i].position; i = (i + 1) & mask)
-        if (slots_[i].tag == tag_of(hash) && list[slots_[i].position - 1]->name == name)
-          return slots_[i].position - 1;
+    if (slot_count_) {
+      const slot* const slots = index();
+      const std::size_t mask = slot_count_ - 1;
+      for (std::size_t i = home(hash, mask); slots[i].position; i = (i + 1) & mask)
+        if (slots[i].tag == tag_of(hash) && list[slots[i].position - 1]->name == name)
+          return slots[i].position - 1;
     }
     // Entries past what 32-bit positions can hold are looked at one by one.
     for (std::size_t i = indexed_; i < list.size(); ++i)
@@ -51,14 +57,15 @@ class first_of_name {
     if (&list != list_ || list.size() < indexed_) start(&list);
     for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
     if (indexed_ < list.size() || list.size() + 1 >= max_indexed) return find(list, name);
-    if (2 * (count_ + 1) > slots_.size()) grow(list);
+    if (2 * (count_ + 1) > slot_count_) grow(list);
     const uint64_t hash = hash_name(name);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i].position; i = (i + 1) & mask)
-      if (slots_[i].tag == tag_of(hash) && list[slots_[i].position - 1]->name == name)
-        return slots_[i].position - 1;
-    slots_[i] = {static_cast<uint32_t>(list.size() + 1), tag_of(hash)};
+    slot* const slots = index();
+    const std::size_t mask = slot_count_ - 1;
+    std::size_t i = home(hash, mask);
+    for (; slots[i].position; i = (i + 1) & mask)
+      if (slots[i].tag == tag_of(hash) && list[slots[i].position - 1]->name == name)
+        return slots[i].position - 1;
+    slots[i] = {static_cast<uint32_t>(list.size() + 1), tag_of(hash)};
     ++count_;
     ++indexed_;
     return std::nullopt;
@@ -75,6 +82,7 @@ class first_of_name {
   void take_over(first_of_name& other, const void* former, const std::vector<Record*>& list) {
     if (other.list_ == former) {
       slots_ = std::move(other.slots_);
+      slot_count_ = other.slot_count_;
       count_ = other.count_;
       indexed_ = other.indexed_;
       list_ = &list;
@@ -85,10 +93,12 @@ class first_of_name {
   }
 
  private:
+  // Zero bytes are a free slot.
   struct slot {
-    uint32_t position = 0;  // 1 + the index in the list; 0: the slot is free
-    uint32_t tag = 0;       // the high half of the name's hash
+    uint32_t position;  // 1 + the index in the list; 0: the slot is free
+    uint32_t tag;       // the high half of the name's hash
   };
+  static_assert(std::is_trivial_v<slot>);
   static constexpr std::size_t max_indexed = UINT32_MAX - 1;
   static constexpr std::size_t initial_slots = 64;
 
@@ -99,45 +109,59 @@ class first_of_name {
     return h ^ (h >> 29);
   }
   static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+  // A name's first slot: the bits of its tag, then those of the low half.
+  static std::size_t home(uint64_t hash, std::size_t mask) {
+    return static_cast<std::size_t>(hash >> 32 | hash << 32) & mask;
+  }
 
   void start(const void* list) {
     list_ = list;
     indexed_ = 0;
     count_ = 0;
-    std::vector<slot>().swap(slots_);
+    slots_ = page_memory();
+    slot_count_ = 0;
   }
+  slot* index() const { return reinterpret_cast<slot*>(slots_.data()); }
 
   // Indexes entry `at`, unless an earlier entry has its name.
   template <class Record>
   void add(const std::vector<Record*>& list, std::size_t at) {
-    if (2 * (count_ + 1) > slots_.size()) grow(list);
+    if (2 * (count_ + 1) > slot_count_) grow(list);
     const Name name = list[at]->name;
     const uint64_t hash = hash_name(name);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i].position; i = (i + 1) & mask)
-      if (slots_[i].tag == tag_of(hash) && list[slots_[i].position - 1]->name == name) return;
-    slots_[i] = {static_cast<uint32_t>(at + 1), tag_of(hash)};
+    slot* const slots = index();
+    const std::size_t mask = slot_count_ - 1;
+    std::size_t i = home(hash, mask);
+    for (; slots[i].position; i = (i + 1) & mask)
+      if (slots[i].tag == tag_of(hash) && list[slots[i].position - 1]->name == name) return;
+    slots[i] = {static_cast<uint32_t>(at + 1), tag_of(hash)};
     ++count_;
   }
 
   template <class Record>
   void grow(const std::vector<Record*>& list) {
-    std::vector<slot> larger(slots_.empty() ? initial_slots : 2 * slots_.size());
-    const std::size_t mask = larger.size() - 1;
-    for (const slot& s : slots_) {
+    const std::size_t count = slot_count_ ? 2 * slot_count_ : initial_slots;
+    page_memory larger_memory(count * sizeof(slot));
+    slot* const larger = reinterpret_cast<slot*>(larger_memory.data());
+    const std::size_t mask = count - 1;
+    const bool tag_places = mask <= UINT32_MAX;
+    const slot* const slots = index();
+    for (std::size_t k = 0; k < slot_count_; ++k) {
+      const slot s = slots[k];
       if (!s.position) continue;
-      std::size_t i = hash_name(list[s.position - 1]->name) & mask;
+      std::size_t i = tag_places ? s.tag & mask : home(hash_name(list[s.position - 1]->name), mask);
       while (larger[i].position) i = (i + 1) & mask;
       larger[i] = s;
     }
-    slots_.swap(larger);
+    slots_ = std::move(larger_memory);
+    slot_count_ = count;
   }
 
   const void* list_ = nullptr;
   std::size_t indexed_ = 0;
   std::size_t count_ = 0;
-  std::vector<slot> slots_;  // a power of two long, or empty
+  page_memory slots_;  // slot_count_ slots
+  std::size_t slot_count_ = 0;  // a power of two, or 0
 };
 
 }  // namespace tessary

@@ -20,6 +20,12 @@ void parse_context::begin_parse(input_stream* in, version_request version, const
   error_count = 0;
 }
 
+parse_context::kept_words& parse_context::words_for(const char* key) {
+  for (auto& [kept, words] : words_for_)
+    if (kept == key) return words;
+  return words_for_.emplace_back(key, kept_words()).second;
+}
+
 std::string parse_context::named_file_path(const char* name) const {
   std::string path;
   if (!model_directory_.empty()) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "context/diagnostics.hpp"
 #include "context/input_stream.hpp"
@@ -59,6 +61,15 @@ class parse_context {
   name_table& names() { return names_; }
   // The known words, in this context's name table.
   const known_words& words() const { return words_; }
+  // The interned words that the checks keep for the constant text `key`
+  // (a list of values, say), and how often they were asked for: empty and
+  // 0 at first, then as the checks left them, for as long as the context
+  // lives.
+  struct kept_words {
+    std::vector<Name> words;
+    uint32_t asked = 0;
+  };
+  kept_words& words_for(const char* key);
   record_arena& records() { return records_; }
 
   version_mode version_rules() const { return version_mode_; }
@@ -89,11 +100,18 @@ class parse_context {
   // Keep what only a reader of the records needs, not the checks: the span
   // of every [Row].  Set before the parse; a plain check leaves it off.
   bool retain_records = false;
+  // The checks may take their exact shortcuts: an enumerated value matched
+  // by its interned text, a node map's few nodes found by a walk along the
+  // path.  Off, they take the general ways (letter by letter, the sorted
+  // nodes), for proving the shortcuts against them.
+  bool check_shortcuts = true;
 
  private:
   name_table names_;
   known_words words_{names_};
   record_arena records_;
+  // A few constant texts, each with its words (see words_for).
+  std::vector<std::pair<const char*, kept_words>> words_for_;
   version_mode version_mode_ = version_mode::default_rules;
   Name forced_version_ = nullptr;
   std::string model_directory_;

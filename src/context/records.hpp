@@ -24,6 +24,7 @@
 #include "context/location.hpp"
 #include "support/block_growth.hpp"
 #include "support/name_table.hpp"
+#include "support/page_memory.hpp"
 
 namespace tessary {
 
@@ -403,7 +404,8 @@ struct icm_file {
 // record whose storage lasts as long as the arena.
 //
 // Records are placed one after another in large blocks (a bump of a pointer
-// per record, no heap node each); a record that holds lists of its own is
+// per record, no heap node each; a large input's full-size blocks are
+// regions the system may back with large pages, see page_memory); a record that holds lists of its own is
 // also linked, through one pointer placed right before it, into the chain
 // of its kind, and the arena runs each chain's destructor over its records,
 // newest first, when it goes.  Records never move.
@@ -488,7 +490,7 @@ class record_arena {
     return chains_.emplace_back(chain{destroy, nullptr});
   }
 
-  static constexpr std::size_t block_size = 64 * 1024;
+  static constexpr std::size_t block_size = page_memory::large_size;
   // The first shared block: a short input's records share its pages.
   static constexpr std::size_t first_block_size = 4 * 1024;
   // Every record holds only texts, numbers, pointers and lists.
@@ -501,18 +503,13 @@ class record_arena {
     if (size > block_size / 4) {
       // A block of its own, so that a long list does not waste the rest of
       // the shared one.
-      const std::size_t units = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(units));
-      return blocks_.back().get();
+      return blocks_.emplace_back(size, false).data();
     }
     if (size > room_) {
-      const std::size_t units =
-          (std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size) +
-           sizeof(std::max_align_t) - 1) /
-          sizeof(std::max_align_t);
-      blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(units));
-      free_ = reinterpret_cast<char*>(blocks_.back().get());
-      room_ = units * sizeof(std::max_align_t);
+      const page_memory& block = blocks_.emplace_back(
+          std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size), false);
+      free_ = block.data();
+      room_ = block.size();
     }
     void* place = free_;
     free_ += size;
@@ -520,7 +517,7 @@ class record_arena {
     return place;
   }
 
-  std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+  std::vector<page_memory> blocks_;
   char* free_ = nullptr;  // the unused tail of the newest block
   std::size_t room_ = 0;  // its length
   std::vector<chain> chains_;

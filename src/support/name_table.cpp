@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "support/block_growth.hpp"
 
@@ -10,7 +11,7 @@ namespace tessary {
 
 namespace {
 
-constexpr std::size_t block_size = 64 * 1024;
+constexpr std::size_t block_size = page_memory::large_size;
 // The first shared block: a short input's names share its pages.
 constexpr std::size_t first_block_size = 4 * 1024;
 // Texts longer than this get a block of their own, so that a long text
@@ -117,9 +118,10 @@ bool name_table::holds(const char* copy, std::string_view text) const {
 template <class Same>
 Name name_table::find(std::string_view text, uint64_t hash, Same same) {
   const uint64_t tag = hash & hash_kept_;
-  const std::size_t mask = slots_.size() - 1;
+  const slot* const slots = index();
+  const std::size_t mask = slot_count_ - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const slot s = slots_[i];
+    const slot s = slots[i];
     if (!s) return add(text, hash, i);
     if ((s & tag_mask) == tag) {
       const char* copy = copy_at(s);
@@ -148,13 +150,13 @@ Name name_table::intern_long(std::string_view text) {
 Name name_table::add(std::string_view text, uint64_t hash, std::size_t free) {
   const slot kept = store(text) | (hash & hash_kept_);
   ++count_;
-  if (4 * count_ > 3 * slots_.size()) {
+  if (4 * count_ > 3 * slot_count_) {
     grow();
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slot_count_ - 1;
     free = hash & mask;
-    while (slots_[free]) free = (free + 1) & mask;
+    while (index()[free]) free = (free + 1) & mask;
   }
-  slots_[free] = kept;
+  index()[free] = kept;
   return copy_at(kept);
 }
 
@@ -176,18 +178,18 @@ name_table::slot name_table::store(std::string_view text) {
   if (!fits && (need > own_block_length || need > next_size)) {
     block = blocks_.size();
     start = 0;
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(need));
+    blocks_.emplace_back(need, false);
   } else {
     if (new_block) {
       shared_ = blocks_.size();
       used_ = 0;
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(next_size));
+      blocks_.emplace_back(next_size, false);
     }
     block = shared_;
     start = used_;
     used_ += need;
   }
-  char* place = blocks_[block].get() + start + head_length;
+  char* place = blocks_[block].data() + start + head_length;
   if (narrow) {
     place[-1] = static_cast<char>(text.size());
   } else {
@@ -203,15 +205,20 @@ name_table::slot name_table::store(std::string_view text) {
 }
 
 void name_table::grow() {
-  std::vector<slot> larger(slots_.size() * 2);
-  std::size_t mask = larger.size() - 1;
-  for (const slot s : slots_) {
+  const std::size_t count = slot_count_ * 2;
+  page_memory larger_memory(count * sizeof(slot));
+  slot* const larger = reinterpret_cast<slot*>(larger_memory.data());
+  const std::size_t mask = count - 1;
+  const slot* const slots = index();
+  for (std::size_t k = 0; k < slot_count_; ++k) {
+    const slot s = slots[k];
     if (!s) continue;
     std::size_t i = (mask <= hash_kept_ ? s : hash_text(stored_text(copy_at(s)))) & mask;
     while (larger[i]) i = (i + 1) & mask;
     larger[i] = s;
   }
-  slots_.swap(larger);
+  slots_ = std::move(larger_memory);
+  slot_count_ = count;
 }
 
 }  // namespace tessary

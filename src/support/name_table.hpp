@@ -15,14 +15,16 @@
 // A slot is one word: where the copy is (its block's number and its place in
 // the block, 40 bits) and the low 24 bits of its hash, so that a probe reads
 // a copy only when those agree, and growing an index of up to 2^24 slots
-// reads no text.
+// reads no text.  The index and the full-size blocks of a large input are
+// regions that the system may back with large pages (see page_memory).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "support/page_memory.hpp"
 
 namespace tessary {
 
@@ -31,18 +33,19 @@ using Name = const char*;
 
 class name_table {
  private:
-  static constexpr int tag_bits = 24, place_bits = 16, block_bits = 24;
+  static constexpr int tag_bits = 24, place_bits = 21, block_bits = 19;
   static constexpr std::size_t initial_slots = 256;
   static constexpr uint32_t short_length = 16;  // see short_below_
 
  public:
-  name_table() : slots_(initial_slots) {}
+  name_table() : slots_(initial_slots * sizeof(slot)), slot_count_(initial_slots) {}
   // A table that keeps the lengths of texts of `long_from` bytes or more in
   // its list of long texts, as it does for texts of 4 GiB, and keeps only
   // `hash_bits` (at most 24) of each hash, so that indexes from 2^hash_bits
   // slots on hash every text again when they grow; for tests.
   explicit name_table(uint32_t long_from, int hash_bits = tag_bits)
-      : slots_(initial_slots),
+      : slots_(initial_slots * sizeof(slot)),
+        slot_count_(initial_slots),
         long_from_(long_from),
         short_below_(long_from < short_length + 1 ? long_from : short_length + 1),
         hash_kept_((uint64_t{1} << hash_bits) - 1) {}
@@ -54,8 +57,8 @@ class name_table {
   std::size_t size() const { return count_; }
 
  private:
-  // A slot: 0 when free, else the copy's block number (24 bits), its place
-  // in the block (16 bits; never 0, as the length comes first) and the low
+  // A slot: 0 when free, else the copy's block number (19 bits), its place
+  // in the block (21 bits; never 0, as the length comes first) and the low
   // bits of its hash (24 bits), from the top down.
   using slot = uint64_t;
   static constexpr uint64_t tag_mask = (uint64_t{1} << tag_bits) - 1;
@@ -72,7 +75,7 @@ class name_table {
   bool holds(const char* copy, std::string_view text) const;
   std::string_view stored_text(const char* copy) const;
   const char* copy_at(slot s) const {
-    return blocks_[s >> (tag_bits + place_bits)].get() +
+    return blocks_[s >> (tag_bits + place_bits)].data() +
            ((s >> tag_bits) & ((uint64_t{1} << place_bits) - 1));
   }
 
@@ -91,7 +94,10 @@ class name_table {
   // Doubles the index and places every copy again.
   void grow();
 
-  std::vector<slot> slots_;  // a power of two long, at most three quarters full
+  slot* index() const { return reinterpret_cast<slot*>(slots_.data()); }
+
+  page_memory slots_;  // slot_count_ slots, at most three quarters full
+  std::size_t slot_count_;  // a power of two
   std::size_t count_ = 0;
   std::vector<long_entry> long_texts_;
   uint32_t long_from_ = long_text;
@@ -101,7 +107,7 @@ class name_table {
   uint64_t hash_kept_ = tag_mask;  // the bits of a hash that its slot keeps
   // Blocks of block_size, and one of its own for each text too long to
   // share one; a copy starts in the first block_size bytes of its block.
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<page_memory> blocks_;
   std::size_t used_ = 0;  // the bytes used in the newest shared block
   std::size_t shared_ = SIZE_MAX;  // its number; SIZE_MAX: none yet
 };

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "checks_fixture.hpp"
+#include "numbered.hpp"
 
 namespace tessary {
 namespace {
@@ -339,6 +340,62 @@ TEST_F(checks_model, NodeMapsAndConnectivity) {
           error(22, "Model 'M' references undefined Node Map 'X'."),
       }));
   EXPECT_EQ(family->node_maps[0]->used, 1);
+}
+
+TEST_F(checks_model, NodeMapsAskingAboutManyNodes) {
+  // A map of 40 nodes over 55 held nodes is looked up in the path's nodes
+  // sorted by name; the small map before it is walked along the path, and
+  // the small one after it uses the sorted nodes made by then.  All three
+  // report each node's N_sections in path order, repeats included.
+  std::vector<icm_node_entry*> many;
+  for (const char* node : {"n2", "n3"}) {
+    many.push_back(ctx.records().make<icm_node_entry>());
+    many.back()->node_name = name(node);
+  }
+  std::vector<Name> s1_nodes = {name("n1"), name("n2")};
+  for (int i = 0; i < 50; ++i) {
+    s1_nodes.push_back(name(numbered("f", i)));
+    if (i < 38) {
+      many.push_back(ctx.records().make<icm_node_entry>());
+      many.back()->node_name = s1_nodes.back();
+    }
+  }
+  icm_node_map* big = node_map("BIG", 41, {});
+  set_list(big->entries, many);
+  family->node_maps = {node_map("NM", 40, {"n1", "n2", "n3"}), big,
+                       node_map("NM2", 42, {"n4", "n1"})};
+  icm_nodal_element* s1 = n_section("S1", 30, {});
+  ctx.records().assign(s1->nodes, s1_nodes);
+  icm_model* m = model("M", 5, "MLM");
+  set_list<icm_nodal_element*>(
+      m->nodal_path, {node_map_element("NM", 20), node_map_element("BIG", 22),
+                      node_map_element("NM2", 24), s1, n_section("S2", 32, {"n2", "n4", "n2"})});
+  check_nodes(m);
+  auto on = [](int32_t line, const char* map, const std::string& node, const char* section) {
+    std::string text = "Node Map '";
+    text += map;
+    text += "' node '";
+    text += node;
+    text += "' is connected to N_section '";
+    text += section;
+    text += "' in Model 'M'.";
+    return debug(line, text);
+  };
+  std::vector<finding> expected = {
+      on(30, "NM", "n1", "S1"),
+      on(30, "NM", "n2", "S1"),
+      on(32, "NM", "n2", "S2"),
+      on(32, "NM", "n2", "S2"),
+      warning(20, "Node Map 'NM' node 'n3' is not connected to any N_section in Model 'M'."),
+      on(30, "BIG", "n2", "S1"),
+      on(32, "BIG", "n2", "S2"),
+      on(32, "BIG", "n2", "S2"),
+      warning(22, "Node Map 'BIG' node 'n3' is not connected to any N_section in Model 'M'."),
+  };
+  for (int i = 0; i < 38; ++i) expected.push_back(on(30, "BIG", numbered("f", i), "S1"));
+  expected.push_back(on(32, "NM2", "n4", "S2"));
+  expected.push_back(on(30, "NM2", "n1", "S1"));
+  EXPECT_EQ(findings(), expected);
 }
 
 TEST_F(checks_model, NodeMapSides) {

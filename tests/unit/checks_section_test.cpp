@@ -66,6 +66,36 @@ TEST_F(checks_section, EnumeratedValues) {
   }
   // A miscased word stays the word as written, not the canonical name.
   EXPECT_NE(match_enumerated_value(ctx, derivations, loc, name("LUMPED")), name("Lumped"));
+  EXPECT_EQ(findings().size(), 1u);
+
+  // Values that only the letter case tells apart, or written twice: a word
+  // written as a later one is wrongly cased against the first; each asked
+  // twice, so that each list is asked about both before and after the
+  // context keeps its values interned (from the fourth question on).
+  const char* twins = "abc ABC Abc";
+  const char* repeated = "Yes Yes No";
+  const auto miscased = [](const char* word) {
+    return std::vector<finding>{{Severity::Error, 4, 21,
+                                 std::string("'") + word + "' is not correctly cased.  Use 'abc'."}};
+  };
+  const match_case shadowed[] = {
+      {twins, "abc", "abc", {}},           {twins, "ABC", "ABC", miscased("ABC")},
+      {twins, "Abc", "Abc", miscased("Abc")}, {twins, "aBC", "aBC", miscased("aBC")},
+      {repeated, "Yes", "Yes", {}},        {repeated, "No", "No", {}},
+      {repeated, "YES", "YES", {{Severity::Error, 4, 21, "'YES' is not correctly cased.  Use 'Yes'."}}},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : shadowed) {
+      EXPECT_EQ(match_enumerated_value(ctx, c.values, loc, name(c.word)), name(c.result))
+          << c.word << " " << round;
+      EXPECT_EQ(findings(), c.expected) << c.word << " " << round;
+    }
+  }
+  // A word that is not the interned text is matched by its letters and
+  // comes back as given.
+  const std::string copy = "Distributed";
+  EXPECT_EQ(match_enumerated_value(ctx, derivations, loc, copy.c_str()), copy.c_str());
+  EXPECT_EQ(findings(), std::vector<finding>{});
 }
 
 TEST_F(checks_section, EmptySectionGetsThreeErrorsAndTheLumpedDefault) {

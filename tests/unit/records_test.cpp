@@ -70,9 +70,9 @@ TEST(RecordLocation, EveryCountComesBackExact) {
 
 TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
   // Empty, short, longer than the first shared block but sharing the blocks
-  // after it (600 and 1500 items of 8 bytes), and long enough for a block of
-  // its own (5000); records made between and after the lists keep their own
-  // places.
+  // after it (600, 1500 and 5000 items of 8 bytes); records made between and
+  // after the lists keep their own places (lists in blocks of their own:
+  // page_memory_test).
   record_arena arena;
   struct held {
     record_list<const char*> list;

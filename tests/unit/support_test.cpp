@@ -264,7 +264,7 @@ TEST(BlockGrowth, DoublesFromTheFirstSizeUpToTheFull) {
 }
 
 TEST(NameTable, TextsLongerThanTheFirstBlockStayWhole) {
-  // Lengths past the first shared block and up to a quarter of a full one,
+  // Lengths past the first shared block and up to 16 KB,
   // between short texts (the second longer than the second block's grown
   // size): each shared block made is big enough for its text, and no text
   // overwrites another.
@@ -291,7 +291,7 @@ TEST(NameTable, LongAndEmptyTexts) {
   EXPECT_STREQ(empty, "");
   EXPECT_EQ(empty, names.intern_name(std::string()));
   // A text longer than a storage block, and ones that differ only at the end.
-  std::string long_text(100000, 'x');
+  std::string long_text(3000000, 'x');
   Name l = names.intern_name(long_text);
   Name small = names.intern_name("after the long one");
   std::string other = long_text;
