@@ -3,7 +3,8 @@
 // taken at once, which go through them, the parser's tables that pass
 // through states and the steps it takes in place of the actions that only
 // move a value or announce one, and the words of fixed lists the actions
-// take as matched at once) and once without any, must give the same
+// take as matched at once, and the checks' matches by interned name and
+// walks along a path) and once without any, must give the same
 // counts, status, fatal line and diagnostics, in the same order; loaded
 // twice, the same matrices (values bit for bit, spans of matrices and rows).
 // Shared by the fuzz target and the unit tests.
@@ -33,7 +34,8 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .row_final_line_ends = false,
                                               .pass_through = false,
                                               .word_values = false,
-                                              .line_ends = false};
+                                              .line_ends = false,
+                                              .check_shortcuts = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

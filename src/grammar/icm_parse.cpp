@@ -11,6 +11,7 @@ int icm_parse(parse_context& ctx, icm_file** result, input_stream* input, versio
               const char* model_directory, const char* input_file_name, message_sink* sink,
               scan_options shortcuts) {
   ctx.begin_parse(input, version, model_directory, input_file_name, sink);
+  ctx.check_shortcuts = shortcuts.check_shortcuts;
   {
     Scanner scanner(ctx, shortcuts);
     scanner.scan_reset();

@@ -89,6 +89,11 @@ struct scan_options {
   // A newline in Fundamental mode or where a file name is due goes to the
   // newline rule at once rather than through the rules listed for it.
   bool line_ends = true;
+  // Not the scanner's either: the checks match a word written exactly as
+  // one of its list's values by its interned name, and a node map that
+  // asks about few nodes by a walk along the path; a switch for proving
+  // them against the general matching.
+  bool check_shortcuts = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its

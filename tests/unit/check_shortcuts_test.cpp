@@ -35,14 +35,15 @@ std::string parsed(const std::string& model, bool shortcuts, bool forced_old) {
            ":" + std::to_string(d.loc.last_column) + " " + std::string(d.text) + "\n";
   });
   parse_context ctx;
-  ctx.check_shortcuts = shortcuts;
+  scan_options chosen;
+  chosen.check_shortcuts = shortcuts;
   memory_input input(model);
   icm_file* tree = nullptr;
   const version_request version = forced_old
                                       ? version_request{version_mode::force, "1.0"}
                                       : version_request{};
   try {
-    const int status = icm_parse(ctx, &tree, &input, version, "", "checks.icm", &sink);
+    const int status = icm_parse(ctx, &tree, &input, version, "", "checks.icm", &sink, chosen);
     out += "status " + std::to_string(status) + (tree ? " tree" : " none");
   } catch (...) {
     out += "stopped";
