@@ -46,7 +46,7 @@ inline constexpr uint64_t powers[20] = {1ULL,
 // The digits of `value`, which is 10 or more: the bit width times log10(2)
 // gives the count or one less, and one comparison tells which.
 inline int digit_count(uint64_t value) {
-  const int estimate = (std::bit_width(value) * 1233) >> 12;
+  const int estimate = (static_cast<int>(std::bit_width(value)) * 1233) >> 12;
   return estimate + (value >= powers[estimate] ? 1 : 0);
 }
 
