@@ -406,20 +406,22 @@ void driver_sink::flush_sorted() {
 void driver_sink::emit_in_order() {
   // A run of equal reports prints as its first one, once for each.
   kept_reader read(*this);
-  kept_report head, k;
-  bool have = read.next(k);
+  kept_report reports[2];
+  kept_report* head = &reports[0];
+  kept_report* k = &reports[1];
+  bool have = read.next(*head);
   while (have) {
-    head = k;
-    format_kept(text_, head);
+    format_kept(text_, *head);
     const std::string_view text = text_.view();
     int32_t count = 1;
-    while ((have = read.next(k)) &&
-           compare_places(head.loc, head.severity, k.loc, k.severity) == 0) {
-      format_kept(other_, k);
+    while ((have = read.next(*k)) &&
+           compare_places(head->loc, head->severity, k->loc, k->severity) == 0) {
+      format_kept(other_, *k);
       if (dynstr_case_compare(other_.data(), text_.data()) != 0) break;
       ++count;
     }
-    emit_kept(head, text, !head.form->may_hold_nul(), count);
+    emit_kept(*head, text, !head->form->may_hold_nul(), count);
+    std::swap(head, k);  // the report after the run heads the next one
   }
 }
 

@@ -186,12 +186,13 @@ class driver_sink final : public message_sink {
       size_ += length;
     }
     // A text that may be read message_format::literal_slack bytes past its
-    // end, copied in whole moves of that many bytes.
+    // end, copied in whole moves of that many bytes (one for most runs).
     void append_padded(const char* text, std::size_t length) {
       constexpr std::size_t move = message_format::literal_slack;
       if (capacity_ - size_ <= length + move) grow(length + move);
       char* to = data_.get() + size_;
-      for (std::size_t i = 0; i < length; i += move) std::memcpy(to + i, text + i, move);
+      std::memcpy(to, text, move);
+      for (std::size_t i = move; i < length; i += move) std::memcpy(to + i, text + i, move);
       size_ += length;
     }
     std::string_view view() {

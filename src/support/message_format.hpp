@@ -59,7 +59,7 @@ class message_format {
   // A literal piece may be read this many bytes past its end (the format
   // keeps its own text followed by as many NULs), so that a writer can copy
   // it in whole fixed-size moves.
-  static constexpr std::size_t literal_slack = 32;
+  static constexpr std::size_t literal_slack = 64;
 
   explicit message_format(const char* format);
 
