@@ -142,12 +142,13 @@ std::string_view message_format::library(std::string& scratch, const step& s,
   }
 }
 
-format_book::format_book() : slots_(64), shift_(64 - 6) {}
-
 format_book::entry format_book::add(const char* format, std::size_t free_slot) {
-  forms_.emplace_back(format);
-  by_number_.push_back(&forms_.back());
-  const entry made{&forms_.back(), static_cast<uint32_t>(forms_.size() - 1)};
+  if (slots_.empty()) {
+    slots_.resize(std::size_t{1} << (64 - shift_));
+    free_slot = slot_of(format);
+  }
+  forms_.push_back(std::make_unique<message_format>(format));
+  const entry made{forms_.back().get(), static_cast<uint32_t>(forms_.size() - 1)};
   slots_[free_slot] = {format, made};
   if (2 * forms_.size() > slots_.size()) {
     std::vector<slot> old(2 * slots_.size());

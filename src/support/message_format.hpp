@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,9 +169,8 @@ class format_book {
     uint32_t number = 0;
   };
 
-  format_book();
-
   entry find(const char* format) {
+    if (slots_.empty()) return add(format, 0);  // nothing is made before the first format
     std::size_t i = slot_of(format);
     for (;;) {
       const slot& s = slots_[i];
@@ -180,7 +179,7 @@ class format_book {
       i = (i + 1) & (slots_.size() - 1);
     }
   }
-  const message_format& operator[](uint32_t number) const { return *by_number_[number]; }
+  const message_format& operator[](uint32_t number) const { return *forms_[number]; }
 
  private:
   struct slot {
@@ -193,10 +192,9 @@ class format_book {
   }
   entry add(const char* format, std::size_t free_slot);
 
-  std::deque<message_format> forms_;  // never moved once made
-  std::vector<const message_format*> by_number_;
-  std::vector<slot> slots_;           // a power of two, at most half full
-  int shift_ = 0;
+  std::vector<std::unique_ptr<message_format>> forms_;  // by number, never moved once made
+  std::vector<slot> slots_;  // none, or a power of two at most half full
+  int shift_ = 64 - 6;
 };
 
 }  // namespace tessary
