@@ -29,7 +29,9 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .row_line_ends = false,
                                               .number_runs = false,
                                               .row_final_line_ends = false,
-                                              .pass_through = false};
+                                              .pass_through = false,
+                                              .word_values = false,
+                                              .line_ends = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

@@ -187,8 +187,13 @@ inline match_span subparameter_span(scan_buffer& in, int entry) {
 // The span of the keyword `keywords[keyword]` at the position
 // (match_keyword): a blank in the canonical text matches a blank or "_", any
 // other character itself in either case, since both fold to the same byte.
+// Where the keyword's length is held, its last byte, "]", which only "]"
+// folds to, is looked at first: most keywords listed for a position have
+// another length.
 inline match_span keyword_span(scan_buffer& in, int keyword) {
   const folded_word& k = folded_keywords[static_cast<std::size_t>(keyword)];
+  const std::string_view held = in.held();
+  if (held.size() >= k.length && held[k.length - 1] != ']') return {};
   if (!spells_folded(in, k, keyword_folding)) return {};
   const auto length = static_cast<int64_t>(k.length);
   return {length, length, 0};

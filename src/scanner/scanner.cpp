@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "scanner/common_actions.hpp"
 #include "scanner/folded_words.hpp"
@@ -74,16 +75,21 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
       dispatch_(shared_dispatch()),
       options_(options),
       newline_rules_alone_(newline_rule_alone(dispatch_)),
-      leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)) {}
+      leading_blanks_alone_(options.leading_blanks && leading_blank_rules_alone(dispatch_)),
+      word_values_(options.word_values && options.word_runs && leading_blanks_alone_ &&
+                   word_end_rules_alone(dispatch_)),
+      line_ends_(options.line_ends && newline_rule_first(dispatch_, scan_mode::Fundamental) &&
+                 newline_rule_first(dispatch_, scan_mode::FileName)) {}
 
 void scanner_state::attach_buffer() {
-  if (!buffer_) buffer_ = std::make_unique<scan_buffer>();
+  if (!buffer_) buffer_.emplace();
   if (!buffer_->attached()) {
     reading_standard_input_ = ctx_.input == nullptr;
     if (reading_standard_input_ && !standard_input_)
       standard_input_ = std::make_unique<file_input>(stdin);
     buffer_->attach(reading_standard_input_ ? standard_input_.get() : ctx_.input);
     at_input_start_ = true;
+    steady_ = false;
   }
 }
 
@@ -100,9 +106,12 @@ void scanner_state::skip_byte_order_mark() {
   icm_report(ctx_, Severity::Warning, &loc_, "UTF-8 byte order mark ignored.");
 }
 
+// The steps before matching that most tokens skip (a skip to a keyword, a
+// buffer to attach, the byte order mark) are looked at only while steady_
+// does not vouch that none is due.
 int scanner_state::next_token() {
   accumulator_.clear();
-  if (skip_requested_) {
+  if (!steady_ && skip_requested_) {
     skip_requested_ = false;
     icm_report(ctx_, Severity::Debug, &loc_, "lex input stream: flushing keyword");
     push(scan_mode::FlushKeyword);
@@ -111,8 +120,11 @@ int scanner_state::next_token() {
     apply_hint();
     hint_ = 0;
   }
-  ensure_buffer();
-  if (at_input_start_) skip_byte_order_mark();
+  if (!steady_) {
+    ensure_buffer();
+    if (at_input_start_) skip_byte_order_mark();
+    steady_ = true;
+  }
   while (!match_and_act()) {
   }
   return token_;
@@ -195,10 +207,18 @@ bool scanner_state::match_and_act() {
     bool taken = false;
     switch (mode_) {
       case scan_mode::LeadingBlanks:
+        if (word_values_ && take_word_value()) return true;
         taken = leading_blanks_alone_ && first != '\n';
         if (taken) take_leading_blanks(first);
         break;
       case scan_mode::Word:
+        if (word_values_ && is_word_run_character(first)) {
+          const std::size_t length = whole_word_length(0);
+          if (length != 0) {
+            take_whole_word(length);
+            return true;
+          }
+        }
         taken = options_.word_runs && is_word_run_character(first);
         if (taken) take_word_run();
         break;
@@ -208,6 +228,13 @@ bool scanner_state::match_and_act() {
         break;
       case scan_mode::NodeName:
         if (options_.node_names && take_node_name()) return true;
+        break;
+      case scan_mode::Fundamental:
+      case scan_mode::FileName:
+        if (first == '\n' && line_ends_) {
+          if (take_newline()) return true;
+          taken = true;
+        }
         break;
       case scan_mode::Number:
         if (options_.plain_numbers && (has_class(first, cc_digit | cc_sign) || first == '.') &&
@@ -401,6 +428,17 @@ outcome scanner_state::run_rule(const scan_rule& rule, int64_t length) {
   return take_and_act(rule, length, false);
 }
 
+// A newline in Fundamental mode or where a file name is due, given to the
+// newline rule as the matching loop would give it (newline_rule_first): the
+// match taken and placed as take_and_act takes it, then the rule's action;
+// true when it returned a token.
+inline bool scanner_state::take_newline() {
+  text_ = buffer_->view(1);
+  buffer_->advance(1);
+  place_match();
+  return newline(0) == outcome::token;
+}
+
 // The blanks held from the position on, in a mode whose rule for a blank is a
 // plain skip, taken at once.  Matched one by one, each blank would win by
 // that rule, move the column by one and leave its own one-column location on
@@ -466,6 +504,61 @@ void scanner_state::take_word_run() {
   loc_.first_column = loc_.last_column = column_ - 1;
   loc_.first_line = loc_.last_line = line_;
   saved_.last_column = loc_.first_column;
+}
+
+// A word due in WORD mode with LeadingBlanks over it, taken at once when the
+// blanks, the word and the blank or newline after it are held: the blanks
+// and the character that ends them as take_leading_blanks takes them, then
+// the word as take_whole_word takes it.  Matching would do the same steps:
+// the blanks are no skipped run there (word_end_rules_alone), the first word
+// character ends them (no newline), and in WORD mode it starts a run.
+bool scanner_state::take_word_value() {
+  if (stack_.empty() || stack_.back() != scan_mode::Word) return false;
+  const auto* const p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  // The end mark after the characters held is no blank and no word
+  // character.
+  std::size_t blanks = 0;
+  while (p[blanks] == ' ') ++blanks;
+  const std::size_t length = whole_word_length(blanks);
+  if (length == 0) return false;
+  if (blanks > 0) take_leading_blanks(' ');
+  take_leading_blanks(p[blanks]);
+  take_whole_word(length);
+  return true;
+}
+
+// The length of the run of word characters from `from` on when it is held
+// with a blank or a newline after it; else 0.
+std::size_t scanner_state::whole_word_length(std::size_t from) const {
+  const std::string_view held = buffer_->held();
+  const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
+  std::size_t n = from;
+  while (word_run_characters[p[n]]) ++n;
+  if (n == from || n >= held.size() || (p[n] != ' ' && p[n] != '\n')) return 0;
+  return n - from;
+}
+
+// The `length` word characters from the position on in WORD mode, with the
+// blank or newline held after them, taken as the word run and the rule that
+// ends the word take them: the run as take_word_run takes it; the end, a
+// one-character match that the first rule listed for it takes without
+// declining (word_end_rules_alone), taken and placed as take_and_act would,
+// then that rule's action.  The characters are all held, so no step reads
+// the stream.
+void scanner_state::take_whole_word(std::size_t length) {
+  const std::string_view held = buffer_->held();
+  accumulator_.append(held.substr(0, length));
+  column_ += static_cast<int64_t>(length);
+  saved_.last_column = column_ - 1;
+  const bool at_newline = held[length] == '\n';
+  text_ = held.substr(length, 1);
+  buffer_->advance(length + 1);
+  // The run's own placement is replaced by the end's; its lines are read by
+  // a report at the line's end before the end's are set.
+  loc_.first_line = loc_.last_line = line_;
+  place_match();
+  if (end_word(at_newline) != outcome::token)
+    fatal_scanner_error("internal error: a word made no token");
 }
 
 // The text of a string or block from the position on, added to the value at
@@ -538,8 +631,13 @@ bool scanner_state::take_node_name() {
   while (char_classes[p[n]] & cc_name) ++n;
   if (n == 0 || n == held.size()) return false;
   if (!(char_classes[p[n]] & cc_name_end)) return false;
-  if (run_rule(scan_rules[node_name_rule - 1], static_cast<int64_t>(n)) != outcome::token)
-    fatal_scanner_error("internal error: a node name made no token");
+  // The rule's match taken as take_and_act takes it; its action never
+  // declines.
+  text_ = held.substr(0, n);
+  buffer_->advance(n);
+  place_match();
+  node_name(0);
+  if (n > scan_buffer::block_size) buffer_->shrink_to_held();
   return true;
 }
 
@@ -954,14 +1052,15 @@ void scanner_state::take_line_end() {
 // rules listed for it match that one character, the newline rule first, and
 // it never declines, so the rules after it never run.
 bool scanner_state::newline_rule_alone(const dispatch_view& dispatch) {
-  for (scan_mode m : {scan_mode::Number, scan_mode::Fundamental}) {
-    const std::size_t slot = static_cast<std::size_t>(m) * 256 + '\n';
-    const dispatch_view::range listed = dispatch.by_first[slot];
-    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
-        scan_rules[dispatch.rules[listed.begin].rule].action != rule_action::newline)
-      return false;
-  }
-  return true;
+  return newline_rule_first(dispatch, scan_mode::Number) &&
+         newline_rule_first(dispatch, scan_mode::Fundamental);
+}
+
+bool scanner_state::newline_rule_first(const dispatch_view& dispatch, scan_mode mode) {
+  const std::size_t slot = static_cast<std::size_t>(mode) * 256 + '\n';
+  const dispatch_view::range listed = dispatch.by_first[slot];
+  return dispatch.one_character[slot] && listed.end != listed.begin &&
+         scan_rules[dispatch.rules[listed.begin].rule].action == rule_action::newline;
 }
 
 bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {
@@ -976,6 +1075,20 @@ bool scanner_state::leading_blank_rules_alone(const dispatch_view& dispatch) {
       return false;
   }
   return true;
+}
+
+bool scanner_state::word_end_rules_alone(const dispatch_view& dispatch) {
+  for (const auto& [byte, wanted] : {std::pair{' ', rule_action::end_word_at_blank},
+                                     std::pair{'\n', rule_action::end_word_at_newline}}) {
+    const std::size_t slot =
+        static_cast<std::size_t>(scan_mode::Word) * 256 + static_cast<unsigned char>(byte);
+    const dispatch_view::range listed = dispatch.by_first[slot];
+    if (!dispatch.one_character[slot] || listed.end == listed.begin ||
+        scan_rules[dispatch.rules[listed.begin].rule].action != wanted)
+      return false;
+  }
+  return !dispatch.skips_blanks[static_cast<std::size_t>(scan_mode::Word)] &&
+         !dispatch.skips_blanks[static_cast<std::size_t>(scan_mode::LeadingBlanks)];
 }
 
 // The line and column of a match that ends a line (a text holds a newline
@@ -1024,6 +1137,7 @@ void scanner_state::grow_stack() {
 void scanner_state::skip_to_keyword() {
   icm_report(ctx_, Severity::Debug, &loc_, "Advancing input stream to the next keyword");
   skip_requested_ = true;
+  steady_ = false;
 }
 
 void scanner_state::reset() {
@@ -1056,6 +1170,7 @@ void scanner_state::release_input() {
   if (!buffer_ || reading_standard_input_) return;
   buffer_->discard();
   buffer_->detach();
+  steady_ = false;
 }
 
 // ---- The public face -------------------------------------------------------

@@ -81,6 +81,14 @@ struct scan_options {
   // reduce by a rule of one symbol without an action; a switch for proving
   // them against the plain tables.
   bool pass_through = true;
+  // A word whose characters and the blank or line end after it are held is
+  // taken with that end in one step (with the blanks before it when a word
+  // is due), rather than one match for each and a look at the rules for
+  // the end.
+  bool word_values = true;
+  // A newline in Fundamental mode or where a file name is due goes to the
+  // newline rule at once rather than through the rules listed for it.
+  bool line_ends = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its

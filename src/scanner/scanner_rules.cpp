@@ -5,6 +5,9 @@
 // pattern's argument, and its action.  Rules 146 to 152 are active in every
 // mode and come after every mode's own rules.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <array>
 #include <iterator>
 #include <string_view>
@@ -378,6 +381,54 @@ Name scanner_state::subparameter_name(int entry) {
   return name;
 }
 
+namespace {
+
+// Each subparameter's name (at most 16 bytes) as up to two words of eight
+// bytes, read as little-endian: its first eight bytes, the bytes past the
+// name zero, with the mask of the bytes that count, and its last eight.
+struct spelled_name {
+  uint64_t first = 0;
+  uint64_t first_mask = 0;
+  uint64_t last = 0;
+};
+
+constexpr auto spelled_names = [] {
+  std::array<spelled_name, std::size(subparameters)> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = subparameters[i].name;
+    if (name.size() > 16) throw "a subparameter name longer than two words";
+    for (std::size_t b = 0; b < 8 && b < name.size(); ++b) {
+      names[i].first |= uint64_t{static_cast<unsigned char>(name[b])} << (8 * b);
+      names[i].first_mask |= uint64_t{0xFF} << (8 * b);
+    }
+    if (name.size() >= 8)
+      for (std::size_t b = 0; b < 8; ++b)
+        names[i].last |= uint64_t{static_cast<unsigned char>(name[name.size() - 8 + b])}
+                         << (8 * b);
+  }
+  return names;
+}();
+
+}  // namespace
+
+// Whether `text`, the name of subparameters[entry] in some case, is spelled
+// as the name is; `addressable` bytes from the text's start may be read (the
+// text lies in the scan buffer).  Compared a word at a time where eight bytes
+// may be read, else byte by byte.
+bool scanner_state::spelled_exactly(std::string_view text, int entry, std::size_t addressable) {
+  const std::string_view canonical = subparameter_names[static_cast<std::size_t>(entry)];
+  if (std::endian::native != std::endian::little || addressable < 8 ||
+      text.size() != canonical.size())
+    return text == canonical;
+  const spelled_name& name = spelled_names[static_cast<std::size_t>(entry)];
+  uint64_t x;
+  std::memcpy(&x, text.data(), sizeof x);
+  if ((x ^ name.first) & name.first_mask) return false;
+  if (text.size() <= 8) return true;
+  std::memcpy(&x, text.data() + text.size() - 8, sizeof x);
+  return x == name.last;
+}
+
 outcome scanner_state::subparameter(int entry) {
   const subparameter_entry& s = subparameters[entry];
   if (!subparameter_applies(entry)) return outcome::decline;
@@ -397,7 +448,7 @@ outcome scanner_state::subparameter(int entry) {
   hint_ = s.hint;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "lex token: subparameter \"%s\"", reported_text());
-  if (text_ != canonical)
+  if (!spelled_exactly(text_, entry, text_.size() + buffer_->held().size()))
     icm_report(ctx_, Severity::Error, &loc_, "Subparameter '%s' is not correctly cased.  Use '%s'.",
                reported_text(), s.name);
   return named_token(s.token, subparameter_name(entry));
@@ -451,7 +502,8 @@ outcome scanner_state::end_word_at_newline(int) {
 }
 
 outcome scanner_state::open_paren(int) {
-  icm_report(ctx_, Severity::Debug, &loc_, "lex token: printable character, \"%c\"", '(');
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "lex token: printable character, \"%c\"", '(');
   after_newline_ = false;
   token_ = token_left_paren;
   return outcome::token;
@@ -459,7 +511,8 @@ outcome scanner_state::open_paren(int) {
 
 outcome scanner_state::close_paren(int) {
   pop();
-  icm_report(ctx_, Severity::Debug, &loc_, "lex token: printable character, \"%c\"", ')');
+  if (!icm_counted_only(ctx_, Severity::Debug))
+    icm_report(ctx_, Severity::Debug, &loc_, "lex token: printable character, \"%c\"", ')');
   after_newline_ = false;
   token_ = token_right_paren;
   return outcome::token;

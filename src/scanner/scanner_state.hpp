@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,10 +165,21 @@ class scanner_state {
   // Whether a newline in Number mode and in Fundamental mode goes to the
   // newline rule without matching (see take_line_end).
   static bool newline_rule_alone(const dispatch_view& dispatch);
+  // Whether a newline in `mode` goes to the newline rule without matching:
+  // the rules listed for it match that one character, the newline rule
+  // first, which never declines.
+  static bool newline_rule_first(const dispatch_view& dispatch, scan_mode mode);
   // Whether in LeadingBlanks mode a blank goes to the leading-blank rule
   // and every other byte but a newline to the rule that ends the blanks,
   // each without matching (see take_leading_blanks).
   static bool leading_blank_rules_alone(const dispatch_view& dispatch);
+  // Whether in WORD mode a blank and a newline go to the rules that end the
+  // word, each without matching, and a blank in LeadingBlanks and WORD mode
+  // is not skipped as a run (see take_whole_word).
+  static bool word_end_rules_alone(const dispatch_view& dispatch);
+  // Whether `text`, the name of subparameters[entry] in any case, is spelled
+  // exactly as the name is; `addressable` bytes may be read from its start.
+  static bool spelled_exactly(std::string_view text, int entry, std::size_t addressable);
   void skip_to_keyword();
   void disable_subparameters() { subparameters_enabled_ = false; }
   void mark_version_seen() { comment_char_allowed_ = true; }
@@ -253,6 +265,10 @@ class scanner_state {
   void skip_blank_run();
   void take_leading_blanks(int first);
   void take_word_run();
+  inline bool take_newline();
+  bool take_word_value();
+  std::size_t whole_word_length(std::size_t from) const;
+  void take_whole_word(std::size_t length);
   bool take_text_run();
   bool take_node_name();
   bool take_plain_number();
@@ -330,7 +346,9 @@ class scanner_state {
   location here() const { return {line_, column_, line_, column_}; }
 
   parse_context& ctx_;
-  std::unique_ptr<scan_buffer> buffer_;
+  // Inline, so that reaching the buffer takes no load of its address; made
+  // when the scanner first reads.
+  std::optional<scan_buffer> buffer_;
   std::unique_ptr<file_input> standard_input_;
   bool reading_standard_input_ = false;
   bool at_input_start_ = false;  // a stream was attached and nothing read from it
@@ -367,6 +385,9 @@ class scanner_state {
 
   int hint_ = 0;
   bool skip_requested_ = false;
+  // No skip requested, the buffer attached and the input started: set by
+  // next_token once it made sure, cleared by whatever undoes one of them.
+  bool steady_ = false;
   bool subparameters_enabled_ = true;
   bool comment_char_allowed_ = false;
   bool after_newline_ = false;
@@ -384,6 +405,8 @@ class scanner_state {
   scan_options options_;
   bool newline_rules_alone_;  // see newline_rule_alone
   bool leading_blanks_alone_;  // see leading_blank_rules_alone
+  bool word_values_;  // the word_values switch, while its premise holds
+  bool line_ends_;    // the line_ends switch, while its premise holds
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };

@@ -23,19 +23,6 @@ struct mode_case {
   std::string value;         // what stands between the runs of blanks
 };
 
-// The scan with a shortcut, for reads of each of the largest sizes, gives the
-// tokens, findings and traces of the scan without it.
-void expect_same_scan(const scan_result& general, const std::string& input, const script& s,
-                      scan_options shortcut, std::initializer_list<std::size_t> largest_reads) {
-  for (std::size_t largest_read : largest_reads) {
-    SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
-    const scan_result fast = scan_text(input, s, shortcut, largest_read);
-    EXPECT_EQ(fast.tokens, general.tokens);
-    EXPECT_EQ(fast.findings, general.findings);
-    EXPECT_EQ(fast.debug, general.debug);
-  }
-}
-
 // Lines of `value`s between runs of 1 to 29 blanks, past two refills; one
 // long run lies across the first refill.
 std::string blank_run_lines(const mode_case& c) {

@@ -3,9 +3,12 @@
 // "SEVERITY line:col text".
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -144,5 +147,19 @@ inline scan_result scan_text(std::string_view input, const script& s = {},
 }
 
 using lines = std::vector<std::string>;
+
+// The scan with a shortcut, for reads of each of the largest sizes, gives the
+// tokens, findings and traces of the scan without it.
+inline void expect_same_scan(const scan_result& general, const std::string& input,
+                             const script& s, scan_options shortcut,
+                             std::initializer_list<std::size_t> largest_reads) {
+  for (std::size_t largest_read : largest_reads) {
+    SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
+    const scan_result fast = scan_text(input, s, shortcut, largest_read);
+    EXPECT_EQ(fast.tokens, general.tokens);
+    EXPECT_EQ(fast.findings, general.findings);
+    EXPECT_EQ(fast.debug, general.debug);
+  }
+}
 
 }  // namespace tessary::scanner_test

@@ -332,3 +332,36 @@ TEST(Shortcuts, MutatedExampleFilesAgree) {
 
 }  // namespace
 }  // namespace tessary
+
+namespace tessary {
+namespace {
+
+// Model names and their "Mated" words (the whole-word shortcut) lying across
+// the end of the first blocks the scanner reads, at each offset around
+// 8192 and 16384 bytes: the name, the blank after it, the word or its line
+// end cut there.  Each offset is a file of its own, checked at every option
+// set.
+TEST(Shortcuts, WordsAcrossTheEndOfABlockAgree) {
+  const std::string head =
+      "[Begin Header]\n[ICM Ver] 1.1\n[File Name] shortcuts.icm\n[File Rev] 1\n"
+      "[Date] today\n[Source] here\n[Notes] none\n[Disclaimer] none\n"
+      "[Copyright] none\n[End Header]\n[Begin ICM Family] fam\n[Manufacturer] us\n"
+      "[ICM Family Description] a family\n[ICM Model List]\n";
+  for (std::size_t block : {std::size_t{8192}, std::size_t{16384}})
+    for (std::size_t shift = 0; shift < 24; ++shift) {
+      std::string model = head;
+      // Lines of 20 bytes up to near the block's end, then one that moves
+      // the rest by `shift`.
+      for (int n = 0; model.size() + 40 < block; ++n) {
+        std::string name = "model_" + std::to_string(100000 + n);
+        model += name + " Mated 1.0\n";
+      }
+      model += std::string(shift, 'x') + " Mated 1.0\n";
+      for (int n = 0; n < 4; ++n) model += "tail_" + std::to_string(n) + "  Mated   1.0  \n";
+      model += "[End ICM Family]\n[End]\n";
+      expect_agreement(model, "block " + std::to_string(block) + " shift " + std::to_string(shift));
+    }
+}
+
+}  // namespace
+}  // namespace tessary
