@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "context/parse_context.hpp"
+#include "support/block_growth.hpp"
+#include "support/decimal_text.hpp"
 #include "support/dynstr.hpp"
 
 namespace tessary {
@@ -38,26 +40,12 @@ void icm_report_related(parse_context& ctx, Severity severity, const location* l
 
 namespace {
 
-// The characters that may stand between a '%' and its conversion character.
-constexpr auto directive_flags = [] {
-  std::array<bool, 256> in{};
-  for (char c : std::string_view("%-+# 0123456789.hlL")) in[static_cast<unsigned char>(c)] = true;
-  return in;
-}();
-
-// Appends one conversion formatted by the C library.
-template <class T>
-void append_converted(std::string& out, const std::string& directive, T value, std::size_t room) {
-  std::size_t old = out.size();
-  out.resize(old + room + 1);
-  int n = std::snprintf(out.data() + old, room + 1, directive.c_str(), value);
-  if (n < 0) n = 0;
-  if (static_cast<std::size_t>(n) > room) {  // a width above the allowance
-    out.resize(old + static_cast<std::size_t>(n) + 1);
-    std::snprintf(out.data() + old, static_cast<std::size_t>(n) + 1, directive.c_str(), value);
-  }
-  out.resize(old + static_cast<std::size_t>(n));
-}
+// A writer of a whole message into a std::string.
+struct string_writer {
+  std::string& out;
+  void literal(const char* text, std::size_t length) { out.append(text, length); }
+  void converted(const char* text, std::size_t length) { out.append(text, length); }
+};
 
 }  // namespace
 
@@ -67,117 +55,9 @@ std::string format_message(const char* format, std::va_list args) {
   return out;
 }
 
-namespace {
-
-// The first '%' at or after `p`, or the NUL that ends the format.
-const char* next_percent(const char* p) {
-#if defined(__GLIBC__)
-  return ::strchrnul(p, '%');
-#else
-  while (*p && *p != '%') ++p;
-  return p;
-#endif
-}
-
-// The formatting of a message into `out`, which takes characters by
-// append(text, length) and push_back(c): a std::string, or the sink's own
-// buffer.
-template <class Out>
-void format_into(Out& out, const char* format, std::va_list args) {
-  std::va_list ap;
-  va_copy(ap, args);
-  std::string directive, converted;
-  const char* p = format;
-  for (;;) {
-    const char* percent = next_percent(p);
-    out.append(p, static_cast<std::size_t>(percent - p));
-    if (!*percent) break;
-    // The directive: '%', the longest run of flag, width, precision and
-    // length characters, then the conversion character.
-    const char* q = percent + 1;
-    while (directive_flags[static_cast<unsigned char>(*q)]) {
-      if (*q == '%' && q == percent + 1) break;  // "%%"
-      ++q;
-    }
-    if (!*q) break;  // a format that ends inside a conversion prints nothing more
-    char conversion = *q;
-    // The plainest conversions need no C library call: "%s", and "%d" or
-    // "%i" with or without the `l`, print the text or the decimal digits.
-    std::size_t directive_length = static_cast<std::size_t>(q - percent) + 1;
-    if (directive_length == 2 && conversion == 's') {
-      const char* s = va_arg(ap, const char*);
-      if (!s) s = "(null)";
-      out.append(s, std::strlen(s));
-      p = q + 1;
-      continue;
-    }
-    if ((conversion == 'd' || conversion == 'i') &&
-        (directive_length == 2 || (directive_length == 3 && percent[1] == 'l'))) {
-      long value = directive_length == 3 ? va_arg(ap, long) : va_arg(ap, int);
-      char digits[24];
-      out.append(digits, static_cast<std::size_t>(
-                             std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
-      p = q + 1;
-      continue;
-    }
-    // The rarer conversions, formatted by the C library.
-    directive.assign(percent, q + 1);
-    converted.clear();
-    bool long_int = directive.find('l') != std::string::npos;
-    switch (conversion) {
-      case 'd':
-      case 'i':
-      case 'c':
-        if (long_int)
-          append_converted(converted, directive, va_arg(ap, long), 128);
-        else
-          append_converted(converted, directive, va_arg(ap, int), 128);
-        break;
-      case 'o':
-      case 'u':
-      case 'x':
-      case 'X':
-        if (long_int)
-          append_converted(converted, directive, va_arg(ap, unsigned long), 128);
-        else
-          append_converted(converted, directive, va_arg(ap, unsigned), 128);
-        break;
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'g':
-      case 'G': {
-        std::string plain = directive;  // an L prefix changes nothing: the value is a double
-        std::erase(plain, 'L');
-        append_converted(converted, plain, va_arg(ap, double), 128);
-        break;
-      }
-      case 's': {
-        const char* s = va_arg(ap, const char*);
-        // An absent text prints the way the C library prints it.
-        if (!s) s = "(null)";
-        append_converted(converted, directive, s, std::strlen(s) + 128);
-        break;
-      }
-      case 'p':
-        append_converted(converted, directive, va_arg(ap, void*), 128);
-        break;
-      case '%':
-        converted.push_back('%');
-        break;
-      default:
-        break;  // no output, no argument
-    }
-    out.append(converted.data(), converted.size());
-    p = q + 1;
-  }
-  va_end(ap);
-}
-
-}  // namespace
-
 void append_message(std::string& out, const char* format, std::va_list args) {
-  format_into(out, format, args);
+  string_writer writer{out};
+  message_format(format).write(writer, args);
 }
 
 void driver_sink::message_buffer::grow(std::size_t more) {
@@ -232,14 +112,6 @@ constexpr auto name_lengths = [] {
   return in;
 }();
 
-// Writes a number in decimal at `out` and returns its end; most line and
-// column numbers take the shorter 32-bit path.
-char* put_number(char* out, int64_t value) {
-  if (value >= 0 && value <= UINT32_MAX)
-    return std::to_chars(out, out + 20, static_cast<uint32_t>(value)).ptr;
-  return std::to_chars(out, out + 20, value).ptr;
-}
-
 }  // namespace
 
 char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
@@ -248,9 +120,9 @@ char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int
   std::memcpy(out, padded_names[s].data(), 8);
   char* o = out + name_lengths[s];
   std::memcpy(o, " (Line ", 7);
-  o = put_number(o + 7, line_number);
+  o = put_decimal(o + 7, line_number);
   std::memcpy(o, "/Col ", 5);
-  o = put_number(o + 5, column);
+  o = put_decimal(o + 5, column);
   std::memcpy(o, ") ", 2);
   o += 2;
   std::memcpy(o, text.data(), text.size());
@@ -290,8 +162,11 @@ bool print_filter(int verbosity, Severity severity) {
 
 driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
     : verbosity_(verbosity), sorted_(sorted), emit_(std::move(emit)) {
-  for (int s = 1; s < severity_count; ++s)
-    set_only_counts(static_cast<Severity>(s), !print_filter(verbosity_, static_cast<Severity>(s)));
+  for (int s = 1; s < severity_count; ++s) {
+    const bool printed = print_filter(verbosity_, static_cast<Severity>(s));
+    printed_[s] = printed;
+    set_only_counts(static_cast<Severity>(s), !printed);
+  }
 }
 
 void driver_sink::report(const location* loc, Severity severity, const char* format,
@@ -304,128 +179,323 @@ void driver_sink::report_related(const location* loc, const related_place& relat
   store(loc, &related, severity, format, args);
 }
 
-const char* driver_sink::text_store::add(std::string_view text) {
-  constexpr std::size_t block_size = 64 * 1024;
-  const std::size_t head = text.size() < wide ? 1 : 1 + sizeof(std::size_t);
-  const std::size_t needed = head + text.size() + 1;
-  if (room_ < needed) {
-    const std::size_t size = needed > block_size ? needed : block_size;
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    free_ = blocks_.back().get();
-    room_ = size;
+namespace {
+
+// A writer of a whole message into one of the sink's buffers: the format's
+// own runs in whole moves (they may be read past their end), the rest as
+// they are.
+template <class Buffer>
+struct buffer_writer {
+  Buffer& out;
+  void literal(const char* text, std::size_t length) { out.append_padded(text, length); }
+  void converted(const char* text, std::size_t length) { out.append(text, length); }
+};
+
+// The most bytes a number takes written seven bits to a byte.
+constexpr std::size_t number_room = 10;
+
+uint64_t read_number(const unsigned char*& p) {
+  uint64_t value = *p++;
+  if (value < 0x80) return value;
+  value &= 0x7f;
+  for (int shift = 7;; shift += 7) {
+    const uint64_t byte = *p++;
+    value |= (byte & 0x7f) << shift;
+    if (byte < 0x80) return value;
   }
-  char* stored = free_ + head;
-  if (head == 1) {
-    stored[-1] = static_cast<char>(text.size());
-  } else {
-    const std::size_t length = text.size();
-    std::memcpy(free_, &length, sizeof length);
-    stored[-1] = static_cast<char>(wide);
-  }
-  std::memcpy(stored, text.data(), text.size());
-  stored[text.size()] = '\0';
-  free_ += needed;
-  room_ -= needed;
-  return stored;
 }
 
-std::string_view driver_sink::text_store::text_at(const char* text) {
-  const unsigned char narrow = static_cast<unsigned char>(text[-1]);
-  if (narrow != wide) return {text, narrow};
-  std::size_t length;
-  std::memcpy(&length, text - 1 - sizeof length, sizeof length);
-  return {text, length};
+int64_t read_signed(const unsigned char*& p) {
+  const uint64_t folded = read_number(p);
+  return static_cast<int64_t>(folded >> 1 ^ (uint64_t{0} - (folded & 1)));
 }
+
+// Wrapping steps between counts, so that any two counts give back the second.
+int64_t step_between(int64_t from, int64_t to) {
+  return static_cast<int64_t>(static_cast<uint64_t>(to) - static_cast<uint64_t>(from));
+}
+int64_t step_from(int64_t from, int64_t step) {
+  return static_cast<int64_t>(static_cast<uint64_t>(from) + static_cast<uint64_t>(step));
+}
+
+// The order of sorted printing before the texts: line, column, severity.
+int compare_places(const location& a, Severity sa, const location& b, Severity sb) {
+  auto order = [](int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  if (a.first_line != b.first_line) return order(a.first_line, b.first_line);
+  if (a.first_column != b.first_column) return order(a.first_column, b.first_column);
+  return order(static_cast<int64_t>(sa), static_cast<int64_t>(sb));
+}
+
+}  // namespace
 
 void driver_sink::store(const location* loc, const related_place* related, Severity severity,
                         const char* format, std::va_list args) {
-  int s = static_cast<int>(severity);
-  if (s >= 0 && s < severity_count) ++severity_counts_[s];
-  if (!print_filter(verbosity_, severity)) return;
-  text_.clear();
-  format_into(text_, format, args);
-  if (!sorted_) {
-    diagnostic d;
-    if (loc) d.loc = *loc;
-    d.severity = severity;
-    d.format = format;
-    d.text = text_.view();
-    d.related = related;
-    emit_(d);
+  const int s = static_cast<int>(severity);
+  if (s < 0 || s >= severity_count) return;
+  ++severity_counts_[s];
+  if (!printed_[s]) return;
+  const format_book::entry found = formats_.find(format);
+  if (sorted_) {
+    keep(loc, related, severity, found, args);
     return;
   }
-  kept_report& kept = kept_.emplace_back();
-  if (loc) spans_.set(kept.loc, *loc);
-  kept.severity = severity;
-  kept.format = format;
-  kept.text = texts_.add(text_.view());
-  if (related) {
-    kept.related = static_cast<int32_t>(related_.size());
-    related_.push_back(*related);
-  }
+  text_.clear();
+  buffer_writer<message_buffer> writer{text_};
+  found.form->write(writer, args);
+  diagnostic d;
+  if (loc) d.loc = *loc;
+  d.severity = severity;
+  d.format = format;
+  d.text = text_.view();
+  d.related = related;
+  d.nul_free = !found.form->may_hold_nul();
+  emit_(d);
 }
 
-diagnostic driver_sink::view(const kept_report& kept) const {
-  diagnostic d;
-  d.loc = kept.loc.get();
-  d.severity = kept.severity;
-  d.format = kept.format;
-  d.text = text_store::text_at(kept.text);
-  if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
-  return d;
+unsigned char* driver_sink::report_log::carry_record(unsigned char* at, std::size_t n) {
+  constexpr std::size_t first_block = 4 * 1024, full_block = 64 * 1024;
+  const auto begun = static_cast<std::size_t>(at - record_);
+  const std::size_t size =
+      std::max(grown_block_size(blocks_.size(), first_block, full_block), begun + n);
+  block fresh;
+  fresh.bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+  fresh.size = size;
+  if (begun) std::memcpy(fresh.bytes.get(), record_, begun);
+  base_ = fresh.bytes.get();
+  blocks_.push_back(std::move(fresh));
+  record_ = base_;
+  end_ = base_ + size;
+  return base_ + begun;
 }
+
+void driver_sink::keep(const location* loc, const related_place* related, Severity severity,
+                       const format_book::entry& found, std::va_list args) {
+  const location span = loc ? *loc : location{};
+  unsigned char* at = kept_.begin(6 * number_room);
+  at = report_log::put_number(at, uint64_t{found.number} << 4 | (related ? 8u : 0u) |
+                                      static_cast<unsigned>(severity));
+  at = report_log::put_signed(at, step_between(last_kept_line_, span.first_line));
+  at = report_log::put_signed(at, span.first_column);
+  at = report_log::put_signed(at, step_between(span.first_line, span.last_line));
+  at = report_log::put_signed(at, step_between(span.first_column, span.last_column));
+  if (related) {
+    at = report_log::put_number(at, related_.size());
+    related_.push_back(*related);
+  }
+  // Only what the arguments print as: the format's own text is in the book.
+  struct piece_writer {
+    report_log& log;
+    unsigned char* at;
+    void literal(const char*, std::size_t) {}
+    void converted(const char* text, std::size_t length) {
+      unsigned char* to = report_log::put_number(log.need(at, number_room + length), length);
+      copy_short(reinterpret_cast<char*>(to), text, length);
+      at = to + length;
+    }
+  } writer{kept_, at};
+  found.form->write(writer, args);
+  const unsigned char* record = kept_.record();
+  kept_.finish(writer.at);
+  if (kept_in_order_ && last_kept_) kept_in_order_ = follows_last(record, span, severity);
+  last_kept_ = record;
+  last_kept_line_ = span.first_line;
+  last_kept_column_ = span.first_column;
+  last_kept_severity_ = severity;
+}
+
+bool driver_sink::follows_last(const unsigned char* record, const location& span,
+                               Severity severity) {
+  if (span.first_line != last_kept_line_) return span.first_line > last_kept_line_;
+  if (span.first_column != last_kept_column_) return span.first_column > last_kept_column_;
+  if (severity != last_kept_severity_) return severity > last_kept_severity_;
+  // The same place: the texts decide.
+  format_kept(text_, read_kept(last_kept_, last_kept_line_, true));
+  format_kept(other_, read_kept(record, span.first_line, true));
+  return dynstr_case_compare(other_.data(), text_.data()) >= 0;
+}
+
+void driver_sink::read_kept(kept_report& k, const unsigned char* record, int64_t line_before,
+                            bool given) const {
+  k.record = record;
+  const unsigned char* p = record;
+  const uint64_t head = read_number(p);
+  k.severity = static_cast<Severity>(head & 7);
+  k.form = &formats_[static_cast<uint32_t>(head >> 4)];
+  const int64_t line_step = read_signed(p);
+  k.loc.first_line = given ? line_before : step_from(line_before, line_step);
+  k.loc.first_column = read_signed(p);
+  k.loc.last_line = step_from(k.loc.first_line, read_signed(p));
+  k.loc.last_column = step_from(k.loc.first_column, read_signed(p));
+  k.related = head & 8 ? static_cast<int32_t>(read_number(p)) : -1;
+  k.pieces = p;
+  for (std::size_t i = 0; i < k.form->conversions(); ++i) {
+    const uint64_t length = read_number(p);
+    p += length;
+  }
+  k.next = p;
+}
+
+void driver_sink::format_kept(message_buffer& out, const kept_report& kept) const {
+  out.clear();
+  buffer_writer<message_buffer> writer{out};
+  const unsigned char* p = kept.pieces;
+  kept.form->replay(writer, [&p] {
+    const auto length = static_cast<std::size_t>(read_number(p));
+    const std::string_view piece(reinterpret_cast<const char*>(p), length);
+    p += length;
+    return piece;
+  });
+  out.view();
+}
+
+void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool nul_free,
+                            int32_t count) {
+  diagnostic d;
+  d.loc = kept.loc;
+  d.severity = kept.severity;
+  d.format = kept.form->format();
+  d.text = text;
+  d.nul_free = nul_free;
+  if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
+  d.count = count;
+  for (int32_t k = 0; k < count; ++k) emit_(d);
+}
+
+// The kept records in the order they came.
+class driver_sink::kept_reader {
+ public:
+  explicit kept_reader(const driver_sink& sink) : sink_(sink) {}
+  bool next(kept_report& k) {
+    const std::vector<report_log::block>& blocks = sink_.kept_.blocks();
+    while (block_ != blocks.size() && at_ == blocks[block_].used) {
+      ++block_;
+      at_ = 0;
+    }
+    if (block_ == blocks.size()) return false;
+    const unsigned char* start = blocks[block_].bytes.get();
+    sink_.read_kept(k, start + at_, line_, false);
+    line_ = k.loc.first_line;
+    at_ = static_cast<std::size_t>(k.next - start);
+    return true;
+  }
+
+ private:
+  const driver_sink& sink_;
+  std::size_t block_ = 0;
+  std::size_t at_ = 0;
+  int64_t line_ = 0;
+};
 
 void driver_sink::flush_sorted() {
   if (!sorted_) return;
-  // The kept reports in order, equal ones in the order they came; the
-  // reports mostly come in order already, and then nothing is sorted and
-  // they are read in the order they are kept.
-  auto compare = [](const kept_report& a, const kept_report& b) {
-    return compare_reports(a.loc.first_line(), a.loc.first_column(), a.severity, a.text,
-                           b.loc.first_line(), b.loc.first_column(), b.severity, b.text);
-  };
-  bool in_order = true;
-  for (auto it = kept_.begin(), next = it; it != kept_.end() && ++next != kept_.end(); ++it) {
-    if (compare(*it, *next) < 0) {
-      in_order = false;
-      break;
-    }
-  }
-  // A run of equal reports prints as its first one, once for each.
-  auto emit_runs = [&](auto first, auto last, auto report_at) {
-    while (first != last) {
-      auto end = first;
-      const kept_report& head = report_at(*first);
-      int32_t count = 0;
-      while (end != last && (end == first || compare(head, report_at(*end)) == 0)) {
-        ++end;
-        ++count;
-      }
-      diagnostic d = view(head);
-      d.count = count;
-      for (int32_t k = 0; k < count; ++k) emit_(d);
-      first = end;
-    }
-  };
-  if (in_order) {
-    emit_runs(kept_.cbegin(), kept_.cend(), [](const kept_report& k) -> const kept_report& {
-      return k;
-    });
-  } else {
-    std::vector<uint32_t> order(kept_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    auto before = [&](uint32_t a, uint32_t b) {
-      int c = compare(kept_[b], kept_[a]);
-      return c != 0 ? c < 0 : a < b;
-    };
-    std::sort(order.begin(), order.end(), before);
-    emit_runs(order.cbegin(), order.cend(),
-              [this](uint32_t i) -> const kept_report& { return kept_[i]; });
-  }
-  kept_.clear();
-  texts_ = {};
+  // The reports mostly come in order already; then nothing is sorted and
+  // they are read back in the order they are kept.
+  const bool in_order = kept_in_order_;
+  if (in_order)
+    emit_in_order();
+  else
+    emit_sorted();
+  kept_ = {};
+  last_kept_ = nullptr;
+  last_kept_line_ = 0;
+  kept_in_order_ = true;
   related_.clear();
   sorted_ = false;
+}
+
+void driver_sink::emit_in_order() {
+  // A run of equal reports prints as its first one, once for each.
+  kept_reader read(*this);
+  kept_report reports[2];
+  kept_report* head = &reports[0];
+  kept_report* k = &reports[1];
+  bool have = read.next(*head);
+  while (have) {
+    format_kept(text_, *head);
+    const std::string_view text = text_.view();
+    int32_t count = 1;
+    while ((have = read.next(*k)) &&
+           compare_places(head->loc, head->severity, k->loc, k->severity) == 0) {
+      format_kept(other_, *k);
+      if (dynstr_case_compare(other_.data(), text_.data()) != 0) break;
+      ++count;
+    }
+    emit_kept(*head, text, !head->form->may_hold_nul(), count);
+    std::swap(head, k);  // the report after the run heads the next one
+  }
+}
+
+void driver_sink::emit_sorted() {
+  // Every kept report with its place, sorted by line, column, severity and
+  // the order it came in; then the reports that share a place ordered by
+  // text, case-blind, and equal texts merged into runs.
+  struct placed {
+    const unsigned char* record;
+    int64_t line;
+    int64_t column;
+    uint32_t index;
+    Severity severity;
+  };
+  std::vector<placed> all;
+  {
+    kept_reader read(*this);
+    kept_report k;
+    for (uint32_t index = 0; read.next(k); ++index)
+      all.push_back({k.record, k.loc.first_line, k.loc.first_column, index, k.severity});
+  }
+  std::sort(all.begin(), all.end(), [](const placed& a, const placed& b) {
+    if (a.line != b.line) return a.line < b.line;
+    if (a.column != b.column) return a.column < b.column;
+    if (a.severity != b.severity) return a.severity < b.severity;
+    return a.index < b.index;
+  });
+  struct texted {
+    std::size_t at;  // in texts, followed by a NUL
+    std::size_t length;
+    std::size_t member;  // in all
+  };
+  std::string texts;
+  std::vector<texted> group;
+  for (std::size_t first = 0; first != all.size();) {
+    const placed& place = all[first];
+    std::size_t last = first + 1;
+    while (last != all.size() && all[last].line == place.line &&
+           all[last].column == place.column && all[last].severity == place.severity)
+      ++last;
+    if (last == first + 1) {
+      const kept_report k = read_kept(place.record, place.line, true);
+      format_kept(text_, k);
+      emit_kept(k, text_.view(), !k.form->may_hold_nul(), 1);
+      first = last;
+      continue;
+    }
+    texts.clear();
+    group.clear();
+    for (std::size_t i = first; i != last; ++i) {
+      format_kept(text_, read_kept(all[i].record, all[i].line, true));
+      const std::string_view t = text_.view();
+      group.push_back({texts.size(), t.size(), i});
+      texts.append(t);
+      texts.push_back('\0');
+    }
+    const char* base = texts.data();
+    std::sort(group.begin(), group.end(), [base](const texted& a, const texted& b) {
+      const int c = dynstr_case_compare(base + a.at, base + b.at);
+      return c != 0 ? c < 0 : a.member < b.member;
+    });
+    for (std::size_t g = 0; g != group.size();) {
+      std::size_t end = g + 1;
+      while (end != group.size() &&
+             dynstr_case_compare(base + group[end].at, base + group[g].at) == 0)
+        ++end;
+      const placed& head = all[group[g].member];
+      const kept_report k = read_kept(head.record, head.line, true);
+      emit_kept(k, std::string_view(base + group[g].at, group[g].length),
+                !k.form->may_hold_nul(), static_cast<int32_t>(end - g));
+      g = end;
+    }
+    first = last;
+  }
 }
 
 }  // namespace tessary

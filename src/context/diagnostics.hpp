@@ -6,9 +6,10 @@
 // `driver_sink`, counts every report by severity, drops what the verbosity
 // does not show (before formatting it), and prints the rest at once or keeps
 // them ordered by line, column, severity and text for printing after the
-// parse.  What it hands on is a view of its own buffers: one text buffer
-// reused for every report, and for the kept reports blocks of texts that
-// are given back once they are printed.
+// parse.  Each format is split into its pieces once per sink; a report kept
+// for sorted printing keeps only what its arguments print as, in a compact
+// record, and its text is put together again when it is printed.  What the
+// sink hands on is a view of its own buffers, reused for every report.
 #pragma once
 
 #include <cstdarg>
@@ -24,6 +25,7 @@
 
 #include "context/location.hpp"
 #include "context/records.hpp"
+#include "support/message_format.hpp"
 
 namespace tessary {
 
@@ -110,6 +112,9 @@ struct diagnostic {
   // The formatted text; a NUL follows its last byte.
   std::string_view text;
   const related_place* related = nullptr;  // not compared in sorted printing
+  // Set when the sink knows the text holds no NUL, so that its line prints
+  // it whole without looking for one.
+  bool nul_free = false;
 };
 
 // The order of sorted printing, as a three-way comparison: line, column,
@@ -134,6 +139,7 @@ char* put_diagnostic_line(char* out, Severity severity, int64_t line, int64_t co
                           std::string_view text);
 // The part of a diagnostic's text that its line prints: up to its first NUL.
 inline std::string_view printed_text(const diagnostic& d) {
+  if (d.nul_free) return d.text;
   return {d.text.data(), std::strlen(d.text.data())};
 }
 inline std::string diagnostic_line(const diagnostic& d) {
@@ -151,6 +157,10 @@ class driver_sink final : public message_sink {
 
   driver_sink(int verbosity, bool sorted, emitter emit);
 
+  // The format of a report stays where it is, unchanged, as long as the
+  // sink lives (the reporting sites pass string literals): the sink reads
+  // each format once, and a sorted report keeps only what its arguments
+  // print as, its text put together again when it is printed.
   void report(const location* loc, Severity severity, const char* format,
               std::va_list args) override;
   void report_related(const location* loc, const related_place& related, Severity severity,
@@ -166,46 +176,32 @@ class driver_sink final : public message_sink {
   }
 
  private:
-  // A report kept for sorted printing, in 32 bytes: its span packed (kept
-  // whole in `spans_` when a count does not fit), its text in `texts_`.
-  struct kept_report {
-    record_location loc;
-    const char* format = nullptr;
-    const char* text = nullptr;
-    int32_t related = -1;  // index in related_, or -1
-    Severity severity = Severity::Unused;
-  };
-
-  // The texts of the kept reports, each followed by a NUL and preceded by
-  // its length (one byte below 255, else a marker byte and the full count
-  // before it), in blocks that never move once written.
-  class text_store {
-   public:
-    const char* add(std::string_view text);
-    static std::string_view text_at(const char* text);
-
-   private:
-    static constexpr unsigned char wide = 0xff;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* free_ = nullptr;
-    std::size_t room_ = 0;
-  };
-
   // The message being formatted: characters and, once viewed, a NUL.
   class message_buffer {
    public:
     void clear() { size_ = 0; }
     void append(const char* text, std::size_t length) {
       if (capacity_ - size_ <= length) grow(length);
-      std::memcpy(data_.get() + size_, text, length);
+      copy_short(data_.get() + size_, text, length);
       size_ += length;
     }
-    void push_back(char c) { append(&c, 1); }
+    // A text that may be read message_format::literal_slack bytes past its
+    // end, copied in whole moves of that many bytes (one for most runs).
+    void append_padded(const char* text, std::size_t length) {
+      constexpr std::size_t move = message_format::literal_slack;
+      if (capacity_ - size_ <= length + move) grow(length + move);
+      char* to = data_.get() + size_;
+      std::memcpy(to, text, move);
+      for (std::size_t i = move; i < length; i += move) std::memcpy(to + i, text + i, move);
+      size_ += length;
+    }
     std::string_view view() {
       if (size_ == capacity_) grow(0);
       data_[size_] = '\0';
       return {data_.get(), size_};
     }
+    // The characters held (no NUL after them until view()).
+    const char* data() const { return data_.get(); }
 
    private:
     // Room for `more` characters and a NUL after what the buffer holds.
@@ -216,18 +212,118 @@ class driver_sink final : public message_sink {
     std::size_t capacity_ = 0;
   };
 
+  // The reports kept for sorted printing, in the order they came, as
+  // records of bytes in blocks: a head (the format's number in the book,
+  // whether a second place follows, the severity), the span (the first
+  // line as a step from the record before, the first column, the lines
+  // and columns it reaches), the second place's number, then what each
+  // conversion printed as, its length first.  Numbers are written seven
+  // bits to a byte; signed ones folded so that small steps either way
+  // take one byte.  A record never spans two blocks.
+  class report_log {
+   public:
+    struct block {
+      std::unique_ptr<unsigned char[]> bytes;
+      std::size_t size = 0;
+      std::size_t used = 0;  // up to the end of the last finished record
+    };
+
+    // Starts a record with room for `n` bytes and returns where it is
+    // written.  The writing goes through a pointer of the caller's own
+    // (bytes written through the log's would make it reload its members).
+    unsigned char* begin(std::size_t n) {
+      unsigned char* at = record_;
+      return need(at, n);
+    }
+    // Room for `n` more bytes after `at`, in the record being written:
+    // where they go (the record moves to a fresh block when they do not fit).
+    unsigned char* need(unsigned char* at, std::size_t n) {
+      if (static_cast<std::size_t>(end_ - at) < n) return carry_record(at, n);
+      return at;
+    }
+    static unsigned char* put_number(unsigned char* at, uint64_t value) {
+      while (value >= 0x80) {
+        *at++ = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+      }
+      *at++ = static_cast<unsigned char>(value);
+      return at;
+    }
+    static unsigned char* put_signed(unsigned char* at, int64_t value) {
+      const auto bits = static_cast<uint64_t>(value);
+      return put_number(at, bits << 1 ^ (value < 0 ? ~uint64_t{0} : 0));
+    }
+    // Where the record being written begins (until it is finished).
+    const unsigned char* record() const { return record_; }
+    // Ends the record being written at `end`.
+    void finish(unsigned char* end) {
+      record_ = end;
+      blocks_.back().used = static_cast<std::size_t>(end - base_);
+    }
+    const std::vector<block>& blocks() const { return blocks_; }
+
+   private:
+    // Moves the record begun so far, up to `at`, to a fresh block with
+    // room for `n` more bytes; returns where they go.
+    unsigned char* carry_record(unsigned char* at, std::size_t n);
+
+    std::vector<block> blocks_;
+    unsigned char* base_ = nullptr;    // the last block's first byte
+    unsigned char* record_ = nullptr;  // where the record being written begins
+    unsigned char* end_ = nullptr;
+  };
+
+  // One kept record read back.
+  struct kept_report {
+    const unsigned char* record = nullptr;
+    location loc;
+    Severity severity = Severity::Unused;
+    const message_format* form = nullptr;
+    int32_t related = -1;
+    const unsigned char* pieces = nullptr;  // what the conversions printed as
+    const unsigned char* next = nullptr;    // the record after it
+  };
+  class kept_reader;
+  // Reads the record at `record`, whose first line is `first_line` (when
+  // `given`) or the step it keeps from `line_before`.
+  void read_kept(kept_report& k, const unsigned char* record, int64_t line_before,
+                 bool given) const;
+  kept_report read_kept(const unsigned char* record, int64_t line_before, bool given) const {
+    kept_report k;
+    read_kept(k, record, line_before, given);
+    return k;
+  }
+  // Puts the text of `kept` together in `out`.
+  void format_kept(message_buffer& out, const kept_report& kept) const;
+  // Emits `kept` with the text `text`, `count` times.
+  void emit_kept(const kept_report& kept, std::string_view text, bool nul_free, int32_t count);
+
   void store(const location* loc, const related_place* related, Severity severity,
              const char* format, std::va_list args);
-  diagnostic view(const kept_report& kept) const;
+  void keep(const location* loc, const related_place* related, Severity severity,
+            const format_book::entry& found, std::va_list args);
+  // Whether the report just kept at `record` follows the one before it in
+  // sorted order (at the same place: by text).
+  bool follows_last(const unsigned char* record, const location& span, Severity severity);
+  // The sorted printing of the kept reports, when they came in order and
+  // when they did not.
+  void emit_in_order();
+  void emit_sorted();
 
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};
+  bool printed_[severity_count] = {};
   bool sorted_;
+  format_book formats_;
   message_buffer text_;  // the message being formatted, reused for every report
-  // The reports kept for sorted printing, in the order they came.
-  std::deque<kept_report> kept_;
-  text_store texts_;
-  record_arena spans_;  // the spans of kept reports that do not pack, until the sink goes
+  message_buffer other_;  // a second text, for comparing two kept reports
+  report_log kept_;
+  // The last kept report, to tell whether the reports still come in order.
+  int64_t last_kept_line_ = 0;
+  int64_t last_kept_column_ = 0;
+  Severity last_kept_severity_ = Severity::Unused;
+  const unsigned char* last_kept_ = nullptr;
+  bool kept_in_order_ = true;
   std::vector<related_place> related_;  // the second places of kept reports
   emitter emit_;
 };

@@ -342,10 +342,8 @@ TEST(DriverSink, SortedKeepsTextsOverManyBlocks) {
 }
 
 TEST(DriverSink, SortedHandsOnEachTextAndSpanExactly) {
-  // A kept report keeps its text's length before it (one byte below 255,
-  // more from 255 on) and its span packed or, when a count does not fit,
-  // whole: texts of every such length, one with a NUL inside, and spans on
-  // both sides of what packs come back as they were given, in line order.
+  // Texts of many lengths, one with a NUL inside, and spans with counts
+  // small and beyond 32 bits come back as they were given, in line order.
   struct given {
     location loc;
     std::string text;  // a text with a NUL is reported as "%s%c%s"
