@@ -151,11 +151,19 @@ constexpr word_key<Places> make_word_key(const std::array<folded_word, N>& words
   static_assert(N <= 64, "one bit per word");
   word_key<Places> key{};
   key.place = places;
-  for (std::size_t k = 0; k < Places; ++k)
-    for (std::size_t b = 0; b < 256; ++b)
-      for (std::size_t w = 0; w < N; ++w)
-        if (words[w].length <= places[k] || words[w].text[places[k]] == folding[b])
-          key.words[k][b] |= uint64_t{1} << w;
+  for (std::size_t k = 0; k < Places; ++k) {
+    // The words that end before the place, and those with each folded byte
+    // there.
+    uint64_t ended = 0;
+    std::array<uint64_t, 256> with{};
+    for (std::size_t w = 0; w < N; ++w) {
+      if (words[w].length <= places[k])
+        ended |= uint64_t{1} << w;
+      else
+        with[words[w].text[places[k]]] |= uint64_t{1} << w;
+    }
+    for (std::size_t b = 0; b < 256; ++b) key.words[k][b] = ended | with[folding[b]];
+  }
   return key;
 }
 
