@@ -53,7 +53,8 @@ bool write_dispatch(const char* path) {
   write_array(out, "rule_dispatch::listed_rule", "rules", d.rules.size(),
               [&](std::ofstream& o, std::size_t i) {
                 const auto& r = d.rules[i];
-                o << "{" << int{r.rule} << ", " << int{r.group} << ", " << int{r.member} << "}";
+                o << "{" << int{r.rule} << ", " << int{r.group} << ", " << int{r.member} << ", "
+                  << int{r.run_after} << "}";
               });
   write_array(out, "rule_dispatch::range", "by_first", d.by_first.size(),
               [&](std::ofstream& o, std::size_t i) { write_range(o, d.by_first[i]); });

@@ -122,6 +122,67 @@ inline constexpr auto folded_keywords = fold_words(
 inline constexpr auto folded_subparameters = fold_words(
     subparameters, [](const subparameter_entry& s) { return s.name; }, lower_case, false);
 
+// Which words could be spelled at a position, told by a few of its bytes:
+// for each chosen place and byte value, the words (one bit each, by their
+// index) whose folded text has that byte there or ends before it.  The
+// words that the bytes at a position spell once folded are among those of
+// every chosen place, so the bits of all places together hold every word
+// that could match and, for words that differ at one of the places, only
+// the one.  Read only where the bytes of every place are held.
+template <std::size_t Places>
+struct word_key {
+  std::array<std::size_t, Places> place{};
+  std::array<std::array<uint64_t, 256>, Places> words{};
+
+  // The words that could be spelled at `p`, where at least `reach()` bytes
+  // are held.
+  uint64_t candidates(const unsigned char* p) const {
+    uint64_t bits = ~uint64_t{0};
+    for (std::size_t k = 0; k < Places; ++k) bits &= words[k][p[place[k]]];
+    return bits;
+  }
+  constexpr std::size_t reach() const { return place[Places - 1] + 1; }
+};
+
+template <std::size_t Places, std::size_t N>
+constexpr word_key<Places> make_word_key(const std::array<folded_word, N>& words,
+                                         const std::array<unsigned char, 256>& folding,
+                                         std::array<std::size_t, Places> places) {
+  static_assert(N <= 64, "one bit per word");
+  word_key<Places> key{};
+  key.place = places;
+  for (std::size_t k = 0; k < Places; ++k) {
+    // The words that end before the place, and those with each folded byte
+    // there.
+    uint64_t ended = 0;
+    std::array<uint64_t, 256> with{};
+    for (std::size_t w = 0; w < N; ++w) {
+      if (words[w].length <= places[k])
+        ended |= uint64_t{1} << w;
+      else
+        with[words[w].text[places[k]]] |= uint64_t{1} << w;
+    }
+    for (std::size_t b = 0; b < 256; ++b) key.words[k][b] = ended | with[folding[b]];
+  }
+  return key;
+}
+
+// The places that tell the keywords apart after the "[" and first letter
+// the dispatch table narrows by (the five kinds of "[ICM ..." at 5, a
+// model's list and description at 11), and those that tell apart the
+// subparameter names of one keyword (the pin list and order at 4, rows and
+// columns at 7).
+inline constexpr auto keyword_key =
+    make_word_key(folded_keywords, keyword_folding, std::array<std::size_t, 3>{1, 5, 11});
+inline constexpr auto subparameter_key =
+    make_word_key(folded_subparameters, lower_case, std::array<std::size_t, 4>{0, 1, 4, 7});
+
+// Where this many bytes are held, a keyword's or subparameter's comparison
+// with the input reads only held bytes (the longest word with the bytes past
+// it that the word key reads), so taking the words a key names, or every
+// word in turn, reads the same.
+inline constexpr std::size_t word_key_hold = folded_word::room;
+
 // Whether the bytes at `p` spell `word` once folded, a piece at a time, the
 // last piece first (words of another length mostly differ there); at least
 // eight bytes and the word's length are held at `p`.  A byte differs from
@@ -170,6 +231,17 @@ inline bool spells_folded(scan_buffer& in, const folded_word& word,
   return true;
 }
 
+// The span of a subparameter of `form` whose name of `name` characters is
+// spelled at the position and followed by `blanks` blanks and TABs (any
+// number where the form is none).
+inline match_span subparameter_span_after(scan_buffer& in, equals_form form, int64_t name,
+                                          int64_t blanks) {
+  if (form == equals_form::none) return {name, name, 0};
+  if (form == equals_form::without_equals) return {name, name + blanks, 0};
+  if (in.peek(static_cast<std::size_t>(name + blanks)) != '=') return {};
+  return {name + blanks + 1, name + blanks + 1, 0};
+}
+
 // The span of the subparameter `subparameters[entry]` at the position, with
 // its equals form (match_subparameter).
 inline match_span subparameter_span(scan_buffer& in, int entry) {
@@ -177,12 +249,23 @@ inline match_span subparameter_span(scan_buffer& in, int entry) {
   const folded_word& folded = folded_subparameters[static_cast<std::size_t>(entry)];
   if (!spells_folded(in, folded, lower_case)) return {};
   const auto name = static_cast<int64_t>(folded.length);
-  if (s.form == equals_form::none) return {name, name, 0};
-  int64_t blanks = run_from(in, name, cc_blank | cc_tab);
-  if (s.form == equals_form::without_equals) return {name, name + blanks, 0};
-  if (in.peek(static_cast<std::size_t>(name + blanks)) != '=') return {};
-  return {name + blanks + 1, name + blanks + 1, 0};
+  const int64_t blanks = s.form == equals_form::none ? 0 : run_from(in, name, cc_blank | cc_tab);
+  return subparameter_span_after(in, s.form, name, blanks);
 }
+
+// For each subparameter entry, the first entry with the same name.
+inline constexpr auto subparameter_first_of_name = [] {
+  std::array<int, subparameter_entry_count> first{};
+  for (std::size_t e = 0; e < first.size(); ++e) {
+    first[e] = static_cast<int>(e);
+    for (std::size_t o = 0; o < e; ++o)
+      if (std::string_view(subparameters[o].name) == subparameters[e].name) {
+        first[e] = static_cast<int>(o);
+        break;
+      }
+  }
+  return first;
+}();
 
 // The span of the keyword `keywords[keyword]` at the position
 // (match_keyword): a blank in the canonical text matches a blank or "_", any

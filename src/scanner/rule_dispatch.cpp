@@ -34,10 +34,30 @@ void drop_unreachable(std::vector<int>& listed) {
   });
 }
 
+// The runs the candidate loop takes as one: the keyword rules of
+// Fundamental mode, and the subparameter rules.  0 for the other rules.
+int run_kind(int r) {
+  const scan_rule& rule = scan_rules[r];
+  if (rule.pattern == rule_pattern::match_keyword && r >= first_keyword_rule - 1) return 1;
+  if (rule.pattern == rule_pattern::match_subparameter && rule.action == rule_action::subparameter)
+    return 2;
+  return 0;
+}
+
+// Sets run_after for the rules listed from `begin` on.
+void mark_runs(std::vector<rule_dispatch::listed_rule>& rules, std::size_t begin) {
+  for (std::size_t i = rules.size(); i-- > begin;) {
+    const int kind = run_kind(rules[i].rule);
+    const bool continued = kind != 0 && i + 1 < rules.size() && run_kind(rules[i + 1].rule) == kind;
+    rules[i].run_after = continued ? static_cast<uint8_t>(rules[i + 1].run_after + 1) : 0;
+  }
+}
+
 }  // namespace
 
 bool operator==(const rule_dispatch::listed_rule& a, const rule_dispatch::listed_rule& b) {
-  return a.rule == b.rule && a.group == b.group && a.member == b.member;
+  return a.rule == b.rule && a.group == b.group && a.member == b.member &&
+         a.run_after == b.run_after;
 }
 
 bool operator==(const rule_dispatch::range& a, const rule_dispatch::range& b) {
@@ -123,6 +143,7 @@ rule_dispatch build_rule_dispatch() {
             one && !listed.empty() && scan_rules[listed.front()].action == rule_action::skip;
       by_first[slot].begin = static_cast<uint32_t>(rules.size());
       for (int r : listed) list(r);
+      mark_runs(rules, by_first[slot].begin);
       by_first[slot].end = static_cast<uint32_t>(rules.size());
       narrowed[slot] = -1;
       if (listed.size() <= crowded || !some_read_on) continue;
@@ -136,6 +157,7 @@ rule_dispatch build_rule_dispatch() {
           // matches whatever follows.
           if (!reads_on[static_cast<std::size_t>(r)][b] || can_start(r, std::string_view(bytes, 2)))
             list(r);
+        mark_runs(rules, narrow.begin);
         narrow.end = static_cast<uint32_t>(rules.size());
         by_second.push_back(narrow);
       }

@@ -27,6 +27,10 @@ struct rule_dispatch {
     uint8_t rule;    // index into scan_rules
     int8_t group;    // index into pattern_groups, or -1
     uint8_t member;  // the rule's place in its group
+    // For a keyword rule of Fundamental mode or a subparameter rule, how
+    // many rules of its kind follow it directly in the list (the candidate
+    // loop takes such a run as one); 0 for the others.
+    uint8_t run_after = 0;
   };
   struct range {
     uint32_t begin = 0;

@@ -182,6 +182,64 @@ void scanner_state::hint_trace() {
   if (!icm_counted_only(ctx_, Severity::Debug)) icm_report(ctx_, Severity::Debug, &loc_, "%s", h.trace);
 }
 
+// The keyword rules listed from `i` on, which are consecutive (keywords are
+// numbered together), taken as one: the keywords that the word key leaves
+// possible are compared with the input, in rule order, until one matches
+// (no two match the same text); its span becomes the next candidate and
+// `matched`.  Returns the index of the last keyword rule listed.
+inline uint32_t scanner_state::take_keyed_keyword(uint32_t i, std::size_t& count, int64_t& length,
+                                           match_span& matched) {
+  const auto* p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  for (uint64_t words = keyword_key.candidates(p); words != 0; words &= words - 1) {
+    const int keyword = std::countr_zero(words);
+    const match_span s = keyword_span(*buffer_, keyword);
+    if (!s.matched()) continue;
+    matched = s;
+    candidates_[count++] = {static_cast<uint8_t>(first_keyword_rule - 1 + keyword), s};
+    length = std::max(length, s.longest + s.context);
+    break;
+  }
+  return i + dispatch_.rules[i].run_after;
+}
+
+// The subparameter rules listed from `i` on, consecutive like the keywords',
+// taken as one: those that the word key and, with context guards, the
+// keyword before leave possible are compared with the input in rule order,
+// and each that matches becomes a candidate.  Returns the index of the last
+// subparameter rule listed.
+inline uint32_t scanner_state::take_keyed_subparameters(uint32_t i, std::size_t& count,
+                                                 int64_t& length) {
+  const auto* p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  uint64_t words = subparameter_key.candidates(p);
+  if (options_.context_guards) words &= subparameters_enabled_ ? context_words_ : 0;
+  // Entries of one name (its forms with and without "=", its contexts)
+  // share the comparison and the count of blanks after it.
+  int compared = -1;
+  bool spelled = false;
+  int64_t blanks = -1;
+  for (; words != 0; words &= words - 1) {
+    const int entry = std::countr_zero(words);
+    const int name = subparameter_first_of_name[static_cast<std::size_t>(entry)];
+    if (name != compared) {
+      compared = name;
+      spelled = spells_folded(*buffer_, folded_subparameters[static_cast<std::size_t>(entry)],
+                              lower_case);
+      blanks = -1;
+    }
+    if (!spelled) continue;
+    const auto length_of_name =
+        static_cast<int64_t>(folded_subparameters[static_cast<std::size_t>(entry)].length);
+    const equals_form form = subparameters[entry].form;
+    if (form != equals_form::none && blanks < 0)
+      blanks = run_from(*buffer_, length_of_name, cc_blank | cc_tab);
+    const match_span s = subparameter_span_after(*buffer_, form, length_of_name, blanks);
+    if (!s.matched()) continue;
+    candidates_[count++] = {static_cast<uint8_t>(first_subparameter_rule - 1 + entry), s};
+    length = std::max(length, s.longest + s.context);
+  }
+  return i + dispatch_.rules[i].run_after;
+}
+
 // Finds the candidates at the position and runs them, longest first, the
 // lowest rule number first among equals, until one does not decline.  The
 // shortcuts that take a run of characters and return no token go on to the
@@ -267,6 +325,7 @@ bool scanner_state::match_and_act() {
   bool keyword_matched = false;
   match_span matched_keyword;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
+  const bool word_keys_held = options_.word_keys && buffer_->held().size() >= word_key_hold;
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
     const rule_kind kind = kinds[listed.rule];
@@ -276,6 +335,10 @@ bool scanner_state::match_and_act() {
     } else {
       const int arg = scan_rules[listed.rule].arg;
       if (kind == rule_kind::subparameter) {
+        if (word_keys_held) {
+          i = take_keyed_subparameters(i, count, length);
+          continue;
+        }
         if (options_.context_guards && !subparameter_applies(arg)) continue;
         s = subparameter_span(*buffer_, arg);
       } else if (kind == rule_kind::keyword) {
@@ -283,6 +346,11 @@ bool scanner_state::match_and_act() {
         // matched would match the same text, which no two do; the others
         // differ from the input before that "]", within what was read.
         if (keyword_matched) continue;
+        if (word_keys_held && listed.rule >= first_keyword_rule - 1) {
+          i = take_keyed_keyword(i, count, length, matched_keyword);
+          keyword_matched = matched_keyword.matched();
+          continue;
+        }
         s = keyword_span(*buffer_, arg);
       } else if (kind == rule_kind::unknown_keyword && keyword_matched) {
         // For the same reason the unknown-keyword rule, "[", keyword
@@ -1144,6 +1212,7 @@ void scanner_state::reset() {
   after_newline_ = false;
   pending_line_error_ = nullptr;
   last_keyword_ = 0;
+  context_words_ = 0;
   hint_ = 0;
   skip_requested_ = false;
   column_ = 1;

@@ -94,6 +94,11 @@ struct scan_options {
   // asks about few nodes by a walk along the path; a switch for proving
   // them against the general matching.
   bool check_shortcuts = true;
+  // Where the keyword or subparameter rules listed at a position are tried,
+  // only those whose words a few of the position's bytes (and, for a
+  // subparameter, the keyword it follows) leave possible are compared with
+  // the input, rather than each listed rule in turn.
+  bool word_keys = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its

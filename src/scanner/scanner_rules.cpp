@@ -312,6 +312,7 @@ outcome scanner_state::keyword_token(int keyword) {
   const keyword_entry& k = keywords[keyword];
   value_.set_text(keyword_name(keyword));
   last_keyword_ = k.token;
+  context_words_ = subparameters_after_keyword[static_cast<std::size_t>(keyword)];
   subparameters_enabled_ = true;
   if (!icm_counted_only(ctx_, Severity::Debug))
     icm_report(ctx_, Severity::Debug, &loc_, "lex token: type=%d, keyword \"%s\"", k.token,

@@ -252,6 +252,11 @@ class scanner_state {
   // One match and its actions; true when a token was returned.
   // Inline in next_token's loop: a token takes one call, not one per match.
   [[gnu::always_inline]] inline bool match_and_act();
+  // The keyword and subparameter runs of the candidate loop (word_keys).
+  [[gnu::always_inline]] inline uint32_t take_keyed_keyword(uint32_t i, std::size_t& count,
+                                                            int64_t& length, match_span& matched);
+  [[gnu::always_inline]] inline uint32_t take_keyed_subparameters(uint32_t i, std::size_t& count,
+                                                                  int64_t& length);
   outcome run_rule(const scan_rule& rule, int64_t length);
   // run_rule's steps, inline in the matching loop; `one_character` when
   // the rule is a one-character rule.
@@ -393,6 +398,8 @@ class scanner_state {
   bool after_newline_ = false;
   const char* pending_line_error_ = nullptr;
   int last_keyword_ = 0;
+  // The subparameters (one bit each) whose context last_keyword_ is.
+  uint64_t context_words_ = 0;
   char comment_char_ = '|';
   int64_t tab_count_ = 0;
 

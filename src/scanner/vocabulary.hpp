@@ -10,6 +10,11 @@
 // keyword context holds takes it.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
 #include "scanner/tokens.hpp"
 
 namespace tessary {
@@ -138,6 +143,17 @@ inline constexpr subparameter_entry subparameters[] = {
     {"File_name", File_name, ICM_S_PARAMETER, equals_form::none, 0},
     {"Port_assignment", Port_assignment, ICM_S_PARAMETER, equals_form::none, 0},
 };
+
+// For each keyword, the subparameters (one bit each, by entry) that may
+// follow it.
+inline constexpr auto subparameters_after_keyword = [] {
+  std::array<uint64_t, keyword_entry_count> after{};
+  for (std::size_t k = 0; k < after.size(); ++k)
+    for (std::size_t e = 0; e < std::size(subparameters); ++e)
+      if (keywords[k].token != 0 && subparameters[e].context == keywords[k].token)
+        after[k] |= uint64_t{1} << e;
+  return after;
+}();
 
 static_assert(sizeof(keywords) / sizeof(keywords[0]) == keyword_entry_count);
 static_assert(sizeof(subparameters) / sizeof(subparameters[0]) == subparameter_entry_count);

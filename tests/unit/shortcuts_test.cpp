@@ -397,3 +397,39 @@ TEST(Shortcuts, WordsAcrossTheEndOfABlockAgree) {
 
 }  // namespace
 }  // namespace tessary
+
+namespace tessary {
+namespace {
+
+// Keywords and subparameters (the word keys) where fewer bytes are held than
+// a key reads: lying across the end of the first block at each offset, and
+// at the end of the input, cut at every byte of the last lines.  Those
+// lines hold words that are prefixes of each other or share their first
+// bytes ("[End]" and "[End ICM Model]", "Len" and "Left_edge", "Mult=" and
+// "Mult"), miscased words and a keyword written with "_".
+TEST(Shortcuts, KeywordsAndSubparametersNearTheEndOfTheHoldAgree) {
+  const std::string head =
+      "[Begin Header]\n[ICM Ver] 1.1\n[File Name] shortcuts.icm\n[File Rev] 1\n"
+      "[Date] today\n[Source] here\n[Notes] none\n[Disclaimer] none\n"
+      "[Copyright] none\n[End Header]\n[Begin ICM Family] fam\n[Manufacturer] us\n"
+      "[ICM Family Description] a family\n[ICM Model List]\nm1 Mated 1.0\n"
+      "[End ICM Family]\n[Begin ICM Model] m1\nICM_model_type MLM\n";
+  const std::string path =
+      "[Tree Path Description]\nModel_pinmap pa\nSection Mult=1 s1\nsection mult 2 s1\n"
+      "Section Len=1 s1\nFork\nSection Left_edge=1 s1\nEndfork\n";
+  const std::string tail =
+      "[end icm model]\n[ICM_Pin_Map] pm\nPin_order Row_wise\nNum_of_rows =1\nnum_of_columns 1\n"
+      "Pin_list\n1 n1 n2\n[End ICM Model]\n[End]\n";
+  for (std::size_t shift = 0; shift < 40; ++shift) {
+    std::string model = head;
+    while (model.size() + 60 < 8192) model += "| filler comment line of the first block\n";
+    model += std::string(shift, 'x') + "\n" + path + tail;
+    expect_agreement(model, "block end shift " + std::to_string(shift));
+  }
+  const std::string whole = head + path + tail;
+  for (std::size_t cut = whole.size() - tail.size(); cut <= whole.size(); ++cut)
+    expect_agreement(whole.substr(0, cut), "cut at " + std::to_string(cut));
+}
+
+}  // namespace
+}  // namespace tessary
