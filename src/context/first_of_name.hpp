@@ -8,7 +8,8 @@
 // instead of a walk over the list.  A list moved into another place can take
 // its index along (`take_over`).
 //
-// The index is an open-addressed table of positions, at most half full; each
+// The index is an open-addressed table of positions, at most half full (it
+// grows four times over up to 2^16 slots, then doubles); each
 // slot also keeps the high half of the name's hash, so that a probe reads the
 // record behind a slot only when those bits agree, and a name's first slot is
 // taken from those same bits, so that growing the index reads no record (but
@@ -101,6 +102,7 @@ class first_of_name {
   static_assert(std::is_trivial_v<slot>);
   static constexpr std::size_t max_indexed = UINT32_MAX - 1;
   static constexpr std::size_t initial_slots = 64;
+  static constexpr std::size_t quick_growth_slots = std::size_t{1} << 16;
 
   static uint64_t hash_name(Name name) {
     uint64_t h = reinterpret_cast<uintptr_t>(name);
@@ -140,7 +142,10 @@ class first_of_name {
 
   template <class Record>
   void grow(const std::vector<Record*>& list) {
-    const std::size_t count = slot_count_ ? 2 * slot_count_ : initial_slots;
+    // Small indexes grow four times over, so that a long list is swept
+    // through fewer times on its way up; large ones double.
+    const std::size_t factor = slot_count_ < quick_growth_slots ? 4 : 2;
+    const std::size_t count = slot_count_ ? factor * slot_count_ : initial_slots;
     page_memory larger_memory(count * sizeof(slot));
     slot* const larger = reinterpret_cast<slot*>(larger_memory.data());
     const std::size_t mask = count - 1;

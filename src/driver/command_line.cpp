@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -240,8 +241,18 @@ int run_command_line(int argc, char** argv) {
   stdio_output diagnostics(stderr);
   // A failed write leaves the check as the callback's own exception, which
   // the check hands back unchanged.
-  check_result result = check_input_reported(
-      input, options, [&](const diagnostic& d) { write_diagnostic_line(diagnostics, d); });
+  std::exception_ptr thrown;
+  check_result result = check_input_noted(
+      input, options,
+      [&](const diagnostic& d) {
+        try {
+          write_diagnostic_line(diagnostics, d);
+        } catch (...) {
+          thrown = std::current_exception();
+          throw;
+        }
+      },
+      thrown);
   diagnostics.flush();
   if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
 

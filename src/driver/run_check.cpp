@@ -132,11 +132,25 @@ check_result stopped_by(const std::exception_ptr& thrown) {
 // The library boundary.  Every exception of the check's own becomes a
 // status and its line.  What the caller's callback throws is noted on its
 // way out of the callback and thrown again, unchanged, past the boundary.
+// `run()`, whose callback notes what it throws in `from_callback`.
+template <class Run>
+check_result guarded_noted(const std::exception_ptr& from_callback, Run&& run) {
+  try {
+    check_result result = run();
+    // Also when the check swallowed it on the way.
+    if (from_callback) std::rethrow_exception(from_callback);
+    return result;
+  } catch (...) {
+    if (from_callback) std::rethrow_exception(from_callback);
+    return stopped_by(std::current_exception());
+  }
+}
+
 template <class Callback, class Run>
 check_result guarded(const Callback& on_diagnostic, Run&& run) {
   std::exception_ptr from_callback;
-  try {
-    Callback noted;
+  Callback noted;
+  return guarded_noted(from_callback, [&] {
     if (on_diagnostic)
       noted = [&](const auto& d) {
         try {
@@ -146,14 +160,8 @@ check_result guarded(const Callback& on_diagnostic, Run&& run) {
           throw;
         }
       };
-    check_result result = run(noted);
-    // Also when the check swallowed it on the way.
-    if (from_callback) std::rethrow_exception(from_callback);
-    return result;
-  } catch (...) {
-    if (from_callback) std::rethrow_exception(from_callback);
-    return stopped_by(std::current_exception());
-  }
+    return run(noted);
+  });
 }
 
 }  // namespace
@@ -169,6 +177,14 @@ check_result check_input_reported(input_stream& input, const check_options& opti
                                   const driver_sink::emitter& receive, scan_options shortcuts) {
   return guarded(receive, [&](const driver_sink::emitter& noted) {
     return run_check_reported(input, options, noted, nullptr, shortcuts);
+  });
+}
+
+check_result check_input_noted(input_stream& input, const check_options& options,
+                               const driver_sink::emitter& receive, std::exception_ptr& thrown,
+                               scan_options shortcuts) {
+  return guarded_noted(thrown, [&] {
+    return run_check_reported(input, options, receive, nullptr, shortcuts);
   });
 }
 

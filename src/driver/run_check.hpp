@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ check_result run_check_reported(input_stream& input, const check_options& option
 check_result check_input_reported(input_stream& input, const check_options& options,
                                   const driver_sink::emitter& receive,
                                   scan_options shortcuts = {});
+
+// `check_input_reported` for a callback that notes in `thrown` each
+// exception it lets out, before letting it out: that exception then leaves
+// unchanged as well, with no wrapper called around each diagnostic.
+check_result check_input_noted(input_stream& input, const check_options& options,
+                               const driver_sink::emitter& receive, std::exception_ptr& thrown,
+                               scan_options shortcuts = {});
 
 // `check_path` with the diagnostics handed over as by `check_input_reported`.
 check_result check_path_reported(const std::string& path, const check_options& options,

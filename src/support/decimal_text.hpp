@@ -60,16 +60,24 @@ inline char* put_decimal(char* out, uint64_t value) {
   const int digits = decimal_detail::digit_count(value);
   char* end = out + digits;
   char* p = end;
-  while (value >= 100) {
+  while (value > UINT32_MAX) {
     const auto pair = static_cast<std::size_t>(value % 100) * 2;
     value /= 100;
     p -= 2;
     std::memcpy(p, decimal_detail::pairs + pair, 2);
   }
-  if (value >= 10) {
-    std::memcpy(p - 2, decimal_detail::pairs + value * 2, 2);
+  // The rest in 32 bits, whose divisions by a constant are shorter.
+  auto rest = static_cast<uint32_t>(value);
+  while (rest >= 100) {
+    const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+    rest /= 100;
+    p -= 2;
+    std::memcpy(p, decimal_detail::pairs + pair, 2);
+  }
+  if (rest >= 10) {
+    std::memcpy(p - 2, decimal_detail::pairs + std::size_t{rest} * 2, 2);
   } else {
-    p[-1] = static_cast<char>('0' + value);
+    p[-1] = static_cast<char>('0' + rest);
   }
   return end;
 }

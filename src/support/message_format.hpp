@@ -118,7 +118,6 @@ void message_format::write(Writer& writer, std::va_list args) const {
   va_copy(ap, args);
   const char* text = literals_.data();
   uint32_t at = 0;
-  std::string scratch;
   for (const step& s : steps_) {
     writer.literal(text + at, s.literal_end - at);
     at = s.literal_end;
@@ -138,6 +137,7 @@ void message_format::write(Writer& writer, std::va_list args) const {
         break;
       }
       default: {
+        std::string scratch;  // made only for the conversions of the C library
         const std::string_view v = library(scratch, s, ap);
         writer.converted(v.data(), v.size());
         break;

@@ -89,6 +89,17 @@ TEST_F(FirstOfName, FindOrAddBuildsAListOfFirstNames) {
   for (int i = 0; i < 3000; i += 11)
     EXPECT_EQ(index.find_or_add(list, name(numbered("n", i))),
               std::optional<std::size_t>(4 + static_cast<std::size_t>(i)));
+  // Past the size where the index stops growing four times over and
+  // doubles instead (2^16 slots, half full).
+  for (int i = 0; i < 70000; ++i) {
+    const std::string text = numbered("m", i);
+    EXPECT_EQ(index.find_or_add(list, name(text)), std::nullopt) << text;
+    append(list, text);
+  }
+  for (int i = 0; i < 70000; i += 97)
+    EXPECT_EQ(index.find(list, name(numbered("m", i))),
+              std::optional<std::size_t>(3004 + static_cast<std::size_t>(i)));
+  list.resize(3004);
   // A claim the caller does not keep: the next question indexes afresh and
   // does not answer with the place that was never filled.
   EXPECT_EQ(index.find_or_add(list, name("lost")), std::nullopt);

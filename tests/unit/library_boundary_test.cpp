@@ -38,6 +38,28 @@ std::vector<std::pair<const char*, entry>> entry_points(const std::filesystem::p
        [](const diagnostic_callback& cb) { return check_buffer(unfinished, {}, cb); }},
       {"check_path",
        [file](const diagnostic_callback& cb) { return check_path(file.string(), {}, cb); }},
+      // The driver's forms, whose callback sees the sink's own view.
+      {"check_input_reported",
+       [](const diagnostic_callback& cb) {
+         memory_input input(unfinished);
+         return check_input_reported(input, {}, [&](const diagnostic&) { cb({}); });
+       }},
+      {"check_input_noted",
+       [](const diagnostic_callback& cb) {
+         memory_input input(unfinished);
+         std::exception_ptr thrown;
+         return check_input_noted(
+             input, {},
+             [&](const diagnostic&) {
+               try {
+                 cb({});
+               } catch (...) {
+                 thrown = std::current_exception();
+                 throw;
+               }
+             },
+             thrown);
+       }},
   };
 }
 
@@ -116,6 +138,16 @@ TEST(LibraryBoundaryFaults, TheChecksOwnExceptionsBecomeAStatusAndALine) {
     int calls = 0;
     check_result result;
     EXPECT_NO_THROW(result = check_input(input, {}, [&](const check_diagnostic&) { ++calls; }))
+        << c.line;
+    EXPECT_EQ(result.exit_status, c.status) << c.line;
+    EXPECT_EQ(result.fatal_message, c.line);
+    EXPECT_EQ(calls, 0) << c.line;
+    // The same through the form whose callback notes its own exceptions:
+    // nothing noted, so each is the check's own.
+    throwing_input again(c.fail);
+    std::exception_ptr thrown;
+    EXPECT_NO_THROW(result = check_input_noted(
+                        again, {}, [&](const diagnostic&) { ++calls; }, thrown))
         << c.line;
     EXPECT_EQ(result.exit_status, c.status) << c.line;
     EXPECT_EQ(result.fatal_message, c.line);
