@@ -492,7 +492,7 @@ outcome scanner_state::end_word(bool at_newline) {
     column_ = saved_.last_column;
   }
   if (accumulator_.empty()) return outcome::more;
-  return value_token(WORD, accumulator_.view());
+  return named_token(WORD, accumulator_.intern_in(ctx_.names()));
 }
 
 outcome scanner_state::end_word_at_blank(int) {
@@ -649,7 +649,7 @@ outcome scanner_state::string_newline(int) {
   pop();
   loc_ = saved_;
   accumulator_.trim_trailing(' ');
-  return value_token(TEXT_STRING, accumulator_.view());
+  return named_token(TEXT_STRING, accumulator_.intern_in(ctx_.names()));
 }
 
 // A "[" in column 1 ends the block; the keyword's line gets its END_OF_LINE
@@ -663,7 +663,7 @@ outcome scanner_state::block_bracket(int) {
   column_ = 1;
   read_back('\n');
   loc_ = saved_;
-  return value_token(TEXT_BLOCK, accumulator_.view());
+  return named_token(TEXT_BLOCK, accumulator_.intern_in(ctx_.names()));
 }
 
 // ---- Running a rule --------------------------------------------------------

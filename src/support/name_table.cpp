@@ -1,6 +1,7 @@
 #include "support/name_table.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -89,6 +90,19 @@ inline uint64_t hash_text(std::string_view text) {
 
 namespace {
 
+// Numbers a new block kept by `owner`, which starts at `start`; a failure
+// leaves both lists as they were and `owner` with its memory.
+template <class Owner>
+void keep_block(std::vector<char*>& starts, std::vector<Owner>& owners, Owner& owner, char* start) {
+  starts.push_back(start);
+  try {
+    owners.push_back(std::move(owner));
+  } catch (...) {
+    starts.pop_back();
+    throw;
+  }
+}
+
 uint32_t load_length(const char* p) {
   uint32_t length;
   std::memcpy(&length, p, sizeof length);
@@ -116,13 +130,13 @@ bool name_table::holds(const char* copy, std::string_view text) const {
 }
 
 template <class Same>
-Name name_table::find(std::string_view text, uint64_t hash, Same same) {
+Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_region* region) {
   const uint64_t tag = hash & hash_kept_;
   const slot* const slots = index();
   const std::size_t mask = slot_count_ - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const slot s = slots[i];
-    if (!s) return add(text, hash, i);
+    if (!s) return add(text, hash, i, region);
     if ((s & tag_mask) == tag) {
       const char* copy = copy_at(s);
       if (same(copy)) return copy;
@@ -130,25 +144,36 @@ Name name_table::find(std::string_view text, uint64_t hash, Same same) {
   }
 }
 
-Name name_table::intern_name(std::string_view text) {
+inline Name name_table::intern_short(std::string_view text) {
+  // A short copy has its length in the byte before it; its words are
+  // compared with the text's, read once for the hash.
   const std::size_t n = text.size();
-  if (n < short_below_) {
-    // A short copy has its length in the byte before it; its words are
-    // compared with the text's, read once for the hash.
-    const short_words words = words_of(text.data(), n);
-    return find(text, hash_short(words, n), [&](const char* copy) {
-      return static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words;
-    });
-  }
-  return intern_long(text);
+  const short_words words = words_of(text.data(), n);
+  return find(
+      text, hash_short(words, n),
+      [&](const char* copy) {
+        return static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words;
+      },
+      nullptr);
 }
 
-Name name_table::intern_long(std::string_view text) {
-  return find(text, hash_text(text), [&](const char* copy) { return holds(copy, text); });
+Name name_table::intern_name(std::string_view text) {
+  if (text.size() < short_below_) return intern_short(text);
+  return intern_long(text, nullptr);
 }
 
-Name name_table::add(std::string_view text, uint64_t hash, std::size_t free) {
-  const slot kept = store(text) | (hash & hash_kept_);
+Name name_table::intern_name(heap_text text) {
+  if (text.length < short_below_) return intern_short(text.text());
+  return intern_long(text.text(), &text.region);
+}
+
+Name name_table::intern_long(std::string_view text, heap_region* region) {
+  return find(
+      text, hash_text(text), [&](const char* copy) { return holds(copy, text); }, region);
+}
+
+Name name_table::add(std::string_view text, uint64_t hash, std::size_t free, heap_region* region) {
+  const slot kept = store(text, region) | (hash & hash_kept_);
   ++count_;
   if (4 * count_ > 3 * slot_count_) {
     grow();
@@ -160,48 +185,72 @@ Name name_table::add(std::string_view text, uint64_t hash, std::size_t free) {
   return copy_at(kept);
 }
 
-name_table::slot name_table::store(std::string_view text) {
+name_table::slot name_table::store(std::string_view text, heap_region* region) {
   // The length before the text: one byte, or four bytes and the marker.
   const bool narrow = text.size() < wide_length && text.size() < long_from_;
   const std::size_t head_length = narrow ? 1 : 1 + sizeof(uint32_t);
   const std::size_t need = head_length + text.size() + 1;
-  std::size_t block;
-  std::size_t start;
   // A shared block's size follows from its number alone; a text that does
   // not fit into a fresh one of the next size gets a block of its own.
   const bool fits = need <= own_block_length && shared_ != SIZE_MAX &&
                     need <= grown_block_size(shared_, first_block_size, block_size) - used_;
   const bool new_block = !fits;
-  if (new_block && blocks_.size() >> block_bits)
+  if (new_block && block_starts_.size() >> block_bits)
     throw std::length_error("more names than a name table holds");
-  const std::size_t next_size = grown_block_size(blocks_.size(), first_block_size, block_size);
-  if (!fits && (need > own_block_length || need > next_size)) {
-    block = blocks_.size();
+  const std::size_t next_size = grown_block_size(block_starts_.size(), first_block_size, block_size);
+  const bool own = !fits && (need > own_block_length || need > next_size);
+  // Such a text is always a wide one: longer than the first shared block.
+  if (own && region && !narrow) return adopt(text, *region);
+  std::size_t block;
+  std::size_t start;
+  if (own) {
+    block = block_starts_.size();
     start = 0;
-    blocks_.emplace_back(need, false);
+    page_memory memory(need, false);
+    keep_block(block_starts_, blocks_, memory, memory.data());
   } else {
     if (new_block) {
-      shared_ = blocks_.size();
+      page_memory memory(next_size, false);
+      keep_block(block_starts_, blocks_, memory, memory.data());
+      shared_ = block_starts_.size() - 1;
       used_ = 0;
-      blocks_.emplace_back(next_size, false);
     }
     block = shared_;
     start = used_;
     used_ += need;
   }
-  char* place = blocks_[block].data() + start + head_length;
-  if (narrow) {
+  char* place = block_starts_[block] + start + head_length;
+  if (narrow)
     place[-1] = static_cast<char>(text.size());
-  } else {
-    const uint32_t length =
-        text.size() < long_from_ ? static_cast<uint32_t>(text.size()) : long_text;
-    std::memcpy(place - head_length, &length, sizeof length);
-    place[-1] = static_cast<char>(wide_length);
-    if (length == long_text) long_texts_.push_back({place, text.size()});
-  }
+  else
+    write_wide_length(place, text.size());
   if (!text.empty()) std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';
   return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
+}
+
+name_table::slot name_table::adopt(std::string_view text, heap_region& region) {
+  constexpr std::size_t head_length = heap_text::head_room;
+  // The region may be longer than the text needs (it grew by doubling):
+  // the rest is given back, which moves nothing.
+  const std::size_t need = head_length + text.size() + 1;
+  if (char* fitted = static_cast<char*>(std::realloc(region.get(), need))) {
+    (void)region.release();
+    region.reset(fitted);
+  }
+  const std::size_t block = block_starts_.size();
+  char* place = region.get() + head_length;
+  keep_block(block_starts_, regions_, region, region.get());
+  write_wide_length(place, text.size());
+  place[text.size()] = '\0';
+  return (static_cast<uint64_t>(block) << place_bits | head_length) << tag_bits;
+}
+
+void name_table::write_wide_length(char* place, std::size_t length) {
+  const uint32_t kept = length < long_from_ ? static_cast<uint32_t>(length) : long_text;
+  std::memcpy(place - 1 - sizeof kept, &kept, sizeof kept);
+  place[-1] = static_cast<char>(wide_length);
+  if (kept == long_text) long_texts_.push_back({place, length});
 }
 
 void name_table::grow() {

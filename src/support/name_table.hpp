@@ -17,10 +17,17 @@
 // a copy only when those agree, and growing an index of up to 2^24 slots
 // reads no text.  The index and the full-size blocks of a large input are
 // regions that the system may back with large pages (see page_memory).
+//
+// A text assembled in a heap region of its own (see `heap_text`) may be
+// interned from there: when it is new and too long to share a block, the
+// table keeps the region itself as that text's block instead of copying it,
+// so a long text's pages are written once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +37,21 @@ namespace tessary {
 
 // An interned text, or nullptr for none.  Always NUL-terminated.
 using Name = const char*;
+
+// A region from std::malloc, given back with std::free.
+struct heap_release {
+  void operator()(char* p) const noexcept { std::free(p); }
+};
+using heap_region = std::unique_ptr<char, heap_release>;
+
+// A text in a heap region: it starts `head_room` bytes into the region, and
+// the region has at least one byte more after its end.
+struct heap_text {
+  static constexpr std::size_t head_room = 1 + sizeof(uint32_t);
+  heap_region& region;
+  std::size_t length;
+  std::string_view text() const { return {region.get() + head_room, length}; }
+};
 
 class name_table {
  private:
@@ -53,6 +75,9 @@ class name_table {
   name_table& operator=(const name_table&) = delete;
 
   Name intern_name(std::string_view text);
+  // The same for a text in a heap region; the region is taken (left empty)
+  // when the table keeps it as the text's copy.
+  Name intern_name(heap_text text);
 
   std::size_t size() const { return count_; }
 
@@ -75,22 +100,33 @@ class name_table {
   bool holds(const char* copy, std::string_view text) const;
   std::string_view stored_text(const char* copy) const;
   const char* copy_at(slot s) const {
-    return blocks_[s >> (tag_bits + place_bits)].data() +
+    return block_starts_[s >> (tag_bits + place_bits)] +
            ((s >> tag_bits) & ((uint64_t{1} << place_bits) - 1));
   }
 
   // The copy of the text whose hash is `hash` for which `same(copy)` holds;
   // else adds one.
+  // `region`, when not null, holds `text` as a heap_text does.
   template <class Same>
-  Name find(std::string_view text, uint64_t hash, Same same);
-  // intern_name for a text of short_below_ bytes or more, kept apart so
-  // that the short texts' path saves no registers.
-  [[gnu::noinline]] Name intern_long(std::string_view text);
+  Name find(std::string_view text, uint64_t hash, Same same, heap_region* region);
+  // intern_name for a short text, and for one of short_below_ bytes or
+  // more, kept apart so that the short texts' path saves no registers.
+  Name intern_short(std::string_view text);
+  [[gnu::noinline]] Name intern_long(std::string_view text, heap_region* region);
   // Stores `text` in the free slot `free` (or in one of the index grown).
-  [[gnu::noinline]] Name add(std::string_view text, uint64_t hash, std::size_t free);
+  [[gnu::noinline]] Name add(std::string_view text, uint64_t hash, std::size_t free,
+                             heap_region* region);
   // A NUL-terminated copy of `text` in the blocks, its length before it;
-  // returns the slot's word for it (without the hash).
-  slot store(std::string_view text);
+  // returns the slot's word for it (without the hash).  A text that gets a
+  // block of its own takes `region` as that block when there is one.
+  slot store(std::string_view text, heap_region* region);
+  // Keeps the region that holds `text` as a new block of its own, the
+  // length written before the text and a NUL after it; returns its slot's
+  // word as store does.
+  slot adopt(std::string_view text, heap_region& region);
+  // Writes the wide length before the copy at `place` (the four bytes and
+  // the marker), listing a long text in long_texts_.
+  void write_wide_length(char* place, std::size_t length);
   // Doubles the index and places every copy again.
   void grow();
 
@@ -105,9 +141,13 @@ class name_table {
   // length) are hashed and compared as two words.
   uint32_t short_below_ = short_length + 1;
   uint64_t hash_kept_ = tag_mask;  // the bits of a hash that its slot keeps
-  // Blocks of block_size, and one of its own for each text too long to
-  // share one; a copy starts in the first block_size bytes of its block.
+  // Where each block starts, by number: blocks of block_size, and one of its
+  // own for each text too long to share one; a copy starts in the first
+  // block_size bytes of its block.  A block is one of blocks_, or a region
+  // kept from a heap_text (one of regions_).
+  std::vector<char*> block_starts_;
   std::vector<page_memory> blocks_;
+  std::vector<heap_region> regions_;
   std::size_t used_ = 0;  // the bytes used in the newest shared block
   std::size_t shared_ = SIZE_MAX;  // its number; SIZE_MAX: none yet
 };
