@@ -114,8 +114,7 @@ constexpr auto name_lengths = [] {
 
 }  // namespace
 
-char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
-                          std::string_view text) {
+char* put_line_head(char* out, Severity severity, int64_t line_number, int64_t column) {
   const auto s = static_cast<std::size_t>(severity);
   std::memcpy(out, padded_names[s].data(), 8);
   char* o = out + name_lengths[s];
@@ -124,7 +123,12 @@ char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int
   std::memcpy(o, "/Col ", 5);
   o = put_decimal(o + 5, column);
   std::memcpy(o, ") ", 2);
-  o += 2;
+  return o + 2;
+}
+
+char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
+                          std::string_view text) {
+  char* o = put_line_head(out, severity, line_number, column);
   std::memcpy(o, text.data(), text.size());
   o += text.size();
   *o++ = '\n';
@@ -169,6 +173,11 @@ driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
   }
 }
 
+driver_sink::driver_sink(int verbosity, bool sorted, line_block& lines)
+    : driver_sink(verbosity, sorted, emitter()) {
+  lines_ = &lines;
+}
+
 void driver_sink::report(const location* loc, Severity severity, const char* format,
                          std::va_list args) {
   store(loc, nullptr, severity, format, args);
@@ -191,6 +200,25 @@ struct buffer_writer {
   void converted(const char* text, std::size_t length) { out.append(text, length); }
 };
 
+// A writer of a line's text straight into a line block, as buffer_writer
+// writes it into a buffer.
+struct block_writer {
+  line_block& out;
+  char* at;
+  void literal(const char* text, std::size_t length) {
+    constexpr std::size_t move = message_format::literal_slack;
+    char* to = out.need(at, length + move);
+    std::memcpy(to, text, move);
+    for (std::size_t i = move; i < length; i += move) std::memcpy(to + i, text + i, move);
+    at = to + length;
+  }
+  void converted(const char* text, std::size_t length) {
+    char* to = out.need(at, length);
+    copy_short(to, text, length);
+    at = to + length;
+  }
+};
+
 // The most bytes a number takes written seven bits to a byte.
 constexpr std::size_t number_room = 10;
 
@@ -208,6 +236,17 @@ uint64_t read_number(const unsigned char*& p) {
 int64_t read_signed(const unsigned char*& p) {
   const uint64_t folded = read_number(p);
   return static_cast<int64_t>(folded >> 1 ^ (uint64_t{0} - (folded & 1)));
+}
+
+// The text of a kept report, from what its conversions printed as.
+template <class Writer>
+void replay_kept(Writer& writer, const message_format* form, const unsigned char* pieces) {
+  form->replay(writer, [&pieces] {
+    const auto length = static_cast<std::size_t>(read_number(pieces));
+    const std::string_view piece(reinterpret_cast<const char*>(pieces), length);
+    pieces += length;
+    return piece;
+  });
 }
 
 // Wrapping steps between counts, so that any two counts give back the second.
@@ -239,17 +278,48 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
     keep(loc, related, severity, found, args);
     return;
   }
+  const message_format& form = *found.form;
+  if (lines_ && !form.may_hold_nul()) {
+    const location at = loc ? *loc : location{};
+    put_line(severity, at.first_line, at.first_column,
+             [&](block_writer& writer) { form.write(writer, args); });
+    return;
+  }
   text_.clear();
   buffer_writer<message_buffer> writer{text_};
-  found.form->write(writer, args);
+  form.write(writer, args);
+  if (lines_) {
+    const location at = loc ? *loc : location{};
+    put_text_line(severity, at.first_line, at.first_column, text_.view(), false);
+    return;
+  }
   diagnostic d;
   if (loc) d.loc = *loc;
   d.severity = severity;
   d.format = format;
   d.text = text_.view();
   d.related = related;
-  d.nul_free = !found.form->may_hold_nul();
+  d.nul_free = !form.may_hold_nul();
   emit_(d);
+}
+
+template <class Fill>
+void driver_sink::put_line(Severity severity, int64_t line, int64_t column, Fill&& fill) {
+  line_block& out = *lines_;
+  block_writer writer{out, put_line_head(out.begin(diagnostic_line_room(0)), severity, line,
+                                         column)};
+  fill(writer);
+  char* end = out.need(writer.at, 1);
+  *end++ = '\n';
+  out.finish(end);
+}
+
+void driver_sink::put_text_line(Severity severity, int64_t line, int64_t column,
+                                std::string_view text, bool nul_free) {
+  const std::string_view printed = nul_free ? text : std::string_view(text.data());
+  line_block& out = *lines_;
+  out.finish(put_diagnostic_line(out.begin(diagnostic_line_room(printed.size())), severity, line,
+                                 column, printed));
 }
 
 unsigned char* driver_sink::report_log::carry_record(unsigned char* at, std::size_t n) {
@@ -338,18 +408,17 @@ void driver_sink::read_kept(kept_report& k, const unsigned char* record, int64_t
 void driver_sink::format_kept(message_buffer& out, const kept_report& kept) const {
   out.clear();
   buffer_writer<message_buffer> writer{out};
-  const unsigned char* p = kept.pieces;
-  kept.form->replay(writer, [&p] {
-    const auto length = static_cast<std::size_t>(read_number(p));
-    const std::string_view piece(reinterpret_cast<const char*>(p), length);
-    p += length;
-    return piece;
-  });
+  replay_kept(writer, kept.form, kept.pieces);
   out.view();
 }
 
 void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool nul_free,
                             int32_t count) {
+  if (lines_) {
+    for (int32_t k = 0; k < count; ++k)
+      put_text_line(kept.severity, kept.loc.first_line, kept.loc.first_column, text, nul_free);
+    return;
+  }
   diagnostic d;
   d.loc = kept.loc;
   d.severity = kept.severity;
@@ -359,6 +428,17 @@ void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool
   if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
   d.count = count;
   for (int32_t k = 0; k < count; ++k) emit_(d);
+}
+
+void driver_sink::emit_one(const kept_report& kept) {
+  const message_format& form = *kept.form;
+  if (!lines_ || form.may_hold_nul()) {
+    format_kept(text_, kept);
+    emit_kept(kept, text_.view(), !form.may_hold_nul(), 1);
+    return;
+  }
+  put_line(kept.severity, kept.loc.first_line, kept.loc.first_column,
+           [&](block_writer& writer) { replay_kept(writer, kept.form, kept.pieces); });
 }
 
 // The kept records in the order they came.
@@ -411,15 +491,21 @@ void driver_sink::emit_in_order() {
   kept_report* k = &reports[1];
   bool have = read.next(*head);
   while (have) {
+    have = read.next(*k);
+    if (!have || compare_places(head->loc, head->severity, k->loc, k->severity) != 0) {
+      emit_one(*head);  // alone at its place, as nearly every report is
+      std::swap(head, k);
+      continue;
+    }
     format_kept(text_, *head);
     const std::string_view text = text_.view();
     int32_t count = 1;
-    while ((have = read.next(*k)) &&
-           compare_places(head->loc, head->severity, k->loc, k->severity) == 0) {
+    do {
       format_kept(other_, *k);
       if (dynstr_case_compare(other_.data(), text_.data()) != 0) break;
       ++count;
-    }
+    } while ((have = read.next(*k)) &&
+             compare_places(head->loc, head->severity, k->loc, k->severity) == 0);
     emit_kept(*head, text, !head->form->may_hold_nul(), count);
     std::swap(head, k);  // the report after the run heads the next one
   }

@@ -1,6 +1,7 @@
 // Message formatting, the print filter, counting and sorted printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -136,7 +137,47 @@ int report_all(driver_sink& sink, const std::vector<report_case>& in) {
   return ctx.error_count;
 }
 
-// Reports through a driver sink and returns the printed lines.
+// A line block of `size` bytes that hands what it holds to a string: a
+// small one makes the lines move at every offset, and grow past it.
+class string_block final : public line_block {
+ public:
+  explicit string_block(std::size_t size) : size_(size) { at_ = end_ = block_.data(); }
+  // Everything written, the last pieces ended included.
+  const std::string& written() {
+    written_.append(block_.data(), static_cast<std::size_t>(at_ - block_.data()));
+    at_ = block_.data();
+    return written_;
+  }
+  int carries() const { return carries_; }
+
+ private:
+  char* carry(char* at, std::size_t n) override {
+    ++carries_;
+    const auto kept = static_cast<std::size_t>(at - at_);
+    written_.append(block_.data(), static_cast<std::size_t>(at_ - block_.data()));
+    std::string fresh(std::max(size_, kept + n), '?');
+    std::copy(at_, at, fresh.data());
+    block_.swap(fresh);
+    at_ = block_.data();
+    end_ = at_ + block_.size();
+    return at_ + kept;
+  }
+
+  std::size_t size_;
+  std::string block_;
+  std::string written_;
+  int carries_ = 0;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  return all;
+}
+
+// Reports through a driver sink and returns the printed lines; the same
+// reports through sinks that write the lines into blocks of their own must
+// give the same bytes.
 std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
                                   int32_t* errors = nullptr, int32_t* infos = nullptr) {
   std::vector<std::string> printed;
@@ -146,6 +187,12 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
   if (errors) *errors = sink.count(Severity::Error);
   if (infos) *infos = sink.count(Severity::Info);
   EXPECT_EQ(context_errors, sink.count(Severity::Error));
+  for (std::size_t size : {1, 70, 1 << 16}) {
+    string_block lines(size);
+    driver_sink written(verbosity, sorted, lines);
+    report_all(written, in);
+    EXPECT_EQ(lines.written(), joined(printed)) << size;
+  }
   return printed;
 }
 
@@ -383,6 +430,58 @@ TEST(DriverSink, SortedHandsOnEachTextAndSpanExactly) {
   for (std::size_t i = 0; i < reports.size(); ++i) {
     EXPECT_EQ(spans[i], reports[i].loc) << i;
     EXPECT_EQ(texts[i], reports[i].text) << i;
+  }
+}
+
+// A sink that writes its lines into a block writes each one from the
+// format's pieces in place: every conversion, a text cut at a NUL that "%c"
+// put in it, texts across the block's end and longer than a block, and no
+// location; sorted, the kept reports are written the same way.
+TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
+  const std::string name(300, 'n');
+  const std::string huge(70000, 'h');
+  const std::string expected =
+      "ERROR (Line 1/Col 1) Model '' was not defined by a [Begin ICM Model] keyword.\n"
+      "ERROR (Line 2/Col 1) Model 'q' was not defined by a [Begin ICM Model] keyword.\n"
+      "ERROR (Line 3/Col 1) Model '" + name + "' was not defined by a [Begin ICM Model] keyword.\n"
+      "WARNING (Line 4/Col 12) -2147483648 of 9223372036854775807: 'x'\n"
+      "INFO (Line 5/Col 2) [\n"
+      "INFO (Line 5/Col 3) [z]\n"
+      "DEBUG (Line 6/Col 1)  3.14|\n"
+      "ERROR (Line 7/Col 9) " + huge + "\n"
+      "WARNING (Line 0/Col 0) 100%, ff\n";
+  for (bool sorted : {false, true}) {
+    for (std::size_t size : {1, 64, 100, 1 << 16}) {
+      string_block lines(size);
+      driver_sink sink(3, sorted, lines);
+      parse_context ctx;
+      ctx.sink = &sink;
+      auto at = [](int64_t line, int64_t column) { return location{line, column, line, column}; };
+      const char* model = "Model '%s' was not defined by a [Begin ICM Model] keyword.";
+      location l1 = at(1, 1), l2 = at(2, 1), l3 = at(3, 1), l4 = at(4, 12), l5 = at(5, 2),
+               l5b = at(5, 3), l6 = at(6, 1), l7 = at(7, 9);
+      icm_report(ctx, Severity::Error, &l1, model, "");
+      icm_report(ctx, Severity::Error, &l2, model, "q");
+      icm_report(ctx, Severity::Error, &l3, model, name.c_str());
+      icm_report(ctx, Severity::Warning, &l4, "%d of %ld: '%s'", INT32_MIN, INT64_MAX, "x");
+      icm_report(ctx, Severity::Info, &l5, "[%c]", 0);
+      icm_report(ctx, Severity::Info, &l5b, "[%c]", 'z');
+      icm_report(ctx, Severity::Debug, &l6, "%5.2f|%s", 3.14159, "");
+      icm_report(ctx, Severity::Error, &l7, "%s", huge.c_str());
+      if (sorted) {
+        // Without a location it sorts first; reported last it puts the
+        // reports out of order.
+        icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
+        sink.flush_sorted();
+        EXPECT_EQ(lines.written(), "WARNING (Line 0/Col 0) 100%, ff\n" +
+                                       expected.substr(0, expected.rfind("WARNING")))
+            << size;
+      } else {
+        icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
+        EXPECT_EQ(lines.written(), expected) << size;
+      }
+      if (size < 100) EXPECT_GE(lines.carries(), 8) << size;
+    }
   }
 }
 
