@@ -238,15 +238,24 @@ int64_t read_signed(const unsigned char*& p) {
   return static_cast<int64_t>(folded >> 1 ^ (uint64_t{0} - (folded & 1)));
 }
 
-// The text of a kept report, from what its conversions printed as.
+// The text of a kept report, from what its conversions printed as; returns
+// the end of those pieces.
 template <class Writer>
-void replay_kept(Writer& writer, const message_format* form, const unsigned char* pieces) {
-  form->replay(writer, [&pieces] {
+const unsigned char* replay_kept(Writer& writer, const message_format& form,
+                                 const unsigned char* pieces) {
+  form.replay(writer, [&pieces] {
     const auto length = static_cast<std::size_t>(read_number(pieces));
     const std::string_view piece(reinterpret_cast<const char*>(pieces), length);
     pieces += length;
     return piece;
   });
+  return pieces;
+}
+
+// Passes over a number written seven bits to a byte.
+void skip_number(const unsigned char*& p) {
+  while (*p++ >= 0x80) {
+  }
 }
 
 // Wrapping steps between counts, so that any two counts give back the second.
@@ -406,10 +415,16 @@ void driver_sink::read_kept(kept_report& k, const unsigned char* record, int64_t
 }
 
 void driver_sink::format_kept(message_buffer& out, const kept_report& kept) const {
+  format_pieces(out, *kept.form, kept.pieces);
+}
+
+const unsigned char* driver_sink::format_pieces(message_buffer& out, const message_format& form,
+                                                const unsigned char* pieces) const {
   out.clear();
   buffer_writer<message_buffer> writer{out};
-  replay_kept(writer, kept.form, kept.pieces);
+  const unsigned char* end = replay_kept(writer, form, pieces);
   out.view();
+  return end;
 }
 
 void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool nul_free,
@@ -430,15 +445,18 @@ void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool
   for (int32_t k = 0; k < count; ++k) emit_(d);
 }
 
-void driver_sink::emit_one(const kept_report& kept) {
-  const message_format& form = *kept.form;
-  if (!lines_ || form.may_hold_nul()) {
-    format_kept(text_, kept);
-    emit_kept(kept, text_.view(), !form.may_hold_nul(), 1);
-    return;
+const unsigned char* driver_sink::write_kept_line(Severity severity, int64_t line,
+                                                  int64_t column, const message_format& form,
+                                                  const unsigned char* pieces) {
+  const unsigned char* end = pieces;
+  if (form.may_hold_nul()) {
+    end = format_pieces(text_, form, pieces);
+    put_text_line(severity, line, column, text_.view(), false);
+  } else {
+    put_line(severity, line, column,
+             [&](block_writer& writer) { end = replay_kept(writer, form, pieces); });
   }
-  put_line(kept.severity, kept.loc.first_line, kept.loc.first_column,
-           [&](block_writer& writer) { replay_kept(writer, kept.form, kept.pieces); });
+  return end;
 }
 
 // The kept records in the order they came.
@@ -471,7 +489,9 @@ void driver_sink::flush_sorted() {
   // The reports mostly come in order already; then nothing is sorted and
   // they are read back in the order they are kept.
   const bool in_order = kept_in_order_;
-  if (in_order)
+  if (in_order && lines_)
+    write_in_order();
+  else if (in_order)
     emit_in_order();
   else
     emit_sorted();
@@ -491,23 +511,61 @@ void driver_sink::emit_in_order() {
   kept_report* k = &reports[1];
   bool have = read.next(*head);
   while (have) {
-    have = read.next(*k);
-    if (!have || compare_places(head->loc, head->severity, k->loc, k->severity) != 0) {
-      emit_one(*head);  // alone at its place, as nearly every report is
-      std::swap(head, k);
-      continue;
-    }
     format_kept(text_, *head);
     const std::string_view text = text_.view();
     int32_t count = 1;
-    do {
+    while ((have = read.next(*k)) &&
+           compare_places(head->loc, head->severity, k->loc, k->severity) == 0) {
       format_kept(other_, *k);
       if (dynstr_case_compare(other_.data(), text_.data()) != 0) break;
       ++count;
-    } while ((have = read.next(*k)) &&
-             compare_places(head->loc, head->severity, k->loc, k->severity) == 0);
+    }
     emit_kept(*head, text, !head->form->may_hold_nul(), count);
     std::swap(head, k);  // the report after the run heads the next one
+  }
+}
+
+void driver_sink::write_in_order() {
+  // Each record is read once, as its line is written.  A run of equal
+  // reports prints as its first one, once for each: a report at the place
+  // of the run's first whose text equals that one's prints the first's text
+  // again.  The first's text is put together only when a report at its
+  // place follows it.
+  struct run_head {
+    int64_t line = 0;
+    int64_t column = 0;
+    Severity severity = Severity::Unused;
+    const message_format* form = nullptr;
+    const unsigned char* pieces = nullptr;
+    bool texted = false;  // its text is in text_
+  } head;
+  int64_t line = 0;
+  for (const report_log::block& b : kept_.blocks()) {
+    const unsigned char* p = b.bytes.get();
+    const unsigned char* const end = p + b.used;
+    while (p != end) {
+      const uint64_t code = read_number(p);
+      const auto severity = static_cast<Severity>(code & 7);
+      const message_format& form = formats_[static_cast<uint32_t>(code >> 4)];
+      line = step_from(line, read_signed(p));
+      const int64_t column = read_signed(p);
+      skip_number(p);  // where the span ends, which the line does not print
+      skip_number(p);
+      if (code & 8) skip_number(p);  // the second place, likewise
+      if (head.form && line == head.line && column == head.column &&
+          severity == head.severity) {
+        if (!head.texted) format_pieces(text_, *head.form, head.pieces);
+        head.texted = true;
+        const unsigned char* after = format_pieces(other_, form, p);
+        if (dynstr_case_compare(other_.data(), text_.data()) == 0) {
+          put_text_line(severity, line, column, text_.view(), !head.form->may_hold_nul());
+          p = after;
+          continue;
+        }
+      }
+      head = {line, column, severity, &form, p, false};
+      p = write_kept_line(severity, line, column, form, p);
+    }
   }
 }
 

@@ -305,11 +305,16 @@ class driver_sink final : public message_sink {
   }
   // Puts the text of `kept` together in `out`.
   void format_kept(message_buffer& out, const kept_report& kept) const;
+  // The same from the format and the pieces of a record; returns the end of
+  // the pieces.
+  const unsigned char* format_pieces(message_buffer& out, const message_format& form,
+                                     const unsigned char* pieces) const;
   // Emits `kept` with the text `text`, `count` times.
   void emit_kept(const kept_report& kept, std::string_view text, bool nul_free, int32_t count);
-  // Emits `kept` once; into the lines without putting its text together
-  // first.
-  void emit_one(const kept_report& kept);
+  // Writes the line of a kept report into the lines, from the pieces of its
+  // record; returns the end of the pieces.
+  const unsigned char* write_kept_line(Severity severity, int64_t line, int64_t column,
+                                       const message_format& form, const unsigned char* pieces);
   // The line of a report whose text `fill` writes (the format's write or
   // replay over the writer it is given), into the lines.
   template <class Fill>
@@ -329,6 +334,8 @@ class driver_sink final : public message_sink {
   // when they did not.
   void emit_in_order();
   void emit_sorted();
+  // The in-order printing into the lines, each record read once.
+  void write_in_order();
 
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};

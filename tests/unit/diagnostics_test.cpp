@@ -436,11 +436,15 @@ TEST(DriverSink, SortedHandsOnEachTextAndSpanExactly) {
 // A sink that writes its lines into a block writes each one from the
 // format's pieces in place: every conversion, a text cut at a NUL that "%c"
 // put in it, texts across the block's end and longer than a block, and no
-// location; sorted, the kept reports are written the same way.
+// location, and a second place that the line does not show.  Sorted,
+// whether the reports came in order or not, the kept
+// ones are written the same way, and equal ones at one place (case-blind,
+// up to a NUL, from any format) print as the first of them.
 TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
   const std::string name(300, 'n');
   const std::string huge(70000, 'h');
-  const std::string expected =
+  const std::string unplaced = "WARNING (Line 0/Col 0) 100%, ff\n";
+  const std::string placed =
       "ERROR (Line 1/Col 1) Model '' was not defined by a [Begin ICM Model] keyword.\n"
       "ERROR (Line 2/Col 1) Model 'q' was not defined by a [Begin ICM Model] keyword.\n"
       "ERROR (Line 3/Col 1) Model '" + name + "' was not defined by a [Begin ICM Model] keyword.\n"
@@ -449,38 +453,51 @@ TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
       "INFO (Line 5/Col 3) [z]\n"
       "DEBUG (Line 6/Col 1)  3.14|\n"
       "ERROR (Line 7/Col 9) " + huge + "\n"
-      "WARNING (Line 0/Col 0) 100%, ff\n";
+      "WARNING (Line 7/Col 10) port 2\n";
+  const std::string run_as_reported =
+      "INFO (Line 8/Col 1) a\nINFO (Line 8/Col 1) A\nINFO (Line 8/Col 1) B\n"
+      "INFO (Line 8/Col 1) b\n";
+  const std::string run_merged =
+      "INFO (Line 8/Col 1) a\nINFO (Line 8/Col 1) a\nINFO (Line 8/Col 1) B\n"
+      "INFO (Line 8/Col 1) B\n";
+  auto at = [](int64_t line, int64_t column) { return location{line, column, line, column}; };
   for (bool sorted : {false, true}) {
-    for (std::size_t size : {1, 64, 100, 1 << 16}) {
-      string_block lines(size);
-      driver_sink sink(3, sorted, lines);
-      parse_context ctx;
-      ctx.sink = &sink;
-      auto at = [](int64_t line, int64_t column) { return location{line, column, line, column}; };
-      const char* model = "Model '%s' was not defined by a [Begin ICM Model] keyword.";
-      location l1 = at(1, 1), l2 = at(2, 1), l3 = at(3, 1), l4 = at(4, 12), l5 = at(5, 2),
-               l5b = at(5, 3), l6 = at(6, 1), l7 = at(7, 9);
-      icm_report(ctx, Severity::Error, &l1, model, "");
-      icm_report(ctx, Severity::Error, &l2, model, "q");
-      icm_report(ctx, Severity::Error, &l3, model, name.c_str());
-      icm_report(ctx, Severity::Warning, &l4, "%d of %ld: '%s'", INT32_MIN, INT64_MAX, "x");
-      icm_report(ctx, Severity::Info, &l5, "[%c]", 0);
-      icm_report(ctx, Severity::Info, &l5b, "[%c]", 'z');
-      icm_report(ctx, Severity::Debug, &l6, "%5.2f|%s", 3.14159, "");
-      icm_report(ctx, Severity::Error, &l7, "%s", huge.c_str());
-      if (sorted) {
-        // Without a location it sorts first; reported last it puts the
-        // reports out of order.
-        icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
+    for (bool unplaced_first : {false, true}) {
+      for (std::size_t size : {1, 64, 100, 1 << 16}) {
+        string_block lines(size);
+        driver_sink sink(3, sorted, lines);
+        parse_context ctx;
+        ctx.sink = &sink;
+        if (unplaced_first) icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
+        const char* model = "Model '%s' was not defined by a [Begin ICM Model] keyword.";
+        location l1 = at(1, 1), l2 = at(2, 1), l3 = at(3, 1), l4 = at(4, 12), l5 = at(5, 2),
+                 l5b = at(5, 3), l6 = at(6, 1), l7 = at(7, 9), l8 = at(8, 1);
+        icm_report(ctx, Severity::Error, &l1, model, "");
+        icm_report(ctx, Severity::Error, &l2, model, "q");
+        icm_report(ctx, Severity::Error, &l3, model, name.c_str());
+        icm_report(ctx, Severity::Warning, &l4, "%d of %ld: '%s'", INT32_MIN, INT64_MAX, "x");
+        icm_report(ctx, Severity::Info, &l5, "[%c]", 0);
+        icm_report(ctx, Severity::Info, &l5b, "[%c]", 'z');
+        icm_report(ctx, Severity::Debug, &l6, "%5.2f|%s", 3.14159, "");
+        icm_report(ctx, Severity::Error, &l7, "%s", huge.c_str());
+        const related_place elsewhere{"data/s.s2p", {12, 0, 12, 0}};
+        location l7b = at(7, 10);
+        icm_report_related(ctx, Severity::Warning, &l7b, elsewhere, "port %d", 2);
+        icm_report(ctx, Severity::Info, &l8, "a%cb", 0);
+        icm_report(ctx, Severity::Info, &l8, "A%cc", 0);
+        icm_report(ctx, Severity::Info, &l8, "%s", "B");
+        icm_report(ctx, Severity::Info, &l8, "b%s", "");
+        // Reported last, without a location, it puts sorted reports out of
+        // order.
+        if (!unplaced_first) icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
         sink.flush_sorted();
-        EXPECT_EQ(lines.written(), "WARNING (Line 0/Col 0) 100%, ff\n" +
-                                       expected.substr(0, expected.rfind("WARNING")))
-            << size;
-      } else {
-        icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
-        EXPECT_EQ(lines.written(), expected) << size;
+        const std::string expected =
+            sorted ? unplaced + placed + run_merged
+                   : (unplaced_first ? unplaced + placed + run_as_reported
+                                     : placed + run_as_reported + unplaced);
+        EXPECT_EQ(lines.written(), expected) << sorted << unplaced_first << size;
+        if (size < 100) EXPECT_GE(lines.carries(), 8) << size;
       }
-      if (size < 100) EXPECT_GE(lines.carries(), 8) << size;
     }
   }
 }
