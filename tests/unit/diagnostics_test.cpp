@@ -1,7 +1,6 @@
 // Message formatting, the print filter, counting and sorted printing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
+#include "../../fuzz/string_lines.hpp"
 
 namespace tessary {
 namespace {
@@ -137,38 +137,6 @@ int report_all(driver_sink& sink, const std::vector<report_case>& in) {
   return ctx.error_count;
 }
 
-// A line block of `size` bytes that hands what it holds to a string: a
-// small one makes the lines move at every offset, and grow past it.
-class string_block final : public line_block {
- public:
-  explicit string_block(std::size_t size) : size_(size) { at_ = end_ = block_.data(); }
-  // Everything written, the last pieces ended included.
-  const std::string& written() {
-    written_.append(block_.data(), static_cast<std::size_t>(at_ - block_.data()));
-    at_ = block_.data();
-    return written_;
-  }
-  int carries() const { return carries_; }
-
- private:
-  char* carry(char* at, std::size_t n) override {
-    ++carries_;
-    const auto kept = static_cast<std::size_t>(at - at_);
-    written_.append(block_.data(), static_cast<std::size_t>(at_ - block_.data()));
-    std::string fresh(std::max(size_, kept + n), '?');
-    std::copy(at_, at, fresh.data());
-    block_.swap(fresh);
-    at_ = block_.data();
-    end_ = at_ + block_.size();
-    return at_ + kept;
-  }
-
-  std::size_t size_;
-  std::string block_;
-  std::string written_;
-  int carries_ = 0;
-};
-
 std::string joined(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line;
@@ -188,7 +156,7 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
   if (infos) *infos = sink.count(Severity::Info);
   EXPECT_EQ(context_errors, sink.count(Severity::Error));
   for (std::size_t size : {1, 70, 1 << 16}) {
-    string_block lines(size);
+    string_lines lines(size);
     driver_sink written(verbosity, sorted, lines);
     report_all(written, in);
     EXPECT_EQ(lines.written(), joined(printed)) << size;
@@ -464,7 +432,7 @@ TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
   for (bool sorted : {false, true}) {
     for (bool unplaced_first : {false, true}) {
       for (std::size_t size : {1, 64, 100, 1 << 16}) {
-        string_block lines(size);
+        string_lines lines(size);
         driver_sink sink(3, sorted, lines);
         parse_context ctx;
         ctx.sink = &sink;
