@@ -217,6 +217,7 @@ struct block_writer {
     copy_short(to, text, length);
     at = to + length;
   }
+  void decimal(int64_t value) { at = put_decimal(out.need(at, decimal_room), value); }
 };
 
 // The most bytes a number takes written seven bits to a byte.
@@ -370,6 +371,14 @@ void driver_sink::keep(const location* loc, const related_place* related, Severi
       unsigned char* to = report_log::put_number(log.need(at, number_room + length), length);
       copy_short(reinterpret_cast<char*>(to), text, length);
       at = to + length;
+    }
+    // The digits after a byte for their count, which is below 0x80.
+    void decimal(int64_t value) {
+      unsigned char* to = log.need(at, 1 + decimal_room);
+      char* digits = reinterpret_cast<char*>(to + 1);
+      const char* end = put_decimal(digits, value);
+      *to = static_cast<unsigned char>(end - digits);
+      at = to + 1 + (end - digits);
     }
   } writer{kept_, at};
   found.form->write(writer, args);

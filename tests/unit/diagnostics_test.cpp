@@ -1,10 +1,12 @@
 // Message formatting, the print filter, counting and sorted printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/diagnostics.hpp"
@@ -467,6 +469,49 @@ TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
         if (size < 100) EXPECT_GE(lines.carries(), 8) << size;
       }
     }
+  }
+}
+
+// Plain decimal conversions are written digit by digit where they go, in
+// the lines and in the kept records: every value prints as std::to_string
+// prints it, in both forms, among text on both sides.
+TEST(DriverSink, DecimalsWrittenInPlace) {
+  const std::vector<int> ints = {0, -1, 9, 10, 99, -100, 123456, INT32_MIN, INT32_MAX};
+  const std::vector<long> longs = {0, 1000000000000, -1000000000000, INT64_MIN, INT64_MAX};
+  std::string expected;
+  for (int v : ints) expected += "ERROR (Line 2/Col 1) at " + std::to_string(v) + " of 7\n";
+  for (long v : longs) expected += "ERROR (Line 3/Col 1) <" + std::to_string(v) + ">\n";
+  for (bool sorted : {false, true}) {
+    string_lines lines(80);
+    std::string handed;
+    driver_sink written(1, sorted, lines);
+    driver_sink emitting(1, sorted, [&](const diagnostic& d) { handed += diagnostic_line(d); });
+    for (driver_sink* sink : {&written, &emitting}) {
+      parse_context ctx;
+      ctx.sink = sink;
+      location two{2, 1, 2, 1}, three{3, 1, 3, 1};
+      for (int v : ints) icm_report(ctx, Severity::Error, &two, "at %d of %i", v, 7);
+      for (long v : longs) icm_report(ctx, Severity::Error, &three, "<%ld>", v);
+      sink->flush_sorted();
+    }
+    EXPECT_EQ(handed, lines.written()) << sorted;
+    if (!sorted) {
+      EXPECT_EQ(lines.written(), expected);
+      continue;
+    }
+    // Sorted, the reports at one place go by their text: here the order of
+    // the whole lines, as the texts hold no letters and none is the start
+    // of another.
+    std::vector<std::string> sorted_lines;
+    std::string line;
+    for (char c : expected) {
+      line += c;
+      if (c == '\n') sorted_lines.push_back(std::exchange(line, ""));
+    }
+    std::sort(sorted_lines.begin(), sorted_lines.end());
+    std::string sorted_expected;
+    for (const std::string& l : sorted_lines) sorted_expected += l;
+    EXPECT_EQ(lines.written(), sorted_expected);
   }
 }
 
