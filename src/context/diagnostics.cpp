@@ -267,6 +267,31 @@ int64_t step_from(int64_t from, int64_t step) {
   return static_cast<int64_t>(static_cast<uint64_t>(from) + static_cast<uint64_t>(step));
 }
 
+// Sorts `items` by `before`, a strict order in which no two items are
+// equal, for items that mostly come in order: the items that do not follow
+// the last one taken are set aside, sorted apart and merged back from the
+// end, so that a few stretches that go back cost about their own sorting.
+template <class T, class Before>
+void sort_mostly_in_order(std::vector<T>& items, Before before) {
+  std::vector<T> aside;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (taken == 0 || !before(items[i], items[taken - 1]))
+      items[taken++] = items[i];
+    else
+      aside.push_back(items[i]);
+  }
+  if (aside.empty()) return;
+  std::sort(aside.begin(), aside.end(), before);
+  std::size_t to = items.size(), from = taken, other = aside.size();
+  while (other > 0) {
+    if (from > 0 && before(aside[other - 1], items[from - 1]))
+      items[--to] = items[--from];
+    else
+      items[--to] = aside[--other];
+  }
+}
+
 // The order of sorted printing before the texts: line, column, severity.
 int compare_places(const location& a, Severity sa, const location& b, Severity sb) {
   auto order = [](int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
@@ -596,7 +621,7 @@ void driver_sink::emit_sorted() {
     for (uint32_t index = 0; read.next(k); ++index)
       all.push_back({k.record, k.loc.first_line, k.loc.first_column, index, k.severity});
   }
-  std::sort(all.begin(), all.end(), [](const placed& a, const placed& b) {
+  sort_mostly_in_order(all, [](const placed& a, const placed& b) {
     if (a.line != b.line) return a.line < b.line;
     if (a.column != b.column) return a.column < b.column;
     if (a.severity != b.severity) return a.severity < b.severity;
@@ -617,8 +642,12 @@ void driver_sink::emit_sorted() {
       ++last;
     if (last == first + 1) {
       const kept_report k = read_kept(place.record, place.line, true);
-      format_kept(text_, k);
-      emit_kept(k, text_.view(), !k.form->may_hold_nul(), 1);
+      if (lines_) {
+        write_kept_line(k.severity, k.loc.first_line, k.loc.first_column, *k.form, k.pieces);
+      } else {
+        format_kept(text_, k);
+        emit_kept(k, text_.view(), !k.form->may_hold_nul(), 1);
+      }
       first = last;
       continue;
     }

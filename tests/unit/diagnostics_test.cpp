@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -512,6 +514,69 @@ TEST(DriverSink, DecimalsWrittenInPlace) {
     std::string sorted_expected;
     for (const std::string& l : sorted_lines) sorted_expected += l;
     EXPECT_EQ(lines.written(), sorted_expected);
+  }
+}
+
+// Sorted printing of reports in the shapes they come in: in order with
+// steps back, jumps ahead and back, stretches in reverse, and at random,
+// with places shared and texts that differ only in case.  The lines must be
+// those of the rule worked out plainly: the reports ordered by line, column
+// and severity, those at one place keeping the order they came in, then
+// ordered by text, case-blind, and equal texts printing as the first.
+TEST(DriverSink, SortedInEveryShapeReportsComeIn) {
+  auto folded = [](const std::string& t) {
+    std::string f = t;
+    for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return f;
+  };
+  auto expected_lines = [&](std::vector<report_case> in) {
+    std::stable_sort(in.begin(), in.end(), [](const report_case& a, const report_case& b) {
+      if (a.line != b.line) return a.line < b.line;
+      if (a.column != b.column) return a.column < b.column;
+      return a.severity < b.severity;
+    });
+    std::vector<std::string> out;
+    for (std::size_t first = 0; first < in.size();) {
+      std::size_t last = first;
+      while (last < in.size() && in[last].line == in[first].line &&
+             in[last].column == in[first].column && in[last].severity == in[first].severity)
+        ++last;
+      std::vector<report_case> group(in.begin() + static_cast<std::ptrdiff_t>(first),
+                                     in.begin() + static_cast<std::ptrdiff_t>(last));
+      std::stable_sort(group.begin(), group.end(), [&](const report_case& a, const report_case& b) {
+        return folded(a.text) < folded(b.text);
+      });
+      for (std::size_t g = 0; g < group.size();) {
+        std::size_t end = g;
+        while (end < group.size() && folded(group[end].text) == folded(group[g].text)) ++end;
+        for (std::size_t k = g; k < end; ++k)
+          out.push_back(std::string(severity_name(group[g].severity)) + " (Line " +
+                        std::to_string(group[g].line) + "/Col " +
+                        std::to_string(group[g].column) + ") " + group[g].text + "\n");
+        g = end;
+      }
+      first = last;
+    }
+    return out;
+  };
+  const char* texts[] = {"alpha", "Alpha", "beta", "BETA", "gamma"};
+  std::mt19937 random(20);
+  std::vector<std::vector<int>> shapes;
+  std::vector<int> steps_back, jumps, reversed_stretches, at_random;
+  for (int i = 0; i < 300; ++i) {
+    steps_back.push_back(i % 7 == 3 ? i - 2 : i);
+    jumps.push_back(i % 50 == 10 ? i + 40 : (i % 50 == 30 ? i - 25 : i));
+    reversed_stretches.push_back(i % 40 < 20 ? i : 300 - i);
+    at_random.push_back(static_cast<int>(random() % 60));
+  }
+  for (const auto& lines : {steps_back, jumps, reversed_stretches, at_random}) {
+    std::vector<report_case> in;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto r = random();
+      in.push_back({lines[i] / 2, static_cast<int>(r % 3),
+                    static_cast<Severity>(1 + (r >> 4) % 4), texts[(r >> 8) % 5]});
+    }
+    EXPECT_EQ(run_sink(3, true, in), expected_lines(in));
   }
 }
 
