@@ -137,11 +137,11 @@ char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int
 
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
                             int64_t column, const char* text) {
-  const std::string_view printed(text, std::strlen(text));
-  const std::size_t old = out.size();
-  out.resize(old + diagnostic_line_room(printed.size()));
-  char* end = put_diagnostic_line(out.data() + old, severity, line_number, column, printed);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  char head[diagnostic_line_room(0)];
+  const char* head_end = put_line_head(head, severity, line_number, column);
+  out.append(head, static_cast<std::size_t>(head_end - head));
+  out.append(text);
+  out.push_back('\n');
 }
 
 std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,

@@ -159,7 +159,7 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
   if (errors) *errors = sink.count(Severity::Error);
   if (infos) *infos = sink.count(Severity::Info);
   EXPECT_EQ(context_errors, sink.count(Severity::Error));
-  for (std::size_t size : {1, 70, 1 << 16}) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{70}, std::size_t{1} << 16}) {
     string_lines lines(size);
     driver_sink written(verbosity, sorted, lines);
     report_all(written, in);
@@ -435,7 +435,8 @@ TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
   auto at = [](int64_t line, int64_t column) { return location{line, column, line, column}; };
   for (bool sorted : {false, true}) {
     for (bool unplaced_first : {false, true}) {
-      for (std::size_t size : {1, 64, 100, 1 << 16}) {
+      for (std::size_t size :
+           {std::size_t{1}, std::size_t{64}, std::size_t{100}, std::size_t{1} << 16}) {
         string_lines lines(size);
         driver_sink sink(3, sorted, lines);
         parse_context ctx;
