@@ -313,29 +313,35 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
     keep(loc, related, severity, found, args);
     return;
   }
-  const message_format& form = *found.form;
-  if (lines_ && !form.may_hold_nul()) {
-    const location at = loc ? *loc : location{};
-    put_line(severity, at.first_line, at.first_column,
-             [&](block_writer& writer) { form.write(writer, args); });
+  if (lines_) {
+    const message_format& form = *found.form;
+    const int64_t line = loc ? loc->first_line : 0;
+    const int64_t column = loc ? loc->first_column : 0;
+    if (form.may_hold_nul())
+      write_cut_line(severity, line, column, form, args);
+    else
+      put_line(severity, line, column, [&](block_writer& writer) { form.write(writer, args); });
     return;
   }
   text_.clear();
   buffer_writer<message_buffer> writer{text_};
-  form.write(writer, args);
-  if (lines_) {
-    const location at = loc ? *loc : location{};
-    put_text_line(severity, at.first_line, at.first_column, text_.view(), false);
-    return;
-  }
+  found.form->write(writer, args);
   diagnostic d;
   if (loc) d.loc = *loc;
   d.severity = severity;
   d.format = format;
   d.text = text_.view();
   d.related = related;
-  d.nul_free = !form.may_hold_nul();
+  d.nul_free = !found.form->may_hold_nul();
   emit_(d);
+}
+
+void driver_sink::write_cut_line(Severity severity, int64_t line, int64_t column,
+                                 const message_format& form, std::va_list args) {
+  text_.clear();
+  buffer_writer<message_buffer> writer{text_};
+  form.write(writer, args);
+  put_text_line(severity, line, column, text_.view(), false);
 }
 
 template <class Fill>

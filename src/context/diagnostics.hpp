@@ -325,6 +325,10 @@ class driver_sink final : public message_sink {
 
   void store(const location* loc, const related_place* related, Severity severity,
              const char* format, std::va_list args);
+  // The line of a report printed at once whose text may hold a NUL, into
+  // the lines: the text is made first, and the line ends at its first NUL.
+  void write_cut_line(Severity severity, int64_t line, int64_t column, const message_format& form,
+                      std::va_list args);
   void keep(const location* loc, const related_place* related, Severity severity,
             const format_book::entry& found, std::va_list args);
   // Whether the report just kept at `record` follows the one before it in
