@@ -469,7 +469,9 @@ TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
                    : (unplaced_first ? unplaced + placed + run_as_reported
                                      : placed + run_as_reported + unplaced);
         EXPECT_EQ(lines.written(), expected) << sorted << unplaced_first << size;
-        if (size < 100) EXPECT_GE(lines.carries(), 8) << size;
+        if (size < 100) {
+          EXPECT_GE(lines.carries(), 8) << size;
+        }
       }
     }
   }
