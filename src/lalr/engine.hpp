@@ -279,9 +279,7 @@ class engine_run : public engine_control {
         reports_(reports),
         rule_actions_(actions) {}
 
-  // Kept out of its caller: the loop then has all the registers that calls
-  // keep for its own values.
-  [[gnu::noinline]] parse_outcome run();
+  parse_outcome run();
 
  private:
   using entry = parse_entry;
@@ -298,6 +296,19 @@ class engine_run : public engine_control {
       return translation_[index];
     return translate_(code);
   }
+  // Where the loop stands between its two ways of running: the state to
+  // enter next on `top`, and the look-ahead's symbol.
+  struct loop_point {
+    entry* top;
+    std::size_t state;
+    int32_t lookahead;
+  };
+  // The loop, while error recovery counts shifted tokens or while it does
+  // not, from `resume_`: the outcome when the parse ends, else none, with
+  // `resume_` where the other way goes on.  Each kept out of its caller:
+  // the loop then has all the registers that calls keep for its own values.
+  template <bool Recovering>
+  [[gnu::noinline]] std::optional<parse_outcome> steps();
   entry* make_room(entry* top);
   entry* recover(entry* top, std::size_t& state, int32_t lookahead);
   void report_syntax_error(std::size_t state, int32_t lookahead);
@@ -319,6 +330,7 @@ class engine_run : public engine_control {
   Reports& reports_;
   const Actions rule_actions_;  // a small value: a table and its host
 
+  loop_point resume_{};
   engine_detail::parser_stack stack_;
 };
 
@@ -351,16 +363,36 @@ class engine_run : public engine_control {
 */
 template <class Tokens, class Reports, class Actions>
 parse_outcome engine_run<Tokens, Reports, Actions>::run() {
+  resume_ = {stack_.data(), 0, engine_detail::end_symbol};
+  for (;;) {
+    if (const std::optional<parse_outcome> done = steps<false>()) return *done;
+    if (const std::optional<parse_outcome> done = steps<true>()) return *done;
+  }
+}
+
+// Without recovery counting (recovery_count_ 0, which only recovery
+// changes) a shift has no count to lower; the loop goes over to the other
+// way when recovery starts, and back when a state is entered with the count
+// at 0 again.
+template <class Tokens, class Reports, class Actions>
+template <bool Recovering>
+std::optional<parse_outcome> engine_run<Tokens, Reports, Actions>::steps() {
   constexpr int32_t reduces_next = engine_tables::reduces_next;
-  entry* top = stack_.data();
-  entry* last = top + (stack_.ready() - 1);  // the top may reach it before more room is made
-  std::size_t state = 0;
-  int32_t lookahead = engine_detail::end_symbol;
+  entry* top = resume_.top;
+  entry* last = stack_.data() + (stack_.ready() - 1);  // the top may reach it before more room is made
+  std::size_t state = resume_.state;
+  int32_t lookahead = resume_.lookahead;
   const rule_reduction* reduction = nullptr;
   rule_context context(*this);  // made ready for each action in turn
   // The loop's points: a state to enter, a reduction to take (`reduction`),
   // and the room to make before that reduction.
 enter:
+  if constexpr (Recovering) {
+    if (recovery_count_ == 0) {
+      resume_ = {top, state, lookahead};
+      return std::nullopt;
+    }
+  }
   top->state = static_cast<uint16_t>(state);
   if (top == last) [[unlikely]] {
     top = make_room(top);
@@ -389,7 +421,9 @@ enter:
     ++top;
     top->value = tokens_.token_value();
     top->loc = tokens_.token_location();
-    if (recovery_count_ > 0) --recovery_count_;
+    if constexpr (Recovering) {
+      if (recovery_count_ > 0) --recovery_count_;
+    }
     if (cell < reduces_next) {
       state = static_cast<std::size_t>(cell);
       goto enter;
@@ -397,9 +431,14 @@ enter:
     reduction = reductions_ + (cell - reduces_next);
     goto room_to_reduce;
   } else if (cell == engine_tables::error_cell) [[unlikely]] {
-    state = top->state;
-    top = recover(top, state, lookahead);
+    std::size_t entered = top->state;  // apart from `state`, which stays in a register
+    top = recover(top, entered, lookahead);
     if (!top) return *finished_;
+    state = entered;
+    if constexpr (!Recovering) {
+      resume_ = {top, state, lookahead};
+      return std::nullopt;
+    }
     goto enter;
   } else {
     reduction = reductions_ + (-cell - 1);
@@ -420,12 +459,12 @@ reduce : {
     if (finished_) return *finished_;
     top->value = context.result_;
     top->loc = context.span_;
+  } else if (step.what == step_kind::announce) {
+    rule_actions_.announce(step.arg, top->loc);
   } else if (step.what == step_kind::take_symbol) {
     const entry& taken = top[step.arg - 1];
     top->value = taken.value;
     top->loc = taken.loc;
-  } else if (step.what == step_kind::announce) {
-    rule_actions_.announce(step.arg, top->loc);
   } else {
     if (step.what == step_kind::take_value)
       top->value = top[step.arg - 1].value;
