@@ -285,8 +285,8 @@ class engine_run : public engine_control {
   using entry = parse_entry;
 
   // The dense cell of `state` on `symbol`: a shift to state v for v >= 0.
-  int32_t cell_of(std::size_t state, int32_t symbol) const {
-    return actions_[state * terminal_count_ + static_cast<std::size_t>(symbol)];
+  int32_t cell_of(std::size_t state, std::size_t symbol) const {
+    return actions_[state * terminal_count_ + symbol];
   }
   // The symbol of a token code: from the table where it has the code (a
   // negative code lies beyond it), else from the translation.
@@ -301,7 +301,7 @@ class engine_run : public engine_control {
   struct loop_point {
     entry* top;
     std::size_t state;
-    int32_t lookahead;
+    std::size_t lookahead;
   };
   // The loop, while error recovery counts shifted tokens or while it does
   // not, from `resume_`: the outcome when the parse ends, else none, with
@@ -381,7 +381,7 @@ std::optional<parse_outcome> engine_run<Tokens, Reports, Actions>::steps() {
   entry* top = resume_.top;
   entry* last = stack_.data() + (stack_.ready() - 1);  // the top may reach it before more room is made
   std::size_t state = resume_.state;
-  int32_t lookahead = resume_.lookahead;
+  std::size_t lookahead = resume_.lookahead;
   const rule_reduction* reduction = nullptr;
   rule_context context(*this);  // made ready for each action in turn
   // The loop's points: a state to enter, a reduction to take (`reduction`),
@@ -403,10 +403,10 @@ enter:
     reduction = reductions_ + rule;
     goto reduce;
   }
-  if (!lookahead_held_) [[likely]] {
-    lookahead = symbol_of(tokens_.next_token());
-    lookahead_held_ = true;
-  }
+  // A token read now is held from here on: each way on that keeps it says
+  // so, a shift does not.
+  if (!lookahead_held_) [[likely]]
+    lookahead = static_cast<std::size_t>(symbol_of(tokens_.next_token()));
   // The cell holds the state's own action, else its default reduction (the
   // state is read back from the top: not kept across the read, the loop's
   // values fit in the registers that calls keep).
@@ -417,6 +417,8 @@ enter:
     } else if (cell == accepting_state_) {
       finished_ = parse_outcome::accepted;
       return parse_outcome::accepted;
+    } else {
+      lookahead_held_ = true;
     }
     ++top;
     top->value = tokens_.token_value();
@@ -431,8 +433,9 @@ enter:
     reduction = reductions_ + (cell - reduces_next);
     goto room_to_reduce;
   } else if (cell == engine_tables::error_cell) [[unlikely]] {
+    lookahead_held_ = true;
     std::size_t entered = top->state;  // apart from `state`, which stays in a register
-    top = recover(top, entered, lookahead);
+    top = recover(top, entered, static_cast<int32_t>(lookahead));
     if (!top) return *finished_;
     state = entered;
     if constexpr (!Recovering) {
@@ -441,6 +444,7 @@ enter:
     }
     goto enter;
   } else {
+    lookahead_held_ = true;
     reduction = reductions_ + (-cell - 1);
   }
 reduce : {
