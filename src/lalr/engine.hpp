@@ -284,7 +284,8 @@ class engine_run : public engine_control {
  private:
   using entry = parse_entry;
 
-  // The dense cell of `state` on `symbol`: a shift to state v for v >= 0.
+  // The dense cell of `state` on `symbol`: a shift for v >= 0 (see
+  // engine_tables::actions).
   int32_t cell_of(std::size_t state, std::size_t symbol) const {
     return actions_[state * terminal_count_ + symbol];
   }
