@@ -49,15 +49,13 @@ std::string expecting_message(int32_t terminal_count, int32_t lookahead, Own own
 ** or more names that rule instead (engine_tables::reduces_next): the state
 ** itself is never needed, since the reduction pops its entry at once.  The
 ** shifts of $end (which may accept) and of `error` (which recovery takes)
-** keep their state.  A grammar with too many states or rules for the cells
-** keeps every state.
+** keep their state.  A grammar with too many rules for the cells keeps
+** every state.
 */
 void take_reductions_next(const lalr_tables& tables, engine_tables& t) {
   constexpr int32_t next = engine_tables::reduces_next;
   const auto states = t.reduce_at_once.size();
-  if (states > static_cast<std::size_t>(next) ||
-      tables.rule_length.size() > static_cast<std::size_t>(INT16_MAX - next))
-    return;
+  if (tables.rule_length.size() > static_cast<std::size_t>(INT16_MAX - next)) return;
   auto fused = [&](engine_tables::cell& dense) {
     if (dense < 0) return;
     const int32_t rule = t.reduce_at_once[static_cast<std::size_t>(dense)];
@@ -135,7 +133,10 @@ engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint
   const auto states = static_cast<std::size_t>(tables.state_count());
   const auto terminals = static_cast<std::size_t>(tables.terminal_count);
   const std::size_t nonterminals = tables.gotos.empty() ? 0 : tables.gotos[0].size();
-  to_cell(tables.state_count());
+  // A shift cell holds a state below reduces_next: the loop reads the cells
+  // above as reductions to come.
+  if (tables.state_count() > engine_tables::reduces_next)
+    throw std::length_error("grammar with more states than the parse loop's cells hold");
   to_cell(static_cast<int64_t>(tables.rule_length.size()) + 1);
   t.terminal_count = tables.terminal_count;
   t.accepting_state = tables.accepting_state;

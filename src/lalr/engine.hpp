@@ -64,7 +64,7 @@ struct engine_tables {
   // reduces at once by rule v - reduces_next, a rule of one symbol or more:
   // the loop takes that reduction straight away, without storing the state
   // (which the reduction pops).  Only tables made for known actions hold
-  // such cells, and only grammars of fewer states than this.
+  // such cells; a grammar of more states than this is refused.
   static constexpr cell reduces_next = 0x4000;
   // [state * terminal_count + terminal]: a shift to state v for 0 <= v <
   // reduces_next, a shift and reduction (above), a reduction by rule -v - 1,
