@@ -92,9 +92,10 @@ struct icm_host {
     return rlgc_keyword_names;
   }
   std::array<Name, 4> rlgc_keyword_names{};
-  // Name lookups of the model list being read and of the family's models.
-  first_of_name model_list_names;
-  first_of_name family_model_names;
+  // Name lookups of the model list being read and of the family's models,
+  // kept in the names' notes.
+  first_of_name model_list_names{ctx.names()};
+  first_of_name family_model_names{ctx.names()};
   frequency_index chain_frequencies;
   // The context's retain_records, read once per value, hence kept here; and
   // when it is set, the end of the last value of the [Row] being read, for

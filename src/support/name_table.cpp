@@ -186,9 +186,10 @@ Name name_table::add(std::string_view text, uint64_t hash, std::size_t free, hea
 }
 
 name_table::slot name_table::store(std::string_view text, heap_region* region) {
-  // The length before the text: one byte, or four bytes and the marker.
+  // The note and the length before the text: one byte, or four bytes and
+  // the marker.
   const bool narrow = text.size() < wide_length && text.size() < long_from_;
-  const std::size_t head_length = narrow ? 1 : 1 + sizeof(uint32_t);
+  const std::size_t head_length = note_size + (narrow ? 1 : 1 + sizeof(uint32_t));
   const std::size_t need = head_length + text.size() + 1;
   // A shared block's size follows from its number alone; a text that does
   // not fit into a fresh one of the next size gets a block of its own.
@@ -224,6 +225,7 @@ name_table::slot name_table::store(std::string_view text, heap_region* region) {
     place[-1] = static_cast<char>(text.size());
   else
     write_wide_length(place, text.size());
+  std::memset(place - head_length, 0, note_size);
   if (!text.empty()) std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';
   return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
@@ -231,6 +233,7 @@ name_table::slot name_table::store(std::string_view text, heap_region* region) {
 
 name_table::slot name_table::adopt(std::string_view text, heap_region& region) {
   constexpr std::size_t head_length = heap_text::head_room;
+  static_assert(head_length == note_size + sizeof(uint32_t) + 1);
   // The region may be longer than the text needs (it grew by doubling):
   // the rest is given back, which moves nothing.
   const std::size_t need = head_length + text.size() + 1;
@@ -242,6 +245,7 @@ name_table::slot name_table::adopt(std::string_view text, heap_region& region) {
   char* place = region.get() + head_length;
   keep_block(block_starts_, regions_, region, region.get());
   write_wide_length(place, text.size());
+  std::memset(place - head_length, 0, note_size);
   place[text.size()] = '\0';
   return (static_cast<uint64_t>(block) << place_bits | head_length) << tag_bits;
 }
