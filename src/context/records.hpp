@@ -312,6 +312,38 @@ struct icm_matrix_entry {
   double value = 0.0;
 };
 
+// The entries of a matrix, in input order, row by row: a short list (up to
+// `arena_entries` of them, as most matrices are) copied into the record
+// arena at its size, so that it costs no heap block of its own; a longer
+// one keeps the list it was read into, at its size, which `release` gives
+// back (its reader copies it out).  Set through the arena
+// (`record_arena::take_entries`).
+class matrix_entries {
+ public:
+  static constexpr std::size_t arena_entries = 64;
+
+  const icm_matrix_entry* begin() const { return items_; }
+  const icm_matrix_entry* end() const { return items_ + size_; }
+  const icm_matrix_entry* data() const { return items_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const icm_matrix_entry& operator[](std::size_t i) const { return items_[i]; }
+  const icm_matrix_entry& front() const { return items_[0]; }
+  const icm_matrix_entry& back() const { return items_[size_ - 1]; }
+  // Leaves the list empty, giving back the room of a long one.
+  void release() {
+    heap_.reset();
+    items_ = nullptr;
+    size_ = 0;
+  }
+
+ private:
+  friend class record_arena;
+  const icm_matrix_entry* items_ = nullptr;
+  std::size_t size_ = 0;
+  std::unique_ptr<std::vector<icm_matrix_entry>> heap_;  // a long list's
+};
+
 // One [Row] of a matrix (for a diagonal matrix, one value line): its span
 // and its run of `entries`.  Kept only when the parse context is asked to
 // retain the records.
@@ -360,7 +392,7 @@ struct icm_matrix {
   int32_t columns = 0;                    // highest column index, computed when attached
   int32_t has_frequency = 0;              // set when [Frequency] was given
   record_location frequency_loc;          // its [Frequency] keyword, when given
-  std::vector<icm_matrix_entry> entries;  // in input order, row by row
+  matrix_entries entries;                 // in input order, row by row
   icm_matrix_row_lines row_lines;        // in input order; see icm_matrix_row
 };
 
@@ -449,6 +481,30 @@ class record_arena {
     if (items.empty()) return;
     list.items_ = static_cast<T*>(allocate(items.size() * sizeof(T)));
     std::memcpy(list.items_, items.data(), items.size() * sizeof(T));
+  }
+
+  // Sets a matrix's entries to those of `items`: a short list is copied and
+  // `items` left empty with its room, a longer one is taken at its size.
+  void take_entries(matrix_entries& kept, std::vector<icm_matrix_entry>& items) {
+    static_assert(std::is_trivially_copyable_v<icm_matrix_entry> &&
+                  alignof(icm_matrix_entry) <= align);
+    kept.heap_.reset();
+    kept.size_ = items.size();
+    if (items.size() <= matrix_entries::arena_entries) {
+      icm_matrix_entry* copy = nullptr;
+      if (!items.empty()) {
+        copy = static_cast<icm_matrix_entry*>(allocate(items.size() * sizeof(icm_matrix_entry)));
+        std::memcpy(copy, items.data(), items.size() * sizeof(icm_matrix_entry));
+      }
+      kept.items_ = copy;
+      items.clear();
+      return;
+    }
+    auto taken = std::make_unique<std::vector<icm_matrix_entry>>(std::move(items));
+    // A matrix is complete here: the room its growth left goes back.
+    taken->shrink_to_fit();
+    kept.items_ = taken->data();
+    kept.heap_ = std::move(taken);
   }
 
   // Sets a record's span: packed when every count fits, otherwise kept whole
