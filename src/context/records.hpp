@@ -91,7 +91,6 @@ class record_location {
   int64_t field(int at, int bits) const {
     return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
   }
-  static bool fits(int64_t count, int bits) { return count >= 0 && count < (int64_t{1} << bits); }
 
   uint64_t word_ = 0;
 };
@@ -511,12 +510,17 @@ class record_arena {
   // in the arena.
   void set(record_location& kept, const location& span) {
     using R = record_location;
-    const int64_t reach = span.last_line - span.first_line;
-    if (R::fits(span.first_line, R::line_bits) && span.last_line >= span.first_line &&
-        R::fits(reach, R::reach_bits) && R::fits(span.first_column, R::first_column_bits) &&
-        R::fits(span.last_column, R::last_column_bits)) {
+    // Each count fits when it is not negative and has no bit at or above its
+    // width: one test of all four, a negative count having its top bit set
+    // (a last line before the first leaves a reach past 2^63).
+    const uint64_t reach = static_cast<uint64_t>(span.last_line) - static_cast<uint64_t>(span.first_line);
+    const uint64_t beyond = static_cast<uint64_t>(span.first_line) >> R::line_bits |
+                            reach >> R::reach_bits |
+                            static_cast<uint64_t>(span.first_column) >> R::first_column_bits |
+                            static_cast<uint64_t>(span.last_column) >> R::last_column_bits;
+    if (beyond == 0) {
       kept.word_ = static_cast<uint64_t>(span.first_line) << R::line_at |
-                   static_cast<uint64_t>(reach) << R::reach_at |
+                   reach << R::reach_at |
                    static_cast<uint64_t>(span.first_column) << R::first_column_at |
                    static_cast<uint64_t>(span.last_column) << R::last_column_at;
       return;
