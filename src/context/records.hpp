@@ -314,9 +314,9 @@ struct icm_matrix_entry {
 // The entries of a matrix, in input order, row by row: a short list (up to
 // `arena_entries` of them, as most matrices are) copied into the record
 // arena at its size, so that it costs no heap block of its own; a longer
-// one keeps the list it was read into, at its size, which `release` gives
-// back (its reader copies it out).  Set through the arena
-// (`record_arena::take_entries`).
+// one keeps the list it was read into, at its size, held for it by the
+// arena, which `release` empties (its reader copies it out).  Set through
+// the arena (`record_arena::take_entries`); no destructor of its own.
 class matrix_entries {
  public:
   static constexpr std::size_t arena_entries = 64;
@@ -331,7 +331,8 @@ class matrix_entries {
   const icm_matrix_entry& back() const { return items_[size_ - 1]; }
   // Leaves the list empty, giving back the room of a long one.
   void release() {
-    heap_.reset();
+    if (heap_) std::vector<icm_matrix_entry>().swap(*heap_);
+    heap_ = nullptr;
     items_ = nullptr;
     size_ = 0;
   }
@@ -340,7 +341,7 @@ class matrix_entries {
   friend class record_arena;
   const icm_matrix_entry* items_ = nullptr;
   std::size_t size_ = 0;
-  std::unique_ptr<std::vector<icm_matrix_entry>> heap_;  // a long list's
+  std::vector<icm_matrix_entry>* heap_ = nullptr;  // a long list's, held by the arena
 };
 
 // One [Row] of a matrix (for a diagonal matrix, one value line): its span
@@ -355,16 +356,11 @@ struct icm_matrix_row {
 
 // The row spans of a matrix, kept only when the parse context is asked to
 // retain the records: a matrix without them holds one null pointer.  Set
-// from the list the rows were read into, which it takes when not empty.
+// through the arena (`record_arena::take_rows`) from the list the rows were
+// read into, which the arena takes and holds when it is not empty; no
+// destructor of its own.
 class icm_matrix_row_lines {
  public:
-  icm_matrix_row_lines& operator=(std::vector<icm_matrix_row>&& rows) {
-    if (rows.empty())
-      lines_.reset();
-    else
-      lines_ = std::make_unique<std::vector<icm_matrix_row>>(std::move(rows));
-    return *this;
-  }
   bool empty() const { return size() == 0; }
   std::size_t size() const { return lines_ ? lines_->size() : 0; }
   const icm_matrix_row* begin() const { return lines_ ? lines_->data() : nullptr; }
@@ -372,10 +368,14 @@ class icm_matrix_row_lines {
   const icm_matrix_row& operator[](std::size_t i) const { return (*lines_)[i]; }
   const icm_matrix_row& back() const { return lines_->back(); }
   // Gives the spans' room back.
-  void release() { lines_.reset(); }
+  void release() {
+    if (lines_) std::vector<icm_matrix_row>().swap(*lines_);
+    lines_ = nullptr;
+  }
 
  private:
-  std::unique_ptr<std::vector<icm_matrix_row>> lines_;
+  friend class record_arena;
+  std::vector<icm_matrix_row>* lines_ = nullptr;
 };
 
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
@@ -394,6 +394,8 @@ struct icm_matrix {
   matrix_entries entries;                 // in input order, row by row
   icm_matrix_row_lines row_lines;        // in input order; see icm_matrix_row
 };
+static_assert(std::is_trivially_destructible_v<icm_matrix>,
+              "a matrix needs no link to a chain of destructors");
 
 struct icm_port_entry {
   record_location loc;
@@ -487,7 +489,7 @@ class record_arena {
   void take_entries(matrix_entries& kept, std::vector<icm_matrix_entry>& items) {
     static_assert(std::is_trivially_copyable_v<icm_matrix_entry> &&
                   alignof(icm_matrix_entry) <= align);
-    kept.heap_.reset();
+    kept.heap_ = nullptr;
     kept.size_ = items.size();
     if (items.size() <= matrix_entries::arena_entries) {
       icm_matrix_entry* copy = nullptr;
@@ -499,11 +501,21 @@ class record_arena {
       items.clear();
       return;
     }
-    auto taken = std::make_unique<std::vector<icm_matrix_entry>>(std::move(items));
+    std::vector<icm_matrix_entry>& taken =
+        *long_entries_.emplace_back(std::make_unique<std::vector<icm_matrix_entry>>(std::move(items)));
     // A matrix is complete here: the room its growth left goes back.
-    taken->shrink_to_fit();
-    kept.items_ = taken->data();
-    kept.heap_ = std::move(taken);
+    taken.shrink_to_fit();
+    kept.items_ = taken.data();
+    kept.heap_ = &taken;
+  }
+
+  // Sets a matrix's row spans to `rows`, which it takes unless empty (an
+  // empty list keeps its room for the next matrix).
+  void take_rows(icm_matrix_row_lines& kept, std::vector<icm_matrix_row>&& rows) {
+    kept.lines_ = nullptr;
+    if (rows.empty()) return;
+    kept.lines_ =
+        row_lists_.emplace_back(std::make_unique<std::vector<icm_matrix_row>>(std::move(rows))).get();
   }
 
   // Sets a record's span: packed when every count fits, otherwise kept whole
@@ -582,6 +594,10 @@ class record_arena {
   std::size_t room_ = 0;  // its length
   std::vector<chain> chains_;
   std::size_t count_ = 0;
+  // The long entry lists and the row spans of matrices, which records
+  // without destructors hold.
+  std::vector<std::unique_ptr<std::vector<icm_matrix_entry>>> long_entries_;
+  std::vector<std::unique_ptr<std::vector<icm_matrix_row>>> row_lists_;
 };
 
 }  // namespace tessary

@@ -45,7 +45,7 @@ void place_matrix(icm_host& h, rule_context& r, icm_matrix* m, bool column_one) 
 void store_entries(icm_host& h, rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
     h.ctx.records().take_entries(m->entries, v->entries);
-    m->row_lines = std::move(v->row_lines);
+    h.ctx.records().take_rows(m->row_lines, std::move(v->row_lines));
     give_back(h, v);
   }
 }

@@ -209,16 +209,17 @@ TEST(RecordArena, RunsEveryDestructorOnceNewestFirstInEachKind) {
 }
 
 TEST(MatrixRowLines, HoldRoomOnlyWhenThereAreRows) {
+  record_arena arena;
   icm_matrix m;
   EXPECT_TRUE(m.row_lines.empty());
   EXPECT_EQ(m.row_lines.begin(), m.row_lines.end());
   std::vector<icm_matrix_row> none;
   none.reserve(4);
-  m.row_lines = std::move(none);
+  arena.take_rows(m.row_lines, std::move(none));
   EXPECT_TRUE(m.row_lines.empty());
   EXPECT_GE(none.capacity(), 4u);  // an empty list keeps its room for the next matrix
   std::vector<icm_matrix_row> rows = {{{3, 1, 3, 9}, 1, 0, 2}, {{4, 1, 5, 7}, 2, 2, 3}};
-  m.row_lines = std::move(rows);
+  arena.take_rows(m.row_lines, std::move(rows));
   ASSERT_EQ(m.row_lines.size(), 2u);
   EXPECT_EQ(m.row_lines[0].entry_count, 2u);
   EXPECT_EQ(m.row_lines.back().row, 2);
