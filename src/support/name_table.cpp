@@ -130,11 +130,12 @@ bool name_table::holds(const char* copy, std::string_view text) const {
 }
 
 template <class Same>
-Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_region* region) {
+Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_region* region,
+                      std::size_t skipped) {
   const uint64_t tag = hash & hash_kept_;
   const slot* const slots = index();
   const std::size_t mask = slot_count_ - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = (hash + skipped) & mask;; i = (i + 1) & mask) {
     const slot s = slots[i];
     if (!s) return add(text, hash, i, region);
     if ((s & tag_mask) == tag) {
@@ -146,15 +147,31 @@ Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_regi
 
 inline Name name_table::intern_short(std::string_view text) {
   // A short copy has its length in the byte before it; its words are
-  // compared with the text's, read once for the hash.
+  // compared with the text's, read once for the hash.  Most names are found
+  // in the slot they hash to: that probe comes first, with nothing else to
+  // keep, and the others go the whole way from that slot.
   const std::size_t n = text.size();
   const short_words words = words_of(text.data(), n);
+  const uint64_t hash = hash_short(words, n);
+  const std::size_t home = hash & (slot_count_ - 1);
+  const slot s = index()[home];
+  if (!s) return add(text, hash, home, nullptr);
+  if (((s ^ hash) & hash_kept_) == 0) {
+    const char* copy = copy_at(s);
+    if (static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words) return copy;
+  }
+  return find_short(text, hash, words.a, words.b);
+}
+
+Name name_table::find_short(std::string_view text, uint64_t hash, uint64_t a, uint64_t b) {
+  const std::size_t n = text.size();
+  const short_words words{a, b};
   return find(
-      text, hash_short(words, n),
+      text, hash,
       [&](const char* copy) {
         return static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words;
       },
-      nullptr);
+      nullptr, 1);
 }
 
 Name name_table::intern_name(std::string_view text) {
@@ -169,7 +186,7 @@ Name name_table::intern_name(heap_text text) {
 
 Name name_table::intern_long(std::string_view text, heap_region* region) {
   return find(
-      text, hash_text(text), [&](const char* copy) { return holds(copy, text); }, region);
+      text, hash_text(text), [&](const char* copy) { return holds(copy, text); }, region, 0);
 }
 
 Name name_table::add(std::string_view text, uint64_t hash, std::size_t free, heap_region* region) {

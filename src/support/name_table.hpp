@@ -131,13 +131,17 @@ class name_table {
   }
 
   // The copy of the text whose hash is `hash` for which `same(copy)` holds;
-  // else adds one.
+  // else adds one.  The first `skipped` slots from the text's own were
+  // looked at already (none of them free).
   // `region`, when not null, holds `text` as a heap_text does.
   template <class Same>
-  Name find(std::string_view text, uint64_t hash, Same same, heap_region* region);
+  Name find(std::string_view text, uint64_t hash, Same same, heap_region* region,
+            std::size_t skipped);
   // intern_name for a short text, and for one of short_below_ bytes or
   // more, kept apart so that the short texts' path saves no registers.
   Name intern_short(std::string_view text);
+  // find() for a short text whose words are `a` and `b`.
+  [[gnu::noinline]] Name find_short(std::string_view text, uint64_t hash, uint64_t a, uint64_t b);
   [[gnu::noinline]] Name intern_long(std::string_view text, heap_region* region);
   // Stores `text` in the free slot `free` (or in one of the index grown).
   [[gnu::noinline]] Name add(std::string_view text, uint64_t hash, std::size_t free,
