@@ -537,8 +537,7 @@ class record_arena {
                    static_cast<uint64_t>(span.last_column) << R::last_column_at;
       return;
     }
-    const location* whole = ::new (allocate(sizeof(location))) location(span);
-    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | R::whole_mark;
+    set_whole(kept, span);
   }
 
  private:
@@ -572,21 +571,34 @@ class record_arena {
 
   void* allocate(std::size_t size) {
     size = (size + align - 1) & ~(align - 1);
+    if (size > room_ || size > block_size / 4) return allocate_in_new_block(size);
+    void* place = free_;
+    free_ += size;
+    room_ -= size;
+    return place;
+  }
+  // allocate() where the newest block has no room left for `size` (rounded)
+  // bytes, or they get a block of their own: out of line, so that the usual
+  // case keeps few registers.
+  [[gnu::noinline]] void* allocate_in_new_block(std::size_t size) {
     if (size > block_size / 4) {
       // A block of its own, so that a long list does not waste the rest of
       // the shared one.
       return blocks_.emplace_back(size, false).data();
     }
-    if (size > room_) {
-      const page_memory& block = blocks_.emplace_back(
-          std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size), false);
-      free_ = block.data();
-      room_ = block.size();
-    }
+    const page_memory& block = blocks_.emplace_back(
+        std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size), false);
+    free_ = block.data();
+    room_ = block.size();
     void* place = free_;
     free_ += size;
     room_ -= size;
     return place;
+  }
+  // A span that does not pack, kept whole in the arena.
+  [[gnu::noinline]] void set_whole(record_location& kept, const location& span) {
+    const location* whole = ::new (allocate(sizeof(location))) location(span);
+    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | record_location::whole_mark;
   }
 
   std::vector<page_memory> blocks_;
