@@ -41,8 +41,9 @@ class first_of_name {
  public:
   first_of_name() = default;
   // A lookup that keeps its positions in the notes of `names`, which every
-  // name it is asked about or finds in a list comes from.
-  explicit first_of_name(name_table& names) : names_(&names) {}
+  // name it is asked about or finds in a list comes from; with none, one
+  // with a table of its own.
+  explicit first_of_name(name_table* names) : names_(names) {}
 
   template <class Record>
   std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {

@@ -185,11 +185,13 @@ void take_real_number(icm_host& h, rule_context& r) {
 void take_integer(icm_host& h, rule_context& r) {
   Name t = text_at(r, 2);
   // Whole digits within the 32-bit range are their own value, as their
-  // conversion and truncation give it, without a fraction.
+  // conversion and truncation give it, without a fraction (a shortcut of
+  // the checks).
   real_conversion c;
   int32_t value = 0;
   const number_digits* digits = h.scanner().digits_of(t);
-  if (digits && digits->short_form && digits->scale == 0 && digits->digits <= INT32_MAX) {
+  if (digits && h.ctx.check_shortcuts && digits->short_form && digits->scale == 0 &&
+      digits->digits <= INT32_MAX) {
     value = static_cast<int32_t>(digits->digits);
     if (digits->negative) value = -value;
     c.value = value;

@@ -21,7 +21,7 @@ struct named {
 // positions kept in the name table's notes.
 class FirstOfName : public ::testing::TestWithParam<bool> {
  protected:
-  first_of_name fresh_index() { return GetParam() ? first_of_name(names) : first_of_name(); }
+  first_of_name fresh_index() { return GetParam() ? first_of_name(&names) : first_of_name(); }
   // A record of `text` appended to `list`.
   void append(std::vector<named*>& list, const std::string& text) {
     kept.push_back(std::make_unique<named>(named{names.intern_name(text)}));
@@ -212,7 +212,7 @@ class FirstOfNameInNotes : public FirstOfName {};
 // same name stands in a list that has it earlier too.  None is believed.
 TEST_F(FirstOfNameInNotes, NotesOfEarlierListsMisleadNothing) {
   std::vector<named*> one;
-  first_of_name first(names);
+  first_of_name first(&names);
   for (const char* text : {"p", "q", "r", "s"}) {
     EXPECT_EQ(first.find_or_add(one, name(text)), std::nullopt) << text;
     append(one, text);
@@ -224,7 +224,7 @@ TEST_F(FirstOfNameInNotes, NotesOfEarlierListsMisleadNothing) {
   append(two, "q");  // "q" noted at 1, where "x" stands
   append(two, "r");
   append(two, "s");
-  first_of_name second(names);
+  first_of_name second(&names);
   EXPECT_EQ(second.find(two, name("s")), std::optional<std::size_t>(0));
   EXPECT_EQ(second.find(two, name("q")), std::optional<std::size_t>(2));
   EXPECT_EQ(second.find(two, name("r")), std::optional<std::size_t>(3));
@@ -235,7 +235,7 @@ TEST_F(FirstOfNameInNotes, NotesOfEarlierListsMisleadNothing) {
   append(three, "y");
   append(three, "z");
   append(three, "r");
-  first_of_name third(names);
+  first_of_name third(&names);
   EXPECT_EQ(third.find(three, name("r")), std::optional<std::size_t>(0));
   EXPECT_EQ(third.find(three, name("z")), std::optional<std::size_t>(2));
 }
@@ -245,7 +245,7 @@ TEST_F(FirstOfNameInNotes, NotesOfEarlierListsMisleadNothing) {
 // before, also about entries appended later; the second keeps the notes.
 TEST_F(FirstOfNameInNotes, ALookupWhoseNotesAreClaimedGoesOnWithATable) {
   std::vector<named*> family_list;
-  first_of_name family(names);
+  first_of_name family(&names);
   for (int i = 0; i < 300; ++i) {
     const std::string text = numbered("m", i);
     EXPECT_EQ(family.find_or_add(family_list, name(text)), std::nullopt) << text;
@@ -253,7 +253,7 @@ TEST_F(FirstOfNameInNotes, ALookupWhoseNotesAreClaimedGoesOnWithATable) {
   }
   // Another list of the same names backwards, noted by another lookup.
   std::vector<named*> later_list;
-  first_of_name later(names);
+  first_of_name later(&names);
   for (int i = 299; i >= 0; --i) {
     const std::string text = numbered("m", i);
     EXPECT_EQ(later.find_or_add(later_list, name(text)), std::nullopt) << text;
