@@ -210,12 +210,12 @@ name_table::slot name_table::store(std::string_view text, heap_region* region) {
   const std::size_t need = head_length + text.size() + 1;
   // A shared block's size follows from its number alone; a text that does
   // not fit into a fresh one of the next size gets a block of its own.
-  const bool fits = need <= own_block_length && shared_ != SIZE_MAX &&
-                    need <= grown_block_size(shared_, first_block_size, block_size) - used_;
+  const bool fits = need <= own_block_length && need <= shared_room_;
   const bool new_block = !fits;
   if (new_block && block_starts_.size() >> block_bits)
     throw std::length_error("more names than a name table holds");
-  const std::size_t next_size = grown_block_size(block_starts_.size(), first_block_size, block_size);
+  const std::size_t next_size =
+      fits ? 0 : grown_block_size(block_starts_.size(), first_block_size, block_size);
   const bool own = !fits && (need > own_block_length || need > next_size);
   // Such a text is always a wide one: longer than the first shared block.
   if (own && region && !narrow) return adopt(text, *region);
@@ -232,10 +232,12 @@ name_table::slot name_table::store(std::string_view text, heap_region* region) {
       keep_block(block_starts_, blocks_, memory, memory.data());
       shared_ = block_starts_.size() - 1;
       used_ = 0;
+      shared_room_ = next_size;
     }
     block = shared_;
     start = used_;
     used_ += need;
+    shared_room_ -= need;
   }
   char* place = block_starts_[block] + start + head_length;
   if (narrow)

@@ -179,6 +179,7 @@ class name_table {
   std::vector<page_memory> blocks_;
   std::vector<heap_region> regions_;
   std::size_t used_ = 0;  // the bytes used in the newest shared block
+  std::size_t shared_room_ = 0;  // the bytes left in it (0: none yet)
   std::size_t shared_ = SIZE_MAX;  // its number; SIZE_MAX: none yet
   uint64_t note_owner_ = 0;  // the latest claim of the notes
 };
