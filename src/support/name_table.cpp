@@ -35,6 +35,28 @@ uint64_t byte_at(const char* p, std::size_t i) {
   return static_cast<unsigned char>(p[i]);
 }
 
+// Copies `text` to `to`: a text of up to sixteen bytes by two overlapping
+// moves, as words_of reads it, a longer one by memcpy.
+void copy_text(char* to, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n > 16) {
+    std::memcpy(to, p, n);
+  } else if (n >= 8) {
+    const uint64_t a = load8(p), b = load8(p + n - 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    const uint32_t a = static_cast<uint32_t>(load4(p)), b = static_cast<uint32_t>(load4(p + n - 4));
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    to[0] = p[0];
+    to[n / 2] = p[n / 2];
+    to[n - 1] = p[n - 1];
+  }
+}
+
 // The high and the low half of the 128-bit product, folded: every bit of
 // the result depends on every bit of both arguments, the low bits that pick
 // a slot too.
@@ -245,7 +267,7 @@ name_table::slot name_table::store(std::string_view text, heap_region* region) {
   else
     write_wide_length(place, text.size());
   std::memset(place - head_length, 0, note_size);
-  if (!text.empty()) std::memcpy(place, text.data(), text.size());
+  copy_text(place, text);
   place[text.size()] = '\0';
   return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
 }
