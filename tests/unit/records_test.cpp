@@ -131,10 +131,14 @@ TEST(MatrixEntries, ShortListsCopiedLongOnesTaken) {
     arena.take_entries(m->entries, items);
     const bool copied = count <= 64;
     EXPECT_TRUE(items.empty()) << count;
-    if (copied) EXPECT_GE(items.capacity(), 2 * count + 1) << count;
+    if (copied) {
+      EXPECT_GE(items.capacity(), 2 * count + 1) << count;
+    }
     ASSERT_EQ(m->entries.size(), count) << count;
     EXPECT_EQ(m->entries.empty(), count == 0) << count;
-    if (!copied) EXPECT_NE(m->entries.data(), buffer) << count;  // trimmed to size: moved
+    if (!copied) {
+      EXPECT_NE(m->entries.data(), buffer) << count;  // trimmed to size: moved
+    }
     for (std::size_t i = 0; i < count; ++i) {
       EXPECT_EQ(m->entries[i].row, given[i].row) << count << " " << i;
       EXPECT_EQ(m->entries[i].column, given[i].column) << count << " " << i;
