@@ -79,7 +79,8 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
       word_values_(options.word_values && options.word_runs && leading_blanks_alone_ &&
                    word_end_rules_alone(dispatch_)),
       line_ends_(options.line_ends && newline_rule_first(dispatch_, scan_mode::Fundamental) &&
-                 newline_rule_first(dispatch_, scan_mode::FileName)) {}
+                 newline_rule_first(dispatch_, scan_mode::FileName)),
+      hinted_values_(options.hinted_values) {}
 
 void scanner_state::attach_buffer() {
   if (!buffer_) buffer_.emplace();
@@ -111,6 +112,7 @@ void scanner_state::skip_byte_order_mark() {
 // does not vouch that none is due.
 int scanner_state::next_token() {
   accumulator_.clear();
+  if (hint_ != 0 && steady_ && hinted_values_ && take_hinted_value()) return token_;
   if (!steady_ && skip_requested_) {
     skip_requested_ = false;
     icm_report(ctx_, Severity::Debug, &loc_, "lex input stream: flushing keyword");
@@ -273,7 +275,8 @@ bool scanner_state::match_and_act() {
         if (word_values_ && is_word_run_character(first)) {
           const std::size_t length = whole_word_length(0);
           if (length != 0) {
-            take_whole_word(length);
+            take_whole_word(0, length);
+            pop();
             return true;
           }
         }
@@ -589,10 +592,53 @@ bool scanner_state::take_word_value() {
   while (p[blanks] == ' ') ++blanks;
   const std::size_t length = whole_word_length(blanks);
   if (length == 0) return false;
-  if (blanks > 0) take_leading_blanks(' ');
-  take_leading_blanks(p[blanks]);
-  take_whole_word(length);
+  pop();
+  take_word_after_blanks(blanks, length);
+  pop();
   return true;
+}
+
+// The blanks and the word as take_word_value takes them once the modes are
+// popped, or would be (take_due_word): the blank run leaves its last blank's
+// column after it in the value's location (skip_blank_run, take_leading_blanks),
+// and the byte that ends it puts the position at the value's last line and
+// column; its own location is replaced by the word's before anything reads
+// it.
+void scanner_state::take_word_after_blanks(std::size_t blanks, std::size_t length) {
+  if (blanks > 0) saved_.first_column = saved_.last_column = column_ + static_cast<int64_t>(blanks);
+  column_ = saved_.last_column;
+  line_ = saved_.last_line;
+  take_whole_word(blanks, length);
+}
+
+// A word due by its hint taken as next_token would take it when
+// take_word_value takes it there: the hint pushes WORD and LeadingBlanks
+// (with room on the stack, so no push grows it), saves the position as the
+// value's location and makes its trace; the first match then finds the
+// blanks, the word and its end held, and take_word_value pops both modes.
+// Nothing between reads the mode, so the pushes and pops are left out.
+bool scanner_state::take_due_word() {
+  if (!word_values_ || stack_.size() + 2 > stack_.capacity()) return false;
+  const auto* const p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  std::size_t blanks = 0;
+  while (p[blanks] == ' ') ++blanks;
+  const std::size_t length = whole_word_length(blanks);
+  if (length == 0) return false;
+  saved_ = here();
+  hint_trace();
+  hint_ = 0;
+  take_word_after_blanks(blanks, length);
+  return true;
+}
+
+// The value a hint makes due, a word or a number, taken at once when
+// next_token would surely take it so (see take_due_word and
+// take_number_ahead).  The hint is applied only outside Initial mode.
+bool scanner_state::take_hinted_value() {
+  if (hint_ < 1 || hint_ > 7 || mode_ == scan_mode::Initial) return false;
+  const scan_mode due = hint_actions[hint_ - 1].mode;
+  if (due == scan_mode::Word) return take_due_word();
+  return due == scan_mode::Number && number_ahead_allowed() && take_held_number(true);
 }
 
 // The length of the run of word characters from `from` on when it is held
@@ -606,27 +652,41 @@ std::size_t scanner_state::whole_word_length(std::size_t from) const {
   return n - from;
 }
 
-// The `length` word characters from the position on in WORD mode, with the
-// blank or newline held after them, taken as the word run and the rule that
-// ends the word take them: the run as take_word_run takes it; the end, a
-// one-character match that the first rule listed for it takes without
-// declining (word_end_rules_alone), taken and placed as take_and_act would,
-// then that rule's action.  The characters are all held, so no step reads
-// the stream.
-void scanner_state::take_whole_word(std::size_t length) {
+// The `length` word characters `from` the position on in WORD mode, with
+// the blank or newline held after them, taken as the word run and the rule
+// that ends the word take them (the caller pops WORD): the run adds them to
+// the word and makes the last one its last column (take_word_run); the end,
+// a one-character match that the first rule listed for it takes without
+// declining (word_end_rules_alone), is placed and read back, and the word's
+// location becomes the token's.  A blank leaves the column after the word;
+// a newline is placed as place_line_end places it, with its checks, then
+// leaves the position at the word's last line and column.  The characters
+// are all held, so no step reads the stream.  A short word not begun
+// earlier is interned from the buffer, which names it as its copy would.
+void scanner_state::take_whole_word(std::size_t from, std::size_t length) {
   const std::string_view held = buffer_->held();
-  accumulator_.append(held.substr(0, length));
-  column_ += static_cast<int64_t>(length);
-  saved_.last_column = column_ - 1;
-  const bool at_newline = held[length] == '\n';
-  text_ = held.substr(length, 1);
-  buffer_->advance(length + 1);
-  // The run's own placement is replaced by the end's; its lines are read by
-  // a report at the line's end before the end's are set.
-  loc_.first_line = loc_.last_line = line_;
-  place_match();
-  if (end_word(at_newline) != outcome::token)
-    fatal_scanner_error("internal error: a word made no token");
+  const std::string_view word = held.substr(from, length);
+  const int64_t end = column_ + static_cast<int64_t>(length);
+  saved_.last_column = end - 1;
+  text_ = held.substr(from + length, 1);
+  buffer_->advance(from + length);
+  if (text_[0] == '\n') {
+    loc_ = {line_, end, line_, end};
+    report_line_error();
+    line_end_checks();
+    line_ = saved_.last_line;
+    column_ = saved_.last_column;
+  } else {
+    column_ = end;
+  }
+  loc_ = saved_;
+  constexpr std::size_t interned_from_buffer = 256;
+  if (accumulator_.empty() && length < interned_from_buffer) {
+    named_token(WORD, ctx_.intern(word));
+    return;
+  }
+  accumulator_.append(word);
+  named_token(WORD, accumulator_.intern_in(ctx_.names()));
 }
 
 // The text of a string or block from the position on, added to the value at
@@ -1006,7 +1066,7 @@ std::size_t scanner_state::take_number_runs(int hint, number_receiver& receiver,
 }
 
 // take_number_ahead once its conditions hold.
-bool scanner_state::take_held_number() {
+bool scanner_state::take_held_number(bool keep_digits) {
   const std::string_view held = buffer_->held();
   const std::size_t blanks = held_blanks(held);
   if (blanks == held.size()) return false;
@@ -1014,13 +1074,14 @@ bool scanner_state::take_held_number() {
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
   const int64_t length = measure_plain_number(held.substr(blanks), held_digits_);
   if (length == 0) return false;
-  take_measured_number(blanks, length);
+  take_measured_number(blanks, length, keep_digits ? &held_digits_ : nullptr);
   return true;
 }
 
 // The number take_held_number measured, `blanks` after the position and
 // `length` long, with its digits in held_digits_.
-void scanner_state::take_measured_number(std::size_t blanks, int64_t length) {
+void scanner_state::take_measured_number(std::size_t blanks, int64_t length,
+                                         const number_digits* digits) {
   const std::string_view held = buffer_->held();
   accumulator_.clear();
   hint_trace();
@@ -1029,7 +1090,7 @@ void scanner_state::take_measured_number(std::size_t blanks, int64_t length) {
   // number's before anything reads it, so only the column moves.
   buffer_->advance(blanks);
   column_ += static_cast<int64_t>(blanks);
-  take_number_text(held.substr(blanks), static_cast<std::size_t>(length), nullptr);
+  take_number_text(held.substr(blanks), static_cast<std::size_t>(length), digits);
 }
 
 // The number hint due and nothing else (see take_number_ahead), and the
@@ -1166,20 +1227,31 @@ void scanner_state::place_line_end() {
   loc_.first_column = column_;
   column_ += static_cast<int64_t>(text_.size());
   loc_.last_column = column_ - 1;
+  report_line_error();
+  // A newline belongs to the line it ends; alone in column 1 it keeps the
+  // number of the line after it.
+  loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
+  line_end_checks();
+  column_ = 1;
+}
+
+// The error due at the end of the line, at loc_.
+void scanner_state::report_line_error() {
   if (pending_line_error_) {
     icm_report(ctx_, Severity::Error, &loc_, "%s", pending_line_error_);
     pending_line_error_ = nullptr;
   }
-  // A newline belongs to the line it ends; alone in column 1 it keeps the
-  // number of the line after it.
-  loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
+}
+
+// The checks at the end of a line after its error, at the newline's
+// location in loc_: the trace and the line's length.
+void scanner_state::line_end_checks() {
   newline_trace();
   // A line's length is a count of columns, as long as a column number.
   constexpr long longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
     icm_report(ctx_, Severity::Error, &loc_, "Line contains %li characters.  The maximum is %li.",
                static_cast<long>(loc_.last_column - 1), longest_line);
-  column_ = 1;
 }
 
 void scanner_state::newline_trace() {

@@ -99,6 +99,10 @@ struct scan_options {
   // subparameter, the keyword it follows) leave possible are compared with
   // the input, rather than each listed rule in turn.
   bool word_keys = true;
+  // A word or a number that a value hint makes due, wholly held with what
+  // ends it, is taken when the next token is asked for, without the hint's
+  // modes being pushed and popped around it.
+  bool hinted_values = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its

@@ -273,7 +273,10 @@ class scanner_state {
   inline bool take_newline();
   bool take_word_value();
   std::size_t whole_word_length(std::size_t from) const;
-  void take_whole_word(std::size_t length);
+  void take_word_after_blanks(std::size_t blanks, std::size_t length);
+  bool take_due_word();
+  bool take_hinted_value();
+  void take_whole_word(std::size_t from, std::size_t length);
   bool take_text_run();
   bool take_node_name();
   bool take_plain_number();
@@ -281,8 +284,10 @@ class scanner_state {
   // numbers' digits at once).
   void take_number_text(std::string_view held, std::size_t length, const number_digits* digits);
   bool number_ahead_allowed() const;
-  bool take_held_number();
-  void take_measured_number(std::size_t blanks, int64_t length);
+  // `keep_digits` keeps the number's digits for digits_of.
+  bool take_held_number(bool keep_digits = false);
+  void take_measured_number(std::size_t blanks, int64_t length,
+                            const number_digits* digits = nullptr);
   // The numbers take_numbers_ahead takes before the next line end, one run
   // at a time or each alone; `measured` the length of the first when it is
   // measured already (its digits in held_digits_), else 0.
@@ -302,6 +307,8 @@ class scanner_state {
     loc_.first_line = loc_.last_line = line_;
   }
   void place_line_end();
+  void report_line_error();
+  void line_end_checks();
   // The trace of a newline placed at the end of a match, at its location.
   void newline_trace();
   void undo_placement();
@@ -414,6 +421,7 @@ class scanner_state {
   bool leading_blanks_alone_;  // see leading_blank_rules_alone
   bool word_values_;  // the word_values switch, while its premise holds
   bool line_ends_;    // the line_ends switch, while its premise holds
+  bool hinted_values_;  // the hinted_values switch
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };
