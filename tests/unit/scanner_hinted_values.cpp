@@ -103,32 +103,11 @@ TEST(ScannerHintedValues, TakingThemAtOnceEqualsApplyingTheHint) {
       s.calls = 100000;
       for (bool counted : {false, true}) {
         SCOPED_TRACE(counted ? "DEBUG counted" : "DEBUG kept");
-        auto run = [&](scan_options options, std::size_t largest_read) {
-          session r(input, options, largest_read);
-          if (counted) r.sink.count_debug_only();
-          scan_result out;
-          for (int call = 0; call < s.calls; ++call) {
-            if (auto h = s.hint_before_call.find(call); h != s.hint_before_call.end())
-              r.scanner.scan_set_hint(h->second);
-            out.tokens.push_back(r.next());
-            if (r.code == 0) break;
-            if (auto h = s.hint_after.find(r.code); h != s.hint_after.end())
-              r.scanner.scan_set_hint(h->second);
-          }
-          out.findings = r.sink.findings;
-          out.debug = r.sink.debug;
-          out.debug.push_back(std::to_string(r.sink.counted_only(Severity::Debug)) + " counted");
-          return out;
-        };
-        const scan_result general = run(through_the_modes, scan_buffer_block);
+        const scan_result general =
+            scan_text(input, s, through_the_modes, scan_buffer_block, counted);
         ASSERT_EQ(general.tokens.back().rfind("end ", 0), 0u);
-        for (std::size_t largest_read : {scan_buffer_block, std::size_t{7}, std::size_t{1}}) {
-          SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
-          const scan_result fast = run({}, largest_read);
-          EXPECT_EQ(fast.tokens, general.tokens);
-          EXPECT_EQ(fast.findings, general.findings);
-          EXPECT_EQ(fast.debug, general.debug);
-        }
+        expect_same_scan(general, input, s, {}, {scan_buffer_block, std::size_t{7}, std::size_t{1}},
+                         counted);
       }
     }
 }
