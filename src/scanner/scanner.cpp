@@ -68,6 +68,23 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
   return kinds;
 }
 
+// Whether the rules listed from `from` to `end` can only be candidates that
+// lose to a longer one, or on rule order to one found before them: rules of
+// one character, and with a keyword matched the other keyword rules (left
+// untried) and the unknown-keyword rule (the keyword's text).  None of them
+// reads past the first byte.
+bool rest_is_plain(const dispatch_view& dispatch, const std::array<rule_kind, rule_count>& kinds,
+                   uint32_t from, uint32_t end, bool keyword_matched) {
+  for (uint32_t i = from; i < end; ++i) {
+    const rule_kind kind = kinds[dispatch.rules[i].rule];
+    if (kind == rule_kind::one_character) continue;
+    if (keyword_matched && (kind == rule_kind::keyword || kind == rule_kind::unknown_keyword))
+      continue;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
@@ -80,7 +97,8 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
                    word_end_rules_alone(dispatch_)),
       line_ends_(options.line_ends && newline_rule_first(dispatch_, scan_mode::Fundamental) &&
                  newline_rule_first(dispatch_, scan_mode::FileName)),
-      hinted_values_(options.hinted_values) {}
+      hinted_values_(options.hinted_values),
+      sole_candidates_(options.sole_candidates) {}
 
 void scanner_state::attach_buffer() {
   if (!buffer_) buffer_.emplace();
@@ -329,6 +347,14 @@ bool scanner_state::match_and_act() {
   match_span matched_keyword;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   const bool word_keys_held = options_.word_keys && buffer_->held().size() >= word_key_hold;
+  // Whether the first candidate was run and declined before the others were
+  // found (see run_sole_candidate), and whether one may be run so after the
+  // rule listed before `from`.
+  bool first_declined = false;
+  auto sole_due = [&](uint32_t from) {
+    return sole_candidates_ && !first_declined && (count == 0 || (count == 1 && length > 1)) &&
+           rest_is_plain(dispatch_, kinds, from, tried.end, keyword_matched);
+  };
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
     const rule_kind kind = kinds[listed.rule];
@@ -340,6 +366,10 @@ bool scanner_state::match_and_act() {
       if (kind == rule_kind::subparameter) {
         if (word_keys_held) {
           i = take_keyed_subparameters(i, count, length);
+          if (sole_due(i + 1))
+            if (const outcome o = run_sole_candidate(count, length, i + 1, tried.end, first_declined);
+                o != outcome::decline)
+              return o == outcome::token;
           continue;
         }
         if (options_.context_guards && !subparameter_applies(arg)) continue;
@@ -352,6 +382,10 @@ bool scanner_state::match_and_act() {
         if (word_keys_held && listed.rule >= first_keyword_rule - 1) {
           i = take_keyed_keyword(i, count, length, matched_keyword);
           keyword_matched = matched_keyword.matched();
+          if (sole_due(i + 1))
+            if (const outcome o = run_sole_candidate(count, length, i + 1, tried.end, first_declined);
+                o != outcome::decline)
+              return o == outcome::token;
           continue;
         }
         s = keyword_span(*buffer_, arg);
@@ -384,7 +418,7 @@ bool scanner_state::match_and_act() {
   auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  const candidate* next = begin;
+  const candidate* next = first_declined ? begin + 1 : begin;
   while (length > 0) {
     const candidate* c = next;
     while (c != end && !covers(*c, length)) ++c;
@@ -409,6 +443,31 @@ bool scanner_state::match_and_act() {
         next = c + 1;
         break;
     }
+  }
+  fatal_scanner_error("scanner jammed");
+}
+
+// The candidates found so far, `count` of them, run as the candidate loop
+// would run them, without finding the others, when at most one was found
+// and only plain rules are listed after them (rest_is_plain, from `from` to
+// `end`).  A sole candidate longer than one character is the
+// longest and the first in rule order at its length, so it runs first; when
+// it declines, the caller finds the others and `first_declined` makes the
+// loop go on after it, where it would have been.  With none found every
+// candidate is one character long, so the rules listed run in rule order
+// until one does not decline, as in a slot of one-character rules; all
+// declining jams the scanner there too.
+outcome scanner_state::run_sole_candidate(std::size_t count, int64_t length, uint32_t from,
+                                          uint32_t end, bool& first_declined) {
+  if (count == 1) {
+    const candidate& c = candidates_[0];
+    const outcome o = run_rule(scan_rules[c.rule], length - c.span.context);
+    first_declined = o == outcome::decline;
+    return o;
+  }
+  for (uint32_t i = from; i < end; ++i) {
+    const outcome o = take_and_act(scan_rules[dispatch_.rules[i].rule], 1, true);
+    if (o != outcome::decline) return o;
   }
   fatal_scanner_error("scanner jammed");
 }
@@ -631,13 +690,14 @@ bool scanner_state::take_due_word() {
   return true;
 }
 
-// The value a hint makes due, a word or a number, taken at once when
-// next_token would surely take it so (see take_due_word and
-// take_number_ahead).  The hint is applied only outside Initial mode.
+// The value a hint makes due, a word, a node name or a number, taken at
+// once when next_token would surely take it so (see take_due_word,
+// take_due_node_name and take_number_ahead).  The hint is applied only outside Initial mode.
 bool scanner_state::take_hinted_value() {
   if (hint_ < 1 || hint_ > 7 || mode_ == scan_mode::Initial) return false;
   const scan_mode due = hint_actions[hint_ - 1].mode;
   if (due == scan_mode::Word) return take_due_word();
+  if (due == scan_mode::NodeName) return take_due_node_name();
   return due == scan_mode::Number && number_ahead_allowed() && take_held_number(true);
 }
 
@@ -752,20 +812,57 @@ bool scanner_state::take_text_run() {
 // pattern read the characters up to the ending one, held, so nothing is
 // refilled either way.
 bool scanner_state::take_node_name() {
+  const std::size_t n = held_node_name_length(0);
+  if (n == 0) return false;
+  // The rule's action pops NodeName mode and never declines.
+  pop();
+  take_held_node_name(n);
+  return true;
+}
+
+// The length of the node name held from `from` on with the character that
+// ends it held after it; else 0.
+std::size_t scanner_state::held_node_name_length(std::size_t from) const {
   const std::string_view held = buffer_->held();
   const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
   // The end mark after the characters held is no name character.
-  std::size_t n = 0;
+  std::size_t n = from;
   while (char_classes[p[n]] & cc_name) ++n;
-  if (n == 0 || n == held.size()) return false;
-  if (!(char_classes[p[n]] & cc_name_end)) return false;
-  // The rule's match taken as take_and_act takes it; its action never
-  // declines.
-  text_ = held.substr(0, n);
-  buffer_->advance(n);
+  if (n == from || n == held.size() || !(char_classes[p[n]] & cc_name_end)) return 0;
+  return n - from;
+}
+
+// The node-name rule's match, the `length` characters held from the
+// position on, taken as take_and_act takes it (it holds no newline), and the
+// rule's token made but for the pop.
+void scanner_state::take_held_node_name(std::size_t length) {
+  text_ = buffer_->view(length);
+  buffer_->advance(length);
   place_match();
-  node_name(0);
-  if (n > scan_buffer::block_size) buffer_->shrink_to_held();
+  value_token(NODE_NAME, text_);
+  if (length > scan_buffer::block_size) buffer_->shrink_to_held();
+}
+
+// A node name due by its hint taken as next_token would take it when
+// take_node_name takes it there: the hint pushes NodeName mode (with room on
+// the stack) and makes its trace; the blanks before the name are skipped as
+// a run (only where the mode skips them so), whose placement the name's
+// replaces; the name's rule pops the mode.  Nothing between reads the mode.
+bool scanner_state::take_due_node_name() {
+  if (!options_.node_names || stack_.size() >= stack_.capacity()) return false;
+  const auto* const p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  std::size_t blanks = 0;
+  while (p[blanks] == ' ') ++blanks;
+  if (blanks > 0 && !(options_.blank_runs &&
+                      dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::NodeName)]))
+    return false;
+  const std::size_t length = held_node_name_length(blanks);
+  if (length == 0) return false;
+  hint_trace();
+  hint_ = 0;
+  buffer_->advance(blanks);
+  column_ += static_cast<int64_t>(blanks);
+  take_held_node_name(length);
   return true;
 }
 

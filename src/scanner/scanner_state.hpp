@@ -258,6 +258,8 @@ class scanner_state {
   [[gnu::always_inline]] inline uint32_t take_keyed_subparameters(uint32_t i, std::size_t& count,
                                                                   int64_t& length);
   outcome run_rule(const scan_rule& rule, int64_t length);
+  outcome run_sole_candidate(std::size_t count, int64_t length, uint32_t from, uint32_t end,
+                             bool& first_declined);
   // run_rule's steps, inline in the matching loop; `one_character` when
   // the rule is a one-character rule.
   [[gnu::always_inline]] inline outcome take_and_act(const scan_rule& rule, int64_t length,
@@ -279,6 +281,9 @@ class scanner_state {
   void take_whole_word(std::size_t from, std::size_t length);
   bool take_text_run();
   bool take_node_name();
+  std::size_t held_node_name_length(std::size_t from) const;
+  void take_held_node_name(std::size_t length);
+  bool take_due_node_name();
   bool take_plain_number();
   // Keeps `digits` for digits_of when given (the row action receives its
   // numbers' digits at once).
@@ -422,6 +427,7 @@ class scanner_state {
   bool word_values_;  // the word_values switch, while its premise holds
   bool line_ends_;    // the line_ends switch, while its premise holds
   bool hinted_values_;  // the hinted_values switch
+  bool sole_candidates_;  // the sole_candidates switch
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };
