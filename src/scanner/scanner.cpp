@@ -98,6 +98,8 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
       line_ends_(options.line_ends && newline_rule_first(dispatch_, scan_mode::Fundamental) &&
                  newline_rule_first(dispatch_, scan_mode::FileName)),
       hinted_values_(options.hinted_values),
+      numbers_ahead_(options.plain_numbers && options.blank_runs &&
+                      dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)]),
       sole_candidates_(options.sole_candidates) {}
 
 void scanner_state::attach_buffer() {
@@ -128,9 +130,15 @@ void scanner_state::skip_byte_order_mark() {
 // The steps before matching that most tokens skip (a skip to a keyword, a
 // buffer to attach, the byte order mark) are looked at only while steady_
 // does not vouch that none is due.
+// A value due by a hint is taken here, where the call saves little;
+// everything else goes on to matched_token.
 int scanner_state::next_token() {
   accumulator_.clear();
   if (hint_ != 0 && steady_ && hinted_values_ && take_hinted_value()) return token_;
+  return matched_token();
+}
+
+int scanner_state::matched_token() {
   if (!steady_ && skip_requested_) {
     skip_requested_ = false;
     icm_report(ctx_, Severity::Debug, &loc_, "lex input stream: flushing keyword");
@@ -698,7 +706,10 @@ bool scanner_state::take_hinted_value() {
   const scan_mode due = hint_actions[hint_ - 1].mode;
   if (due == scan_mode::Word) return take_due_word();
   if (due == scan_mode::NodeName) return take_due_node_name();
-  return due == scan_mode::Number && number_ahead_allowed() && take_held_number(true);
+  // Of number_ahead_allowed's conditions, steady_ vouches for the skip, the
+  // buffer and the input's start, and numbers_ahead_ for the switches.
+  return due == scan_mode::Number && numbers_ahead_ && stack_.size() < stack_.capacity() &&
+         take_held_number(true);
 }
 
 // The length of the run of word characters from `from` on when it is held
@@ -1197,10 +1208,7 @@ bool scanner_state::number_ahead_allowed() const {
   if (mode_ == scan_mode::Initial || skip_requested_ || at_input_start_ || !buffer_ ||
       !buffer_->attached())
     return false;
-  if (!options_.plain_numbers || !options_.blank_runs ||
-      !dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)])
-    return false;
-  return stack_.size() < stack_.capacity();
+  return numbers_ahead_ && stack_.size() < stack_.capacity();
 }
 
 std::size_t scanner_state::held_blanks(std::string_view held) {

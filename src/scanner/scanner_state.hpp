@@ -239,6 +239,8 @@ class scanner_state {
     match_span span;
   };
 
+  // next_token's matching, out of line.
+  [[gnu::noinline]] int matched_token();
   void ensure_buffer() {
     if (!buffer_ || !buffer_->attached()) attach_buffer();
   }
@@ -427,6 +429,9 @@ class scanner_state {
   bool word_values_;  // the word_values switch, while its premise holds
   bool line_ends_;    // the line_ends switch, while its premise holds
   bool hinted_values_;  // the hinted_values switch
+  // The switches that number_ahead_allowed asks for, and their premise: a
+  // blank in Number mode goes to a plain skip.
+  bool numbers_ahead_;
   bool sole_candidates_;  // the sole_candidates switch
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
