@@ -134,7 +134,21 @@ void scanner_state::skip_byte_order_mark() {
 // everything else goes on to matched_token.
 int scanner_state::next_token() {
   accumulator_.clear();
-  if (hint_ != 0 && steady_ && hinted_values_ && take_hinted_value()) return token_;
+  if (steady_) {
+    if (hint_ != 0) {
+      if (hinted_values_ && take_hinted_value()) return token_;
+    } else if (mode_ == scan_mode::Fundamental && !after_newline_ && line_ends_) {
+      // A line's end with no value due: the trace of the mode, then the
+      // newline as the matching gives it to its rule (take_newline), which
+      // ends the line with a token.
+      const std::string_view held = buffer_->held();
+      if (!held.empty() && held[0] == '\n') {
+        if (!icm_counted_only(ctx_, Severity::Debug)) mode_trace();
+        take_newline();
+        return token_;
+      }
+    }
+  }
   return matched_token();
 }
 
