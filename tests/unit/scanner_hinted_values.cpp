@@ -1,6 +1,6 @@
-// Hinted values: a word or a number that the grammar's hint makes due is
-// taken when the next token is asked for, without the hint's modes being
-// pushed and popped around it.  That must give the tokens, locations,
+// Hinted values: a word, a node name or a number that the grammar's hint
+// makes due is taken when the next token is asked for, without the hint's
+// modes being pushed and popped around it.  That must give the tokens, locations,
 // traces and reports of applying the hint and matching, and keep a short
 // number's digits as the number rules keep them.
 #include <gtest/gtest.h>
@@ -75,9 +75,9 @@ TEST(ScannerHintedValues, ANumberDueKeepsItsDigits) {
   }
 }
 
-// Words and numbers due after every token, in lines of every shape: blanks
-// before them or none, ended by a blank, a newline, a TAB or what no word
-// takes, cut by the end of what is held; lines too long; a hint given in
+// Words, node names and numbers due after every token, in lines of every
+// shape: blanks before them or none, ended by a blank, a newline, a TAB, a
+// ")" or what no word takes, cut by the end of what is held; lines too long; a hint given in
 // Initial mode, which waits for Fundamental.  Read in pieces of 8192, 7
 // and 1 bytes, with DEBUG kept and only counted.
 TEST(ScannerHintedValues, TakingThemAtOnceEqualsApplyingTheHint) {
@@ -96,9 +96,9 @@ TEST(ScannerHintedValues, TakingThemAtOnceEqualsApplyingTheHint) {
             "1.25\n";
   }
   for (const std::string& input : {text + "[End]\n", text + "[Date] abc", text + "[Date] 12"})
-    for (int hint : {4, 6}) {
-      SCOPED_TRACE(hint == 4 ? "words due" : "numbers due");
-      script s = hints_after({{DATE, hint}, {WORD, hint}, {NUMBER, hint}});
+    for (int hint : {4, 5, 6}) {
+      SCOPED_TRACE(hint == 4 ? "words due" : hint == 5 ? "node names due" : "numbers due");
+      script s = hints_after({{DATE, hint}, {WORD, hint}, {NUMBER, hint}, {NODE_NAME, hint}});
       s.hint_before_call = {{0, hint}};
       s.calls = 100000;
       for (bool counted : {false, true}) {
