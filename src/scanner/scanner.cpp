@@ -715,7 +715,7 @@ bool scanner_state::take_due_word() {
 // The value a hint makes due, a word, a node name or a number, taken at
 // once when next_token would surely take it so (see take_due_word,
 // take_due_node_name and take_number_ahead).  The hint is applied only outside Initial mode.
-bool scanner_state::take_hinted_value() {
+inline bool scanner_state::take_hinted_value() {
   if (hint_ < 1 || hint_ > 7 || mode_ == scan_mode::Initial) return false;
   const scan_mode due = hint_actions[hint_ - 1].mode;
   if (due == scan_mode::Word) return take_due_word();
