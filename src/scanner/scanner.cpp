@@ -352,6 +352,10 @@ bool scanner_state::match_and_act() {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
     const dispatch_view::range listed = dispatch_.by_first[slot];
+    if (listed.begin < listed.end &&
+        scan_rules[dispatch_.rules[listed.begin].rule].action == rule_action::start_word &&
+        take_started_word())
+      return true;
     for (uint32_t i = listed.begin; i < listed.end; ++i) {
       outcome o = take_and_act(scan_rules[dispatch_.rules[i].rule], 1, true);
       if (o != outcome::decline) return o == outcome::token;
@@ -487,11 +491,29 @@ outcome scanner_state::run_sole_candidate(std::size_t count, int64_t length, uin
     first_declined = o == outcome::decline;
     return o;
   }
+  if (from < end && scan_rules[dispatch_.rules[from].rule].action == rule_action::start_word &&
+      take_started_word())
+    return outcome::token;
   for (uint32_t i = from; i < end; ++i) {
     const outcome o = take_and_act(scan_rules[dispatch_.rules[i].rule], 1, true);
     if (o != outcome::decline) return o;
   }
   fatal_scanner_error("scanner jammed");
+}
+
+// A word that the rule starting a word would start, taken at once when it is
+// held whole (word_values): the rule places its first character, reads it
+// back, makes that place the word's and pushes WORD (with room on the stack,
+// so the push grows nothing), where the word's characters and their end go
+// to take_whole_word, which pops it.  The placement and read-back leave only
+// the word's place behind.
+bool scanner_state::take_started_word() {
+  if (!word_values_ || stack_.size() >= stack_.capacity()) return false;
+  const std::size_t length = whole_word_length(0);
+  if (length == 0) return false;
+  saved_ = loc_ = here();
+  take_whole_word(0, length);
+  return true;
 }
 
 // The action of a one-character rule: the common ones inline

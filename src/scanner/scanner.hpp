@@ -83,8 +83,8 @@ struct scan_options {
   bool pass_through = true;
   // A word whose characters and the blank or line end after it are held is
   // taken with that end in one step (with the blanks before it when a word
-  // is due), rather than one match for each and a look at the rules for
-  // the end.
+  // is due, with its first character when Fundamental mode starts it),
+  // rather than one match for each and a look at the rules for the end.
   bool word_values = true;
   // A newline in Fundamental mode or where a file name is due goes to the
   // newline rule at once rather than through the rules listed for it.

@@ -279,6 +279,7 @@ class scanner_state {
   std::size_t whole_word_length(std::size_t from) const;
   void take_word_after_blanks(std::size_t blanks, std::size_t length);
   bool take_due_word();
+  bool take_started_word();
   [[gnu::always_inline]] inline bool take_hinted_value();
   void take_whole_word(std::size_t from, std::size_t length);
   bool take_text_run();
