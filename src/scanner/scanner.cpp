@@ -352,7 +352,8 @@ bool scanner_state::match_and_act() {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
     const dispatch_view::range listed = dispatch_.by_first[slot];
-    if (listed.begin < listed.end &&
+    // The rule that starts a word is listed in Fundamental mode alone.
+    if (mode_ == scan_mode::Fundamental && listed.begin < listed.end &&
         scan_rules[dispatch_.rules[listed.begin].rule].action == rule_action::start_word &&
         take_started_word())
       return true;
