@@ -1,8 +1,9 @@
 // The shortcuts against the general path: one input checked twice, once
 // with every scanner shortcut (and the grammar's row numbers and line ends
 // taken at once, which go through them, the parser's tables that pass
-// through states and the steps it takes in place of the actions that only
-// move a value or announce one, and the words of fixed lists the actions
+// through states or go on to a state's reduction without entering it, and
+// the steps it takes in place of the actions that only move a value or
+// announce one, and the words of fixed lists the actions
 // take as matched at once, and the checks' matches by interned name and
 // walks along a path) and once without any, must give the same
 // counts, status, fatal line and diagnostics, in the same order; loaded

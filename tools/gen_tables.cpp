@@ -104,7 +104,7 @@ void write_grammar(std::ofstream& out, const char* name,
               [&](std::ofstream& o, std::size_t i) {
                 const tessary::rule_reduction& r = reductions[i];
                 o << "{" << r.goto_base << ", " << r.first_offset << ", " << step_text(r.step)
-                  << "}";
+                  << ", " << r.rule << "}";
               });
   out << "  static constexpr int32_t terminal_count = " << t.terminal_count << ";\n"
       << "  static constexpr int32_t nonterminal_count = " << t.nonterminal_count << ";\n"

@@ -44,6 +44,31 @@ std::string expecting_message(int32_t terminal_count, int32_t lookahead, Own own
   return text;
 }
 
+/*
+** A shift or goto into a state that reduces at once by a rule of one symbol
+** or more names that rule instead (engine_tables::reduces_next): the state
+** itself is never needed, since the reduction pops its entry at once.  The
+** shifts of $end (which may accept) and of `error` (which recovery takes)
+** keep their state.  A grammar with too many rules for the cells keeps
+** every state.
+*/
+void take_reductions_next(const lalr_tables& tables, engine_tables& t) {
+  constexpr int32_t next = engine_tables::reduces_next;
+  const auto states = t.reduce_at_once.size();
+  if (tables.rule_length.size() > static_cast<std::size_t>(INT16_MAX - next)) return;
+  auto fused = [&](engine_tables::cell& dense) {
+    if (dense < 0) return;
+    const int32_t rule = t.reduce_at_once[static_cast<std::size_t>(dense)];
+    if (rule >= 0 && t.rule_length[static_cast<std::size_t>(rule)] > 0)
+      dense = static_cast<engine_tables::cell>(next + rule);
+  };
+  const auto terminals = static_cast<std::size_t>(t.terminal_count);
+  for (std::size_t s = 0; s < states; ++s)
+    for (auto term = static_cast<std::size_t>(error_symbol) + 1; term < terminals; ++term)
+      fused(t.actions[s * terminals + term]);
+  for (engine_tables::cell& dense : t.gotos) fused(dense);
+}
+
 }  // namespace
 
 std::string syntax_error_message(const lalr_tables& tables, int32_t state, int32_t lookahead) {
@@ -84,6 +109,7 @@ std::vector<rule_reduction> make_reductions(const engine_view& run,
     made.goto_base = run.rule_goto[r];
     made.first_offset = static_cast<int16_t>((1 - length) * entry_size);
     made.step = steps[r];
+    made.rule = static_cast<int32_t>(r);
     if (made.step.what == engine_step::kind::run_action)
       made.step.arg = static_cast<uint8_t>(length);
   }
@@ -107,7 +133,10 @@ engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint
   const auto states = static_cast<std::size_t>(tables.state_count());
   const auto terminals = static_cast<std::size_t>(tables.terminal_count);
   const std::size_t nonterminals = tables.gotos.empty() ? 0 : tables.gotos[0].size();
-  to_cell(tables.state_count());
+  // A shift cell holds a state below reduces_next: the loop reads the cells
+  // above as reductions to come.
+  if (tables.state_count() > engine_tables::reduces_next)
+    throw std::length_error("grammar with more states than the parse loop's cells hold");
   to_cell(static_cast<int64_t>(tables.rule_length.size()) + 1);
   t.terminal_count = tables.terminal_count;
   t.accepting_state = tables.accepting_state;
@@ -171,6 +200,7 @@ engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint
       if (dense >= 0) dense = to_cell(onward(s, dense));
     }
   }
+  if (!acts.empty()) take_reductions_next(tables, t);
   return t;
 }
 

@@ -60,10 +60,19 @@ struct engine_tables {
   static constexpr cell error_cell = INT16_MIN;
   static constexpr cell reads_lookahead = -1;  // in reduce_at_once
   static constexpr cell no_default = -1;       // in default_reduction
-  // [state * terminal_count + terminal]: a shift to state v for v >= 0, a
-  // reduction by rule -v - 1, or error_cell.
+  // A shift or goto cell of at least `reduces_next` leads into a state that
+  // reduces at once by rule v - reduces_next, a rule of one symbol or more:
+  // the loop takes that reduction straight away, without storing the state
+  // (which the reduction pops).  Only tables made for known actions hold
+  // such cells; a grammar of more states than this is refused.
+  static constexpr cell reduces_next = 0x4000;
+  // [state * terminal_count + terminal]: a shift to state v for 0 <= v <
+  // reduces_next, a shift and reduction (above), a reduction by rule -v - 1,
+  // or error_cell.  The shifts of $end and `error` lead to their state.
   std::vector<cell> actions;
-  std::vector<cell> gotos;           // [nonterminal * state count + state]
+  // [nonterminal * state count + state]: a state, or a goto and reduction
+  // as above.
+  std::vector<cell> gotos;
   std::vector<cell> reduce_at_once;  // by state: the rule, or reads_lookahead
   std::vector<cell> default_reduction;  // by state: the rule, or no_default
   std::vector<uint8_t> rule_length;  // by rule
@@ -79,8 +88,10 @@ engine_tables make_engine_tables(const lalr_tables& tables);
 // rule with an action.  A state that reduces at once by a rule of one symbol
 // without one is passed through: that reduction only replaces the state on
 // top, so every shift and goto into the state leads straight to the state
-// the reduction would (again passing through such states).  Such tables must
-// run with those actions.
+// the reduction would (again passing through such states).  A shift (other
+// than of $end or `error`) or goto into a state that then reduces at once by
+// a rule of one symbol or more holds that reduction (see reduces_next).
+// Such tables must run with those actions.
 engine_tables make_engine_tables(const lalr_tables& tables, std::span<const uint8_t> acts);
 
 // The same tables as the loop reads them, wherever they are kept: in an
@@ -146,17 +157,19 @@ struct engine_step {
   friend bool operator==(const engine_step&, const engine_step&) = default;
 };
 
-// One rule as the loop reduces by it, in one 8-byte cell: where its left
+// One rule as the loop reduces by it, in one 16-byte cell: where its left
 // side's gotos start, where the entry of its first right-hand symbol lies
-// from the top (in bytes: 1 - length entries) and its step, which names the
-// rule's length when it runs the action.
-struct rule_reduction {
+// from the top (in bytes: 1 - length entries), its step, which names the
+// rule's length when it runs the action, and the rule's number (so that the
+// loop carries the cell alone from one step to the next).
+struct alignas(16) rule_reduction {
   int32_t goto_base = 0;
   int16_t first_offset = 0;
   engine_step step;
+  int32_t rule = 0;
   friend bool operator==(const rule_reduction&, const rule_reduction&) = default;
 };
-static_assert(sizeof(rule_reduction) == 8);
+static_assert(sizeof(rule_reduction) == 16);
 
 // The reductions of the rules of `run` with their `steps` (one by rule).
 // Throws std::length_error for steps of another rule list.
@@ -271,16 +284,32 @@ class engine_run : public engine_control {
  private:
   using entry = parse_entry;
 
-  // The dense cell of `state` on `symbol`: a shift to state v for v >= 0.
-  int32_t cell_of(std::size_t state, int32_t symbol) const {
-    return actions_[state * terminal_count_ + static_cast<std::size_t>(symbol)];
+  // The dense cell of `state` on `symbol`: a shift for v >= 0 (see
+  // engine_tables::actions).
+  int32_t cell_of(std::size_t state, std::size_t symbol) const {
+    return actions_[state * terminal_count_ + symbol];
   }
   // The symbol of a token code: from the table where it has the code (a
   // negative code lies beyond it), else from the translation.
   int32_t symbol_of(int code) const {
     const auto index = static_cast<std::size_t>(static_cast<unsigned>(code));
-    return index < translation_size_ ? translation_[index] : translate_(code);
+    if (index < translation_size_) [[likely]]
+      return translation_[index];
+    return translate_(code);
   }
+  // Where the loop stands between its two ways of running: the state to
+  // enter next on `top`, and the look-ahead's symbol.
+  struct loop_point {
+    entry* top;
+    std::size_t state;
+    std::size_t lookahead;
+  };
+  // The loop, while error recovery counts shifted tokens or while it does
+  // not, from `resume_`: the outcome when the parse ends, else none, with
+  // `resume_` where the other way goes on.  Each kept out of its caller:
+  // the loop then has all the registers that calls keep for its own values.
+  template <bool Recovering>
+  [[gnu::noinline]] std::optional<parse_outcome> steps();
   entry* make_room(entry* top);
   entry* recover(entry* top, std::size_t& state, int32_t lookahead);
   void report_syntax_error(std::size_t state, int32_t lookahead);
@@ -302,6 +331,7 @@ class engine_run : public engine_control {
   Reports& reports_;
   const Actions rule_actions_;  // a small value: a table and its host
 
+  loop_point resume_{};
   engine_detail::parser_stack stack_;
 };
 
@@ -311,7 +341,8 @@ class engine_run : public engine_control {
 ** look-ahead token (read now if none is held): its own action if it has one,
 ** else the default reduction, else a syntax error.  The top, the state and
 ** the look-ahead's symbol live in the loop; what actions may change stays in
-** engine_control.
+** engine_control.  When the top reaches the last entry made, more are made
+** before anything else happens.
 **
 ** A shift puts the token's value and location on a new top entry.
 **
@@ -326,91 +357,149 @@ class engine_run : public engine_control {
 ** as it is.  The steps the engine takes in place of an action store what
 ** the action would: a value and span from the right side, or the span its
 ** announcement gives an empty rule (whose value, the entry's own, stays).
+**
+** A shift or goto cell that names the reduction of the state it leads to
+** (engine_tables::reduces_next) goes on to that reduction at once, as the
+** state would, without storing the state: its entry is popped by it.
 */
 template <class Tokens, class Reports, class Actions>
 parse_outcome engine_run<Tokens, Reports, Actions>::run() {
-  entry* top = stack_.data();
-  entry* last = top + (stack_.ready() - 1);  // the top may reach it before more room is made
-  std::size_t state = 0;
-  int32_t lookahead = engine_detail::end_symbol;
-  rule_context context(*this);  // made ready for each action in turn
+  resume_ = {stack_.data(), 0, engine_detail::end_symbol};
   for (;;) {
-    top->state = static_cast<uint16_t>(state);
-    if (top == last) [[unlikely]] {
-      top = make_room(top);
-      if (!top) {
-        reports_.error(tokens_.token_location(), "parser stack overflow");
-        return parse_outcome::stack_overflow;
-      }
-      last = stack_.data() + (stack_.ready() - 1);
-    }
-    int32_t rule = reduce_at_once_[state];
-    if (rule == engine_tables::reads_lookahead) {
-      if (!lookahead_held_) {
-        lookahead = symbol_of(tokens_.next_token());
-        lookahead_held_ = true;
-      }
-      // The cell holds the state's own action, else its default reduction.
-      const int32_t cell = cell_of(state, lookahead);
-      if (cell >= 0) {
-        // Only the end of the input leads to the accepting state.
-        if (lookahead != engine_detail::end_symbol) [[likely]] {
-          lookahead_held_ = false;
-        } else if (cell == accepting_state_) {
-          finished_ = parse_outcome::accepted;
-          return parse_outcome::accepted;
-        }
-        ++top;
-        top->value = tokens_.token_value();
-        top->loc = tokens_.token_location();
-        if (recovery_count_ > 0) --recovery_count_;
-        state = static_cast<std::size_t>(cell);
-        continue;
-      }
-      if (cell == engine_tables::error_cell) [[unlikely]] {
-        top = recover(top, state, lookahead);
-        if (!top) return *finished_;
-        continue;
-      }
-      rule = -cell - 1;
-    }
-    const rule_reduction& reduction = reductions_[rule];
-    entry* const first = reinterpret_cast<entry*>(reinterpret_cast<char*>(top) + reduction.first_offset);
-    const engine_step step = reduction.step;
-    using step_kind = engine_step::kind;
-    if (step.what == step_kind::run_action) {
-      context.start(rule, step.arg, first - 1, first->value,
-                    {first->loc.first_line, first->loc.first_column, top->loc.last_line,
-                     top->loc.last_column});
-      rule_actions_(rule, context);
-      if (finished_) return *finished_;
-      first->value = context.result_;
-      first->loc = context.span_;
-    } else if (step.what == step_kind::take_symbol) {
-      const entry& taken = first[step.arg - 1];
-      first->value = taken.value;
-      first->loc = taken.loc;
-    } else if (step.what == step_kind::announce) {
-      rule_actions_.announce(step.arg, first->loc);
-    } else {
-      if (step.what == step_kind::take_value)
-        first->value = first[step.arg - 1].value;
-      else if (step.what == step_kind::clear_value)
-        first->value = semantic_value();
-      if (first != top) {  // a rule of one symbol has that symbol's span
-        first->loc.last_line = top->loc.last_line;
-        first->loc.last_column = top->loc.last_column;
-      }
-    }
-    top = first;
-    state = static_cast<std::size_t>(
-        gotos_[static_cast<std::size_t>(reduction.goto_base) + (first - 1)->state]);
+    if (const std::optional<parse_outcome> done = steps<false>()) return *done;
+    if (const std::optional<parse_outcome> done = steps<true>()) return *done;
   }
 }
 
-// The state just stored is on the last entry made: makes more entries in
-// place, or else, when the stack is full, doubles it (up to the maximum).
-// The top in the stack then, or null when it cannot grow.
+// Without recovery counting (recovery_count_ 0, which only recovery
+// changes) a shift has no count to lower; the loop goes over to the other
+// way when recovery starts, and back when a state is entered with the count
+// at 0 again.
+template <class Tokens, class Reports, class Actions>
+template <bool Recovering>
+std::optional<parse_outcome> engine_run<Tokens, Reports, Actions>::steps() {
+  constexpr int32_t reduces_next = engine_tables::reduces_next;
+  entry* top = resume_.top;
+  entry* last = stack_.data() + (stack_.ready() - 1);  // the top may reach it before more room is made
+  std::size_t state = resume_.state;
+  std::size_t lookahead = resume_.lookahead;
+  const rule_reduction* reduction = nullptr;
+  rule_context context(*this);  // made ready for each action in turn
+  // The loop's points: a state to enter, a reduction to take (`reduction`),
+  // and the room to make before that reduction.
+enter:
+  if constexpr (Recovering) {
+    if (recovery_count_ == 0) {
+      resume_ = {top, state, lookahead};
+      return std::nullopt;
+    }
+  }
+  top->state = static_cast<uint16_t>(state);
+  if (top == last) [[unlikely]] {
+    top = make_room(top);
+    if (!top) return parse_outcome::stack_overflow;
+    last = stack_.data() + (stack_.ready() - 1);
+  }
+  if (const int32_t rule = reduce_at_once_[state]; rule != engine_tables::reads_lookahead) {
+    reduction = reductions_ + rule;
+    goto reduce;
+  }
+  // A token read now is held from here on: each way on that keeps it says
+  // so, a shift does not.
+  if (!lookahead_held_) [[likely]]
+    lookahead = static_cast<std::size_t>(symbol_of(tokens_.next_token()));
+  // The cell holds the state's own action, else its default reduction (the
+  // state is read back from the top: not kept across the read, the loop's
+  // values fit in the registers that calls keep).
+  if (const int32_t cell = cell_of(top->state, lookahead); cell >= 0) {
+    // Only the end of the input leads to the accepting state.
+    if (lookahead != engine_detail::end_symbol) [[likely]] {
+      lookahead_held_ = false;
+    } else if (cell == accepting_state_) {
+      finished_ = parse_outcome::accepted;
+      return parse_outcome::accepted;
+    } else {
+      lookahead_held_ = true;
+    }
+    ++top;
+    top->value = tokens_.token_value();
+    top->loc = tokens_.token_location();
+    if constexpr (Recovering) {
+      if (recovery_count_ > 0) --recovery_count_;
+    }
+    if (cell < reduces_next) {
+      state = static_cast<std::size_t>(cell);
+      goto enter;
+    }
+    reduction = reductions_ + (cell - reduces_next);
+    goto room_to_reduce;
+  } else if (cell == engine_tables::error_cell) [[unlikely]] {
+    lookahead_held_ = true;
+    std::size_t entered = top->state;  // apart from `state`, which stays in a register
+    top = recover(top, entered, static_cast<int32_t>(lookahead));
+    if (!top) return *finished_;
+    state = entered;
+    if constexpr (!Recovering) {
+      resume_ = {top, state, lookahead};
+      return std::nullopt;
+    }
+    goto enter;
+  } else {
+    lookahead_held_ = true;
+    reduction = reductions_ + (-cell - 1);
+  }
+reduce : {
+  // The rule's entry becomes the top: $1's, or the one above an empty rule's
+  // last symbol.  `was_top` is the last right-hand symbol's.
+  entry* const was_top = top;
+  top = reinterpret_cast<entry*>(reinterpret_cast<char*>(top) + reduction->first_offset);
+  const engine_step step = reduction->step;
+  using step_kind = engine_step::kind;
+  if (step.what == step_kind::run_action) {
+    const int rule = reduction->rule;
+    context.start(rule, step.arg, top - 1, top->value,
+                  {top->loc.first_line, top->loc.first_column, was_top->loc.last_line,
+                   was_top->loc.last_column});
+    rule_actions_(rule, context);
+    if (finished_) return *finished_;
+    top->value = context.result_;
+    top->loc = context.span_;
+  } else if (step.what == step_kind::announce) {
+    rule_actions_.announce(step.arg, top->loc);
+  } else if (step.what == step_kind::take_symbol) {
+    const entry& taken = top[step.arg - 1];
+    top->value = taken.value;
+    top->loc = taken.loc;
+  } else {
+    if (step.what == step_kind::take_value)
+      top->value = top[step.arg - 1].value;
+    else if (step.what == step_kind::clear_value)
+      top->value = semantic_value();
+    if (top != was_top) {  // a rule of one symbol has that symbol's span
+      top->loc.last_line = was_top->loc.last_line;
+      top->loc.last_column = was_top->loc.last_column;
+    }
+  }
+  const int32_t next = gotos_[static_cast<std::size_t>(reduction->goto_base) + (top - 1)->state];
+  if (next < reduces_next) {
+    state = static_cast<std::size_t>(next);
+    goto enter;
+  }
+  reduction = reductions_ + (next - reduces_next);
+}
+room_to_reduce:
+  // A shifted entry, or an empty rule's, may be the last one made.
+  if (top == last) [[unlikely]] {
+    top = make_room(top);
+    if (!top) return parse_outcome::stack_overflow;
+    last = stack_.data() + (stack_.ready() - 1);
+  }
+  goto reduce;
+}
+
+// The top has reached the last entry made: makes more entries in place, or
+// else, when the stack is full, doubles it (up to the maximum).  The top in
+// the stack then, or null (with the overflow reported) when it cannot grow.
 template <class Tokens, class Reports, class Actions>
 auto engine_run<Tokens, Reports, Actions>::make_room(entry* top) -> entry* {
   const std::size_t capacity = stack_.capacity();
@@ -418,15 +507,16 @@ auto engine_run<Tokens, Reports, Actions>::make_room(entry* top) -> entry* {
     stack_.make_ready(std::min(stack_.ready() + engine_detail::ready_step, capacity));
     return top;
   }
-  if (capacity >= engine_detail::maximum_depth) return nullptr;
-  const std::size_t larger = std::min(capacity * 2, engine_detail::maximum_depth);
-  const auto depth = static_cast<std::size_t>(top - stack_.data());
-  try {
-    stack_.grow(larger, depth + 1);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  if (capacity < engine_detail::maximum_depth) {
+    const auto depth = static_cast<std::size_t>(top - stack_.data());
+    try {
+      stack_.grow(std::min(capacity * 2, engine_detail::maximum_depth), depth + 1);
+      return stack_.data() + depth;
+    } catch (const std::bad_alloc&) {
+    }
   }
-  return stack_.data() + depth;
+  reports_.error(tokens_.token_location(), "parser stack overflow");
+  return nullptr;
 }
 
 /*

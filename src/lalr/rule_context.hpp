@@ -89,8 +89,8 @@ class rule_context {
 
   engine_control& run_;
   int rule_ = 0;
-  int length_ = 0;
   parse_entry* entries_ = nullptr;
+  int length_ = 0;  // apart from rule_: the engine stores the two from different cells
   semantic_value result_;
   location span_;
 };

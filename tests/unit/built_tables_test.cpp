@@ -3,6 +3,9 @@
 // would be tried at the wrong bytes, or parsed by the wrong automaton.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include "grammar/built_tables.hpp"
 #include "grammar/icm_actions.hpp"
 #include "grammar/icm_grammar.hpp"
@@ -67,6 +70,23 @@ TEST(BuiltTables, TheGrammarTablesAreTheOnesTheRulesGive) {
     EXPECT_TRUE(copy_of(c.plain.run_tables()) == make_engine_tables(c.g.tables()));
     EXPECT_TRUE(copy_of(*c.built) == derived);
     EXPECT_TRUE(copy_of(c.g.run_tables()) == derived);
+    // The built tables go on to the reductions that shifts and gotos lead
+    // to (each a rule of one symbol or more); the plain ones never do.
+    auto reductions_to_come = [](std::span<const int16_t> cells) {
+      return std::count_if(cells.begin(), cells.end(),
+                           [](int16_t cell) { return cell >= engine_tables::reduces_next; });
+    };
+    EXPECT_GT(reductions_to_come(c.built->actions), 0);
+    EXPECT_GT(reductions_to_come(c.built->gotos), 0);
+    for (std::span<const int16_t> cells : {c.built->actions, c.built->gotos}) {
+      for (const int16_t cell : cells) {
+        if (cell < engine_tables::reduces_next) continue;
+        const auto rule = static_cast<std::size_t>(cell - engine_tables::reduces_next);
+        EXPECT_GT(c.built->rule_length[rule], 0) << rule;
+      }
+    }
+    EXPECT_EQ(reductions_to_come(c.plain.run_tables().actions), 0);
+    EXPECT_EQ(reductions_to_come(c.plain.run_tables().gotos), 0);
     // Every code the scanner returns, mapped as the translation maps it.
     ASSERT_EQ(c.built->translation.size(), static_cast<std::size_t>(END_OF_LINE) + 1);
     for (int code = 0; code <= END_OF_LINE; ++code)

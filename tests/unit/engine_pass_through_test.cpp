@@ -127,15 +127,28 @@ TEST(EnginePassThrough, TheTablesLeaveOutThePassedStates) {
       if (full.symbol_names[s] == name) return s - T;
     return N;
   };
-  // After L: a shift of 'n' leads to where E is reached (past F -> 'n',
-  // stopping at T -> F, which has an action); a goto on T to where E is.
+  // After L: a shift of 'n' leads past F -> 'n' to where F is reached,
+  // which reduces by T -> F (rule 7, with an action) at once, so the cell
+  // names that reduction, as the goto on F does; a goto on T leads to where
+  // E is (past E -> T), which reads a look-ahead.
   const auto after_list = static_cast<std::size_t>(full.gotos[0][nonterminal("L")]);
   const int32_t on_f = full.gotos[after_list][nonterminal("F")];
   const int32_t on_e = full.gotos[after_list][nonterminal("E")];
-  EXPECT_EQ(passing.actions[after_list * T + n], on_f);
+  ASSERT_EQ(full.default_reduction[static_cast<std::size_t>(on_f)], 7);
+  ASSERT_FALSE(full.reads_lookahead[static_cast<std::size_t>(on_f)]);
+  const int32_t reduces_by_t = engine_tables::reduces_next + 7;
+  EXPECT_EQ(passing.actions[after_list * T + n], reduces_by_t);
   EXPECT_NE(g.plain_tables.actions[after_list * T + n], on_f);
+  EXPECT_EQ(passing.gotos[nonterminal("F") * S + after_list], reduces_by_t);
+  EXPECT_EQ(g.plain_tables.gotos[nonterminal("F") * S + after_list], on_f);
   EXPECT_EQ(passing.gotos[nonterminal("T") * S + after_list], on_e);
   EXPECT_NE(g.plain_tables.gotos[nonterminal("T") * S + after_list], on_e);
+  // No plain cell names a reduction to come, and none of $end or `error`
+  // does in either.
+  for (const int16_t cell : g.plain_tables.actions) EXPECT_LT(cell, engine_tables::reduces_next);
+  for (const int16_t cell : g.plain_tables.gotos) EXPECT_LT(cell, engine_tables::reduces_next);
+  for (std::size_t state = 0; state < S; ++state)
+    for (std::size_t t = 0; t < 2; ++t) EXPECT_LT(passing.actions[state * T + t], engine_tables::reduces_next);
   // A syntax error's message is worded from either as from the full
   // tables, in every state on every terminal.
   engine_view named_passing = passing;
@@ -208,7 +221,10 @@ TEST(EnginePassThrough, ParsesAsWithoutTheShortcut) {
 // k '(' around 'n' and ';': the entries are state 0, L, the k '(', then 'n'
 // (which becomes F, T and E in the same entry) and the first ')': k + 4.  The
 // stack holds 10000, so 9995 parentheses fit and 9996 overflow at the first
-// ')', token 9998 on line 9998, both ways.
+// ')', token 9998 on line 9998, both ways, after T -> F has run on 'n'
+// (token 9997, of value 0).  With 9997 the shift of 'n' (token 9998) fills
+// the stack: the overflow comes before T -> F, which the shift leads to at
+// once.
 TEST(EnginePassThrough, OverflowsAtTheSameDepth) {
   auto nested = [](int k) {
     std::vector<token> tokens;
@@ -230,6 +246,12 @@ TEST(EnginePassThrough, OverflowsAtTheSameDepth) {
     EXPECT_EQ(deep.outcome, parse_outcome::stack_overflow);
     EXPECT_EQ(deep.reports, (std::vector<recorded_report>{
                                 {Severity::Error, {9998, 1, 9998, 1}, "parser stack overflow"}}));
+    EXPECT_EQ(deep.trace, std::vector<std::string>{"T 0 9997:1-9997:1"});
+    const run_result at_n = run(*g, nested(9997), {1, 1, 1, 1});
+    EXPECT_EQ(at_n.outcome, parse_outcome::stack_overflow);
+    EXPECT_EQ(at_n.reports, (std::vector<recorded_report>{
+                                {Severity::Error, {9998, 1, 9998, 1}, "parser stack overflow"}}));
+    EXPECT_TRUE(at_n.trace.empty());
   }
 }
 

@@ -272,6 +272,52 @@ TEST(EngineBuiltGrammar, ActionsByRuleOfAConstantList) {
   EXPECT_THROW(actions_by_rule<2>(constant_list()), std::length_error);
 }
 
+// A shift cell holds a state below engine_tables::reduces_next (the cells
+// above it name reductions to come), so a grammar of more states is refused
+// when it is made, with or without actions.  S -> t 'a'^k 'b' 'a'^100 for t
+// 'c' or 'd' and k = 1 .. n: a state after t and one for each 'a' read
+// after it, then 101 for each rule, so 2 * (1 + 102 * n) states and the
+// three of S and its end: 14285 for n = 70, which fit, 18365 for n = 90,
+// which do not.
+TEST(EngineTables, MoreStatesThanTheCellsHoldAreRefused) {
+  const std::vector<std::string> terminals = {"$end", "error", "$undefined", "'a'",
+                                              "'b'",  "'c'",   "'d'"};
+  auto rules_up_to = [](std::size_t n, bool with_actions) {
+    rules list;
+    for (std::string_view t : {"'c'", "'d'"}) {
+      for (std::size_t k = 1; k <= n; ++k) {
+        std::vector<std::string_view> rhs{t};
+        rhs.insert(rhs.end(), k, "'a'");
+        rhs.push_back("'b'");
+        rhs.insert(rhs.end(), 100, "'a'");
+        list.push_back({"S", std::move(rhs), with_actions ? first_action : nullptr});
+      }
+    }
+    return list;
+  };
+  struct size_case {
+    std::size_t n;
+    int32_t states;
+  };
+  for (const size_case c : {size_case{70, 14285}, size_case{90, 18365}}) {
+    SCOPED_TRACE(c.n);
+    grammar_definition definition{terminals, "S", {}};
+    for (const auto& r : rules_up_to(c.n, false))
+      definition.rules.push_back({std::string(r.lhs), {r.rhs.begin(), r.rhs.end()}});
+    ASSERT_EQ(build_lalr_tables(definition).state_count(), c.states);
+    for (const bool with_actions : {false, true}) {
+      SCOPED_TRACE(with_actions);
+      auto make = [&] {
+        return grammar<host>(terminals, "S", rules_up_to(c.n, with_actions), same_number);
+      };
+      if (c.states > engine_tables::reduces_next)
+        EXPECT_THROW(make(), std::length_error);
+      else
+        EXPECT_NO_THROW(make());
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The expected terminals: after 'a' the state can shift `error`, so it has no
 // default reduction, and every terminal with a shift or a reduction is its
