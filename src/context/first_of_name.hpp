@@ -15,6 +15,14 @@
 // taken from those same bits, so that growing the index reads no record (but
 // for an index past 2^32 slots).  Names are interned, so they are hashed and
 // compared by identity.
+//
+// Made with the name table the names come from, the lookup keeps each
+// name's first position in the name's note instead (see name_table), and
+// needs no table of its own: a question then touches only the name and the
+// record it finds.  A note is believed only where the list holds that name
+// at that position, within the part indexed, so notes left by an earlier
+// list mislead nothing.  Should another user claim the notes meanwhile, the
+// lookup goes on with a table of its own, built afresh, for good.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +39,19 @@ namespace tessary {
 
 class first_of_name {
  public:
+  first_of_name() = default;
+  // A lookup that keeps its positions in the notes of `names`, which every
+  // name it is asked about or finds in a list comes from; with none, one
+  // with a table of its own.
+  explicit first_of_name(name_table* names) : names_(names) {}
+
   template <class Record>
   std::optional<std::size_t> find(const std::vector<Record*>& list, Name name) {
-    if (&list != list_ || list.size() < indexed_) start(&list);
-    for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
+    catch_up(list);
+    if (owner_) {
+      if (const std::size_t at = noted(list, name)) return at - 1;
+      return find_beyond(list, name);
+    }
     const uint64_t hash = hash_name(name);
     if (slot_count_) {
       const slot* const slots = index();
@@ -43,10 +60,7 @@ class first_of_name {
         if (slots[i].tag == tag_of(hash) && list[slots[i].position - 1]->name == name)
           return slots[i].position - 1;
     }
-    // Entries past what 32-bit positions can hold are looked at one by one.
-    for (std::size_t i = indexed_; i < list.size(); ++i)
-      if (list[i]->name == name) return i;
-    return std::nullopt;
+    return find_beyond(list, name);
   }
 
   // find(), for a caller that appends the record of `name` to `list` at
@@ -55,9 +69,14 @@ class first_of_name {
   // indexed afresh at the next question).
   template <class Record>
   std::optional<std::size_t> find_or_add(const std::vector<Record*>& list, Name name) {
-    if (&list != list_ || list.size() < indexed_) start(&list);
-    for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
+    catch_up(list);
     if (indexed_ < list.size() || list.size() + 1 >= max_indexed) return find(list, name);
+    if (owner_) {
+      if (const std::size_t at = noted(list, name)) return at - 1;
+      note_first(name, list.size());
+      ++indexed_;
+      return std::nullopt;
+    }
     if (2 * (count_ + 1) > slot_count_) grow(list);
     const uint64_t hash = hash_name(name);
     slot* const slots = index();
@@ -87,6 +106,10 @@ class first_of_name {
       count_ = other.count_;
       indexed_ = other.indexed_;
       list_ = &list;
+      names_ = other.names_;
+      owner_ = other.owner_;
+      first_null_ = other.first_null_;
+      other.owner_ = 0;
     } else {
       start(&list);
     }
@@ -122,12 +145,59 @@ class first_of_name {
     count_ = 0;
     slots_ = page_memory();
     slot_count_ = 0;
+    first_null_ = 0;
+    owner_ = list && names_ ? names_->claim_notes() : 0;
   }
   slot* index() const { return reinterpret_cast<slot*>(slots_.data()); }
+
+  // Starts afresh on another list (or a shorter one), and on a table of its
+  // own once the notes are no longer this lookup's; then indexes the
+  // entries appended since.
+  template <class Record>
+  void catch_up(const std::vector<Record*>& list) {
+    if (owner_ && !names_->owns_notes(owner_)) {
+      names_ = nullptr;
+      start(&list);
+    }
+    if (&list != list_ || list.size() < indexed_) start(&list);
+    for (; indexed_ < list.size() && indexed_ < max_indexed; ++indexed_) add(list, indexed_);
+  }
+
+  // Entries past what 32-bit positions can hold are looked at one by one.
+  template <class Record>
+  std::optional<std::size_t> find_beyond(const std::vector<Record*>& list, Name name) const {
+    for (std::size_t i = indexed_; i < list.size(); ++i)
+      if (list[i]->name == name) return i;
+    return std::nullopt;
+  }
+
+  // With the notes: 1 + the position of the first entry named `name` among
+  // those indexed, or 0 for none.  A note names a position of this list
+  // only where the entry there has that name: every name of the indexed
+  // entries has its first position noted, so any other note is one left by
+  // another list.
+  template <class Record>
+  std::size_t noted(const std::vector<Record*>& list, Name name) const {
+    if (!name) return first_null_;
+    const std::size_t at = name_table::note(name);
+    return at != 0 && at <= indexed_ && list[at - 1]->name == name ? at : 0;
+  }
+  // Notes `at` as the first position of `name`, found in no entry before.
+  void note_first(Name name, std::size_t at) {
+    if (name)
+      name_table::set_note(name, static_cast<uint32_t>(at + 1));
+    else
+      first_null_ = at + 1;
+  }
 
   // Indexes entry `at`, unless an earlier entry has its name.
   template <class Record>
   void add(const std::vector<Record*>& list, std::size_t at) {
+    if (owner_) {
+      const Name name = list[at]->name;
+      if (!noted(list, name)) note_first(name, at);
+      return;
+    }
     if (2 * (count_ + 1) > slot_count_) grow(list);
     const Name name = list[at]->name;
     const uint64_t hash = hash_name(name);
@@ -167,6 +237,12 @@ class first_of_name {
   std::size_t count_ = 0;
   page_memory slots_;  // slot_count_ slots
   std::size_t slot_count_ = 0;  // a power of two, or 0
+  // With the notes: their table and this lookup's claim on them (0 while
+  // it keeps a table of its own), and 1 + the first position of a null
+  // name among the entries indexed, or 0.
+  name_table* names_ = nullptr;
+  uint64_t owner_ = 0;
+  std::size_t first_null_ = 0;
 };
 
 }  // namespace tessary

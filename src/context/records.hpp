@@ -91,7 +91,6 @@ class record_location {
   int64_t field(int at, int bits) const {
     return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
   }
-  static bool fits(int64_t count, int bits) { return count >= 0 && count < (int64_t{1} << bits); }
 
   uint64_t word_ = 0;
 };
@@ -312,6 +311,39 @@ struct icm_matrix_entry {
   double value = 0.0;
 };
 
+// The entries of a matrix, in input order, row by row: a short list (up to
+// `arena_entries` of them, as most matrices are) copied into the record
+// arena at its size, so that it costs no heap block of its own; a longer
+// one keeps the list it was read into, at its size, held for it by the
+// arena, which `release` empties (its reader copies it out).  Set through
+// the arena (`record_arena::take_entries`); no destructor of its own.
+class matrix_entries {
+ public:
+  static constexpr std::size_t arena_entries = 64;
+
+  const icm_matrix_entry* begin() const { return items_; }
+  const icm_matrix_entry* end() const { return items_ + size_; }
+  const icm_matrix_entry* data() const { return items_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const icm_matrix_entry& operator[](std::size_t i) const { return items_[i]; }
+  const icm_matrix_entry& front() const { return items_[0]; }
+  const icm_matrix_entry& back() const { return items_[size_ - 1]; }
+  // Leaves the list empty, giving back the room of a long one.
+  void release() {
+    if (heap_) std::vector<icm_matrix_entry>().swap(*heap_);
+    heap_ = nullptr;
+    items_ = nullptr;
+    size_ = 0;
+  }
+
+ private:
+  friend class record_arena;
+  const icm_matrix_entry* items_ = nullptr;
+  std::size_t size_ = 0;
+  std::vector<icm_matrix_entry>* heap_ = nullptr;  // a long list's, held by the arena
+};
+
 // One [Row] of a matrix (for a diagonal matrix, one value line): its span
 // and its run of `entries`.  Kept only when the parse context is asked to
 // retain the records.
@@ -324,16 +356,11 @@ struct icm_matrix_row {
 
 // The row spans of a matrix, kept only when the parse context is asked to
 // retain the records: a matrix without them holds one null pointer.  Set
-// from the list the rows were read into, which it takes when not empty.
+// through the arena (`record_arena::take_rows`) from the list the rows were
+// read into, which the arena takes and holds when it is not empty; no
+// destructor of its own.
 class icm_matrix_row_lines {
  public:
-  icm_matrix_row_lines& operator=(std::vector<icm_matrix_row>&& rows) {
-    if (rows.empty())
-      lines_.reset();
-    else
-      lines_ = std::make_unique<std::vector<icm_matrix_row>>(std::move(rows));
-    return *this;
-  }
   bool empty() const { return size() == 0; }
   std::size_t size() const { return lines_ ? lines_->size() : 0; }
   const icm_matrix_row* begin() const { return lines_ ? lines_->data() : nullptr; }
@@ -341,10 +368,14 @@ class icm_matrix_row_lines {
   const icm_matrix_row& operator[](std::size_t i) const { return (*lines_)[i]; }
   const icm_matrix_row& back() const { return lines_->back(); }
   // Gives the spans' room back.
-  void release() { lines_.reset(); }
+  void release() {
+    if (lines_) std::vector<icm_matrix_row>().swap(*lines_);
+    lines_ = nullptr;
+  }
 
  private:
-  std::unique_ptr<std::vector<icm_matrix_row>> lines_;
+  friend class record_arena;
+  std::vector<icm_matrix_row>* lines_ = nullptr;
 };
 
 // One RLGC matrix at one frequency.  The matrices of one keyword form a chain
@@ -360,9 +391,11 @@ struct icm_matrix {
   int32_t columns = 0;                    // highest column index, computed when attached
   int32_t has_frequency = 0;              // set when [Frequency] was given
   record_location frequency_loc;          // its [Frequency] keyword, when given
-  std::vector<icm_matrix_entry> entries;  // in input order, row by row
+  matrix_entries entries;                 // in input order, row by row
   icm_matrix_row_lines row_lines;        // in input order; see icm_matrix_row
 };
+static_assert(std::is_trivially_destructible_v<icm_matrix>,
+              "a matrix needs no link to a chain of destructors");
 
 struct icm_port_entry {
   record_location loc;
@@ -451,22 +484,60 @@ class record_arena {
     std::memcpy(list.items_, items.data(), items.size() * sizeof(T));
   }
 
+  // Sets a matrix's entries to those of `items`: a short list is copied and
+  // `items` left empty with its room, a longer one is taken at its size.
+  void take_entries(matrix_entries& kept, std::vector<icm_matrix_entry>& items) {
+    static_assert(std::is_trivially_copyable_v<icm_matrix_entry> &&
+                  alignof(icm_matrix_entry) <= align);
+    kept.heap_ = nullptr;
+    kept.size_ = items.size();
+    if (items.size() <= matrix_entries::arena_entries) {
+      icm_matrix_entry* copy = nullptr;
+      if (!items.empty()) {
+        copy = static_cast<icm_matrix_entry*>(allocate(items.size() * sizeof(icm_matrix_entry)));
+        std::memcpy(copy, items.data(), items.size() * sizeof(icm_matrix_entry));
+      }
+      kept.items_ = copy;
+      items.clear();
+      return;
+    }
+    std::vector<icm_matrix_entry>& taken =
+        *long_entries_.emplace_back(std::make_unique<std::vector<icm_matrix_entry>>(std::move(items)));
+    // A matrix is complete here: the room its growth left goes back.
+    taken.shrink_to_fit();
+    kept.items_ = taken.data();
+    kept.heap_ = &taken;
+  }
+
+  // Sets a matrix's row spans to `rows`, which it takes unless empty (an
+  // empty list keeps its room for the next matrix).
+  void take_rows(icm_matrix_row_lines& kept, std::vector<icm_matrix_row>&& rows) {
+    kept.lines_ = nullptr;
+    if (rows.empty()) return;
+    kept.lines_ =
+        row_lists_.emplace_back(std::make_unique<std::vector<icm_matrix_row>>(std::move(rows))).get();
+  }
+
   // Sets a record's span: packed when every count fits, otherwise kept whole
   // in the arena.
   void set(record_location& kept, const location& span) {
     using R = record_location;
-    const int64_t reach = span.last_line - span.first_line;
-    if (R::fits(span.first_line, R::line_bits) && span.last_line >= span.first_line &&
-        R::fits(reach, R::reach_bits) && R::fits(span.first_column, R::first_column_bits) &&
-        R::fits(span.last_column, R::last_column_bits)) {
+    // Each count fits when it is not negative and has no bit at or above its
+    // width: one test of all four, a negative count having its top bit set
+    // (a last line before the first leaves a reach past 2^63).
+    const uint64_t reach = static_cast<uint64_t>(span.last_line) - static_cast<uint64_t>(span.first_line);
+    const uint64_t beyond = static_cast<uint64_t>(span.first_line) >> R::line_bits |
+                            reach >> R::reach_bits |
+                            static_cast<uint64_t>(span.first_column) >> R::first_column_bits |
+                            static_cast<uint64_t>(span.last_column) >> R::last_column_bits;
+    if (beyond == 0) {
       kept.word_ = static_cast<uint64_t>(span.first_line) << R::line_at |
-                   static_cast<uint64_t>(reach) << R::reach_at |
+                   reach << R::reach_at |
                    static_cast<uint64_t>(span.first_column) << R::first_column_at |
                    static_cast<uint64_t>(span.last_column) << R::last_column_at;
       return;
     }
-    const location* whole = ::new (allocate(sizeof(location))) location(span);
-    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | R::whole_mark;
+    set_whole(kept, span);
   }
 
  private:
@@ -500,21 +571,34 @@ class record_arena {
 
   void* allocate(std::size_t size) {
     size = (size + align - 1) & ~(align - 1);
+    if (size > room_ || size > block_size / 4) return allocate_in_new_block(size);
+    void* place = free_;
+    free_ += size;
+    room_ -= size;
+    return place;
+  }
+  // allocate() where the newest block has no room left for `size` (rounded)
+  // bytes, or they get a block of their own: out of line, so that the usual
+  // case keeps few registers.
+  [[gnu::noinline]] void* allocate_in_new_block(std::size_t size) {
     if (size > block_size / 4) {
       // A block of its own, so that a long list does not waste the rest of
       // the shared one.
       return blocks_.emplace_back(size, false).data();
     }
-    if (size > room_) {
-      const page_memory& block = blocks_.emplace_back(
-          std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size), false);
-      free_ = block.data();
-      room_ = block.size();
-    }
+    const page_memory& block = blocks_.emplace_back(
+        std::max(grown_block_size(blocks_.size(), first_block_size, block_size), size), false);
+    free_ = block.data();
+    room_ = block.size();
     void* place = free_;
     free_ += size;
     room_ -= size;
     return place;
+  }
+  // A span that does not pack, kept whole in the arena.
+  [[gnu::noinline]] void set_whole(record_location& kept, const location& span) {
+    const location* whole = ::new (allocate(sizeof(location))) location(span);
+    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | record_location::whole_mark;
   }
 
   std::vector<page_memory> blocks_;
@@ -522,6 +606,10 @@ class record_arena {
   std::size_t room_ = 0;  // its length
   std::vector<chain> chains_;
   std::size_t count_ = 0;
+  // The long entry lists and the row spans of matrices, which records
+  // without destructors hold.
+  std::vector<std::unique_ptr<std::vector<icm_matrix_entry>>> long_entries_;
+  std::vector<std::unique_ptr<std::vector<icm_matrix_row>>> row_lists_;
 };
 
 }  // namespace tessary

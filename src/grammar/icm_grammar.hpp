@@ -92,9 +92,11 @@ struct icm_host {
     return rlgc_keyword_names;
   }
   std::array<Name, 4> rlgc_keyword_names{};
-  // Name lookups of the model list being read and of the family's models.
-  first_of_name model_list_names;
-  first_of_name family_model_names;
+  // Name lookups of the model list being read and of the family's models,
+  // kept in the names' notes (with the checks' shortcuts; otherwise each in
+  // a table of its own).
+  first_of_name model_list_names{ctx.check_shortcuts ? &ctx.names() : nullptr};
+  first_of_name family_model_names{ctx.check_shortcuts ? &ctx.names() : nullptr};
   frequency_index chain_frequencies;
   // The context's retain_records, read once per value, hence kept here; and
   // when it is set, the end of the last value of the [Row] being read, for

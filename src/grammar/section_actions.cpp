@@ -44,10 +44,8 @@ void place_matrix(icm_host& h, rule_context& r, icm_matrix* m, bool column_one) 
 
 void store_entries(icm_host& h, rule_context& r, icm_matrix* m, int values) {
   if (auto* v = record_at<matrix_values>(r, values)) {
-    m->entries = std::move(v->entries);
-    // A matrix is complete here: the room its growth left goes back.
-    m->entries.shrink_to_fit();
-    m->row_lines = std::move(v->row_lines);
+    h.ctx.records().take_entries(m->entries, v->entries);
+    h.ctx.records().take_rows(m->row_lines, std::move(v->row_lines));
     give_back(h, v);
   }
 }

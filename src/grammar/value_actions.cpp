@@ -184,8 +184,22 @@ void take_real_number(icm_host& h, rule_context& r) {
 
 void take_integer(icm_host& h, rule_context& r) {
   Name t = text_at(r, 2);
-  real_conversion c = converted_number(h, t);
-  int32_t value = clamp_to_int32(c.value);
+  // Whole digits within the 32-bit range are their own value, as their
+  // conversion and truncation give it, without a fraction (a shortcut of
+  // the checks).
+  real_conversion c;
+  int32_t value = 0;
+  const number_digits* digits = h.scanner().digits_of(t);
+  if (digits && h.ctx.check_shortcuts && digits->short_form && digits->scale == 0 &&
+      digits->digits <= INT32_MAX) {
+    value = static_cast<int32_t>(digits->digits);
+    if (digits->negative) value = -value;
+    c.value = value;
+    c.converted = c.complete = true;
+  } else {
+    c = digits ? converted_number(*digits, t) : convert_real_text(t);
+    value = clamp_to_int32(c.value);
+  }
   if (!c.complete)
     icm_report(h.ctx, Severity::Error, &r.loc(2), "'%s' is not an integer number.", t);
   else if (has_fraction(c.value))

@@ -244,7 +244,7 @@ std::vector<model::matrix> matrices_of(icm_matrix* head) {
       const icm_matrix_entry& e = m->entries[i];
       out.entries[i] = {e.row, e.column, e.value};
     }
-    std::vector<icm_matrix_entry>().swap(m->entries);
+    m->entries.release();
     out.row_lines = lines_of<model::matrix_row>(m->row_lines, [](const icm_matrix_row& row) {
       return model::matrix_row{span_of(row.loc), row.row, row.first_entry, row.entry_count};
     });

@@ -35,6 +35,28 @@ uint64_t byte_at(const char* p, std::size_t i) {
   return static_cast<unsigned char>(p[i]);
 }
 
+// Copies `text` to `to`: a text of up to sixteen bytes by two overlapping
+// moves, as words_of reads it, a longer one by memcpy.
+void copy_text(char* to, std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n > 16) {
+    std::memcpy(to, p, n);
+  } else if (n >= 8) {
+    const uint64_t a = load8(p), b = load8(p + n - 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    const uint32_t a = static_cast<uint32_t>(load4(p)), b = static_cast<uint32_t>(load4(p + n - 4));
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    to[0] = p[0];
+    to[n / 2] = p[n / 2];
+    to[n - 1] = p[n - 1];
+  }
+}
+
 // The high and the low half of the 128-bit product, folded: every bit of
 // the result depends on every bit of both arguments, the low bits that pick
 // a slot too.
@@ -130,11 +152,12 @@ bool name_table::holds(const char* copy, std::string_view text) const {
 }
 
 template <class Same>
-Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_region* region) {
+Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_region* region,
+                      std::size_t skipped) {
   const uint64_t tag = hash & hash_kept_;
   const slot* const slots = index();
   const std::size_t mask = slot_count_ - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = (hash + skipped) & mask;; i = (i + 1) & mask) {
     const slot s = slots[i];
     if (!s) return add(text, hash, i, region);
     if ((s & tag_mask) == tag) {
@@ -146,15 +169,31 @@ Name name_table::find(std::string_view text, uint64_t hash, Same same, heap_regi
 
 inline Name name_table::intern_short(std::string_view text) {
   // A short copy has its length in the byte before it; its words are
-  // compared with the text's, read once for the hash.
+  // compared with the text's, read once for the hash.  Most names are found
+  // in the slot they hash to: that probe comes first, with nothing else to
+  // keep, and the others go the whole way from that slot.
   const std::size_t n = text.size();
   const short_words words = words_of(text.data(), n);
+  const uint64_t hash = hash_short(words, n);
+  const std::size_t home = hash & (slot_count_ - 1);
+  const slot s = index()[home];
+  if (!s) return add(text, hash, home, nullptr);
+  if (((s ^ hash) & hash_kept_) == 0) {
+    const char* copy = copy_at(s);
+    if (static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words) return copy;
+  }
+  return find_short(text, hash, words.a, words.b);
+}
+
+Name name_table::find_short(std::string_view text, uint64_t hash, uint64_t a, uint64_t b) {
+  const std::size_t n = text.size();
+  const short_words words{a, b};
   return find(
-      text, hash_short(words, n),
+      text, hash,
       [&](const char* copy) {
         return static_cast<unsigned char>(copy[-1]) == n && words_of(copy, n) == words;
       },
-      nullptr);
+      nullptr, 1);
 }
 
 Name name_table::intern_name(std::string_view text) {
@@ -169,7 +208,7 @@ Name name_table::intern_name(heap_text text) {
 
 Name name_table::intern_long(std::string_view text, heap_region* region) {
   return find(
-      text, hash_text(text), [&](const char* copy) { return holds(copy, text); }, region);
+      text, hash_text(text), [&](const char* copy) { return holds(copy, text); }, region, 0);
 }
 
 Name name_table::add(std::string_view text, uint64_t hash, std::size_t free, heap_region* region) {
@@ -186,18 +225,19 @@ Name name_table::add(std::string_view text, uint64_t hash, std::size_t free, hea
 }
 
 name_table::slot name_table::store(std::string_view text, heap_region* region) {
-  // The length before the text: one byte, or four bytes and the marker.
+  // The note and the length before the text: one byte, or four bytes and
+  // the marker.
   const bool narrow = text.size() < wide_length && text.size() < long_from_;
-  const std::size_t head_length = narrow ? 1 : 1 + sizeof(uint32_t);
+  const std::size_t head_length = note_size + (narrow ? 1 : 1 + sizeof(uint32_t));
   const std::size_t need = head_length + text.size() + 1;
   // A shared block's size follows from its number alone; a text that does
   // not fit into a fresh one of the next size gets a block of its own.
-  const bool fits = need <= own_block_length && shared_ != SIZE_MAX &&
-                    need <= grown_block_size(shared_, first_block_size, block_size) - used_;
+  const bool fits = need <= own_block_length && need <= shared_room_;
   const bool new_block = !fits;
   if (new_block && block_starts_.size() >> block_bits)
     throw std::length_error("more names than a name table holds");
-  const std::size_t next_size = grown_block_size(block_starts_.size(), first_block_size, block_size);
+  const std::size_t next_size =
+      fits ? 0 : grown_block_size(block_starts_.size(), first_block_size, block_size);
   const bool own = !fits && (need > own_block_length || need > next_size);
   // Such a text is always a wide one: longer than the first shared block.
   if (own && region && !narrow) return adopt(text, *region);
@@ -214,23 +254,27 @@ name_table::slot name_table::store(std::string_view text, heap_region* region) {
       keep_block(block_starts_, blocks_, memory, memory.data());
       shared_ = block_starts_.size() - 1;
       used_ = 0;
+      shared_room_ = next_size;
     }
     block = shared_;
     start = used_;
     used_ += need;
+    shared_room_ -= need;
   }
   char* place = block_starts_[block] + start + head_length;
   if (narrow)
     place[-1] = static_cast<char>(text.size());
   else
     write_wide_length(place, text.size());
-  if (!text.empty()) std::memcpy(place, text.data(), text.size());
+  std::memset(place - head_length, 0, note_size);
+  copy_text(place, text);
   place[text.size()] = '\0';
   return (static_cast<uint64_t>(block) << place_bits | (start + head_length)) << tag_bits;
 }
 
 name_table::slot name_table::adopt(std::string_view text, heap_region& region) {
   constexpr std::size_t head_length = heap_text::head_room;
+  static_assert(head_length == note_size + sizeof(uint32_t) + 1);
   // The region may be longer than the text needs (it grew by doubling):
   // the rest is given back, which moves nothing.
   const std::size_t need = head_length + text.size() + 1;
@@ -242,6 +286,7 @@ name_table::slot name_table::adopt(std::string_view text, heap_region& region) {
   char* place = region.get() + head_length;
   keep_block(block_starts_, regions_, region, region.get());
   write_wide_length(place, text.size());
+  std::memset(place - head_length, 0, note_size);
   place[text.size()] = '\0';
   return (static_cast<uint64_t>(block) << place_bits | head_length) << tag_bits;
 }

@@ -9,7 +9,10 @@
 // The copies live in large blocks of characters, each text NUL-terminated
 // and preceded by its length (one byte below 255, else a marker byte and
 // four bytes; texts of 4 GiB or more, at most a few in any input, keep
-// their lengths in a list of their own).  An open-addressed hash index of
+// their lengths in a list of their own) and, before that, a note: a 32-bit
+// word of the name's own, 0 when the name is new, that one user at a time
+// may keep there (see `claim_notes`), so that a lookup by name needs no
+// index of its own.  An open-addressed hash index of
 // 8-byte slots, at most three quarters full, finds a text in constant time,
 // so interning every token of a large file costs time linear in its length.
 // A slot is one word: where the copy is (its block's number and its place in
@@ -27,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -47,7 +51,8 @@ using heap_region = std::unique_ptr<char, heap_release>;
 // A text in a heap region: it starts `head_room` bytes into the region, and
 // the region has at least one byte more after its end.
 struct heap_text {
-  static constexpr std::size_t head_room = 1 + sizeof(uint32_t);
+  // The note, the four-byte length and the marker byte.
+  static constexpr std::size_t head_room = sizeof(uint32_t) + sizeof(uint32_t) + 1;
   heap_region& region;
   std::size_t length;
   std::string_view text() const { return {region.get() + head_room, length}; }
@@ -81,16 +86,37 @@ class name_table {
 
   std::size_t size() const { return count_; }
 
+  // The notes: a name's note is 0 until set and keeps what it was last set
+  // to.  A user of the notes claims them first and gets a number of its
+  // own; while it still owns them (no later claim was made), no other user
+  // has set a note.  A name is any name this table returned.
+  uint64_t claim_notes() { return ++note_owner_; }
+  bool owns_notes(uint64_t owner) const { return owner == note_owner_; }
+  static uint32_t note(Name name) {
+    uint32_t value;
+    std::memcpy(&value, note_place(name), sizeof value);
+    return value;
+  }
+  static void set_note(Name name, uint32_t value) {
+    std::memcpy(const_cast<char*>(note_place(name)), &value, sizeof value);
+  }
+
  private:
   // A slot: 0 when free, else the copy's block number (19 bits), its place
   // in the block (21 bits; never 0, as the length comes first) and the low
   // bits of its hash (24 bits), from the top down.
   using slot = uint64_t;
+  static constexpr std::size_t note_size = sizeof(uint32_t);
   static constexpr uint64_t tag_mask = (uint64_t{1} << tag_bits) - 1;
   // The length byte before a text of 255 bytes or more, and the four-byte
   // length of a text whose length lives in long_texts_.
   static constexpr unsigned char wide_length = 0xff;
   static constexpr uint32_t long_text = UINT32_MAX;
+  // Where a copy's note lies: before its one-byte or five-byte length.
+  static const char* note_place(Name copy) {
+    const bool wide = static_cast<unsigned char>(copy[-1]) == wide_length;
+    return copy - 1 - (wide ? sizeof(uint32_t) : 0) - note_size;
+  }
   struct long_entry {
     const char* text;
     std::size_t length;
@@ -105,13 +131,17 @@ class name_table {
   }
 
   // The copy of the text whose hash is `hash` for which `same(copy)` holds;
-  // else adds one.
+  // else adds one.  The first `skipped` slots from the text's own were
+  // looked at already (none of them free).
   // `region`, when not null, holds `text` as a heap_text does.
   template <class Same>
-  Name find(std::string_view text, uint64_t hash, Same same, heap_region* region);
+  Name find(std::string_view text, uint64_t hash, Same same, heap_region* region,
+            std::size_t skipped);
   // intern_name for a short text, and for one of short_below_ bytes or
   // more, kept apart so that the short texts' path saves no registers.
   Name intern_short(std::string_view text);
+  // find() for a short text whose words are `a` and `b`.
+  [[gnu::noinline]] Name find_short(std::string_view text, uint64_t hash, uint64_t a, uint64_t b);
   [[gnu::noinline]] Name intern_long(std::string_view text, heap_region* region);
   // Stores `text` in the free slot `free` (or in one of the index grown).
   [[gnu::noinline]] Name add(std::string_view text, uint64_t hash, std::size_t free,
@@ -149,7 +179,9 @@ class name_table {
   std::vector<page_memory> blocks_;
   std::vector<heap_region> regions_;
   std::size_t used_ = 0;  // the bytes used in the newest shared block
+  std::size_t shared_room_ = 0;  // the bytes left in it (0: none yet)
   std::size_t shared_ = SIZE_MAX;  // its number; SIZE_MAX: none yet
+  uint64_t note_owner_ = 0;  // the latest claim of the notes
 };
 
 }  // namespace tessary

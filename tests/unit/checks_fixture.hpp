@@ -80,7 +80,7 @@ class checks_test : public ::testing::Test {
     auto* m = make<icm_matrix>(line);
     m->matrix_keyword = name(keyword);
     m->representation = name(representation);
-    m->entries = std::move(entries);
+    ctx.records().take_entries(m->entries, entries);
     m->frequency = frequency;
     return m;
   }

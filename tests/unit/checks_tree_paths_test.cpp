@@ -75,7 +75,8 @@ TEST_F(checks_tree_paths, SlmModelsNeedDiagonalData) {
   m->tree_path->next = nullptr;
   check(m, icm_rules::v1_0);
   EXPECT_EQ(findings(), std::vector<finding>{});
-  s->inductance->entries[1].value = 1e-30;
+  std::vector<icm_matrix_entry> tiny_off = {{1, 1, 1.0}, {1, 2, 1e-30}, {2, 2, 1.0}};
+  ctx.records().take_entries(s->inductance->entries, tiny_off);
   check(m, icm_rules::v1_0);
   EXPECT_EQ(
       findings(),

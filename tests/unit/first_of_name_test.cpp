@@ -17,8 +17,11 @@ struct named {
   Name name = nullptr;
 };
 
-class FirstOfName : public ::testing::Test {
+// Every lookup is tried both ways: with a table of its own and with the
+// positions kept in the name table's notes.
+class FirstOfName : public ::testing::TestWithParam<bool> {
  protected:
+  first_of_name fresh_index() { return GetParam() ? first_of_name(&names) : first_of_name(); }
   // A record of `text` appended to `list`.
   void append(std::vector<named*>& list, const std::string& text) {
     kept.push_back(std::make_unique<named>(named{names.intern_name(text)}));
@@ -30,11 +33,11 @@ class FirstOfName : public ::testing::Test {
   std::vector<std::unique_ptr<named>> kept;
 };
 
-TEST_F(FirstOfName, FindsTheFirstOfEachNameWhileTheListGrows) {
+TEST_P(FirstOfName, FindsTheFirstOfEachNameWhileTheListGrows) {
   // Questions between appends: a repeated name answers with its first
   // place; a name not in the list (yet) answers none.
   std::vector<named*> list;
-  first_of_name index;
+  first_of_name index = fresh_index();
   EXPECT_EQ(index.find(list, name("a")), std::nullopt);
   append(list, "a");
   append(list, "b");
@@ -57,9 +60,9 @@ TEST_F(FirstOfName, FindsTheFirstOfEachNameWhileTheListGrows) {
 // A list built as the model list is: each name asked for with the promise
 // to append it when it is not there yet.  Repeats answer with the first
 // place and are not appended; the plain lookup agrees with every claim.
-TEST_F(FirstOfName, FindOrAddBuildsAListOfFirstNames) {
+TEST_P(FirstOfName, FindOrAddBuildsAListOfFirstNames) {
   std::vector<named*> list;
-  first_of_name index;
+  first_of_name index = fresh_index();
   struct step {
     const char* name;
     std::optional<std::size_t> found;
@@ -110,13 +113,13 @@ TEST_F(FirstOfName, FindOrAddBuildsAListOfFirstNames) {
   EXPECT_EQ(index.find(list, name("lost")), std::optional<std::size_t>(3004));
 }
 
-TEST_F(FirstOfName, StartsAfreshOnAnotherListOrAShorterOne) {
+TEST_P(FirstOfName, StartsAfreshOnAnotherListOrAShorterOne) {
   std::vector<named*> one;
   std::vector<named*> two;
   append(one, "x");
   append(one, "y");
   append(two, "y");
-  first_of_name index;
+  first_of_name index = fresh_index();
   EXPECT_EQ(index.find(one, name("y")), std::optional<std::size_t>(1));
   EXPECT_EQ(index.find(two, name("y")), std::optional<std::size_t>(0));
   EXPECT_EQ(index.find(two, name("x")), std::nullopt);
@@ -128,9 +131,9 @@ TEST_F(FirstOfName, StartsAfreshOnAnotherListOrAShorterOne) {
   EXPECT_EQ(index.find(one, name("z")), std::optional<std::size_t>(0));
 }
 
-TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
+TEST_P(FirstOfName, AMovedListTakesItsIndexAlong) {
   std::vector<named*> read;
-  first_of_name while_read;
+  first_of_name while_read = fresh_index();
   for (int i = 0; i < 100; ++i) {
     const std::string text = numbered("m", i);
     EXPECT_EQ(while_read.find(read, name(text)), std::nullopt);
@@ -140,7 +143,7 @@ TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
   // still has it to catch up with.
   std::vector<named*> kept_list = std::move(read);
   const void* former = &read;
-  first_of_name family;
+  first_of_name family = fresh_index();
   family.take_over(while_read, former, kept_list);
   EXPECT_EQ(family.find(kept_list, name("m99")), std::optional<std::size_t>(99));
   EXPECT_EQ(family.find(kept_list, name("m0")), std::optional<std::size_t>(0));
@@ -156,19 +159,19 @@ TEST_F(FirstOfName, AMovedListTakesItsIndexAlong) {
   // way round) hands nothing over: the taker builds its own.
   std::vector<named*> reversed;
   for (int i = 99; i >= 0; --i) append(reversed, numbered("m", i));
-  first_of_name other;
+  first_of_name other = fresh_index();
   EXPECT_EQ(other.find(reversed, name("m5")), std::optional<std::size_t>(94));
-  first_of_name taker;
+  first_of_name taker = fresh_index();
   taker.take_over(other, former, kept_list);
   EXPECT_EQ(taker.find(kept_list, name("m42")), std::optional<std::size_t>(42));
   EXPECT_EQ(taker.find(kept_list, name("m5")), std::optional<std::size_t>(5));
 }
 
-TEST_F(FirstOfName, AReleasedIndexAnswersAsAFreshOne) {
+TEST_P(FirstOfName, AReleasedIndexAnswersAsAFreshOne) {
   // Released with entries indexed and one appended since: the next questions
   // about the same list answer as before, new entries included.
   std::vector<named*> list;
-  first_of_name index;
+  first_of_name index = fresh_index();
   append(list, "p");
   append(list, "q");
   EXPECT_EQ(index.find(list, name("q")), std::optional<std::size_t>(1));
@@ -178,6 +181,102 @@ TEST_F(FirstOfName, AReleasedIndexAnswersAsAFreshOne) {
   EXPECT_EQ(index.find(list, name("p")), std::optional<std::size_t>(0));
   EXPECT_EQ(index.find(list, name("r")), std::optional<std::size_t>(3));
   EXPECT_EQ(index.find(list, name("s")), std::nullopt);
+}
+
+TEST_P(FirstOfName, NullNamesHaveAFirstPlaceToo) {
+  std::vector<named*> list;
+  first_of_name index = fresh_index();
+  append(list, "a");
+  kept.push_back(std::make_unique<named>());
+  list.push_back(kept.back().get());
+  append(list, "b");
+  list.push_back(kept.back().get());
+  EXPECT_EQ(index.find(list, nullptr), std::optional<std::size_t>(1));
+  EXPECT_EQ(index.find(list, name("b")), std::optional<std::size_t>(2));
+  EXPECT_EQ(index.find_or_add(list, nullptr), std::optional<std::size_t>(1));
+  std::vector<named*> other;
+  append(other, "c");
+  EXPECT_EQ(index.find(other, nullptr), std::nullopt);
+  EXPECT_EQ(index.find_or_add(other, nullptr), std::nullopt);
+  kept.push_back(std::make_unique<named>());
+  other.push_back(kept.back().get());
+  EXPECT_EQ(index.find(other, nullptr), std::optional<std::size_t>(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnTableOrNotes, FirstOfName, ::testing::Bool());
+
+class FirstOfNameInNotes : public FirstOfName {};
+
+// Notes that earlier lists left: a name noted at a place past the part
+// indexed, at a place where another name stands, or at a place where the
+// same name stands in a list that has it earlier too.  None is believed.
+TEST_F(FirstOfNameInNotes, NotesOfEarlierListsMisleadNothing) {
+  std::vector<named*> one;
+  first_of_name first(&names);
+  for (const char* text : {"p", "q", "r", "s"}) {
+    EXPECT_EQ(first.find_or_add(one, name(text)), std::nullopt) << text;
+    append(one, text);
+  }
+  // "s" is noted at 3, "r" at 2, "q" at 1, "p" at 0.
+  std::vector<named*> two;
+  append(two, "s");  // "s" noted at 3: past what is indexed
+  append(two, "x");
+  append(two, "q");  // "q" noted at 1, where "x" stands
+  append(two, "r");
+  append(two, "s");
+  first_of_name second(&names);
+  EXPECT_EQ(second.find(two, name("s")), std::optional<std::size_t>(0));
+  EXPECT_EQ(second.find(two, name("q")), std::optional<std::size_t>(2));
+  EXPECT_EQ(second.find(two, name("r")), std::optional<std::size_t>(3));
+  EXPECT_EQ(second.find(two, name("p")), std::nullopt);  // noted at 0, where "s" stands
+  // A third list holding "r" at 3, its note, after an earlier "r".
+  std::vector<named*> three;
+  append(three, "r");
+  append(three, "y");
+  append(three, "z");
+  append(three, "r");
+  first_of_name third(&names);
+  EXPECT_EQ(third.find(three, name("r")), std::optional<std::size_t>(0));
+  EXPECT_EQ(third.find(three, name("z")), std::optional<std::size_t>(2));
+}
+
+// A second lookup that claims the notes while the first still answers
+// about its list: the first goes on with a table of its own and answers as
+// before, also about entries appended later; the second keeps the notes.
+TEST_F(FirstOfNameInNotes, ALookupWhoseNotesAreClaimedGoesOnWithATable) {
+  std::vector<named*> family_list;
+  first_of_name family(&names);
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = numbered("m", i);
+    EXPECT_EQ(family.find_or_add(family_list, name(text)), std::nullopt) << text;
+    append(family_list, text);
+  }
+  // Another list of the same names backwards, noted by another lookup.
+  std::vector<named*> later_list;
+  first_of_name later(&names);
+  for (int i = 299; i >= 0; --i) {
+    const std::string text = numbered("m", i);
+    EXPECT_EQ(later.find_or_add(later_list, name(text)), std::nullopt) << text;
+    append(later_list, text);
+  }
+  for (int i = 0; i < 300; i += 13) {
+    const std::string text = numbered("m", i);
+    EXPECT_EQ(family.find(family_list, name(text)),
+              std::optional<std::size_t>(static_cast<std::size_t>(i)))
+        << text;
+    EXPECT_EQ(later.find(later_list, name(text)),
+              std::optional<std::size_t>(static_cast<std::size_t>(299 - i)))
+        << text;
+  }
+  append(family_list, "m7");  // a repeat: the first place still answers
+  append(family_list, "new");
+  EXPECT_EQ(family.find(family_list, name("m7")), std::optional<std::size_t>(7));
+  EXPECT_EQ(family.find_or_add(family_list, name("new")), std::optional<std::size_t>(301));
+  EXPECT_EQ(family.find_or_add(family_list, name("newer")), std::nullopt);
+  append(family_list, "newer");
+  EXPECT_EQ(family.find(family_list, name("newer")), std::optional<std::size_t>(302));
+  EXPECT_EQ(later.find(later_list, name("new")), std::nullopt);
+  EXPECT_EQ(later.find(later_list, name("m0")), std::optional<std::size_t>(299));
 }
 
 }  // namespace

@@ -31,19 +31,20 @@ std::string text_of(std::size_t length, char seed) {
 }
 
 TEST(KeptText, TakenExactlyWhenNewAndTooLongToShareABlock) {
-  // A fresh table's first shared block is 4 KB: a text with its five-byte
-  // length and its NUL (length + 6 bytes) fits there up to 4090 bytes, and
-  // a longer one gets a block of its own.  Once a short name (9 bytes with
-  // its length and NUL) has opened that block, a text fits in what is left
-  // up to 4081 bytes, else in the next shared block (8 KB) up to 8186.
+  // A fresh table's first shared block is 4 KB: a text with its four-byte
+  // note, five-byte length and NUL (length + 10 bytes) fits there up to
+  // 4086 bytes, and a longer one gets a block of its own.  Once a short
+  // name (13 bytes with its note, length and NUL) has opened that block, a
+  // text fits in what is left up to 4073 bytes, else in the next shared
+  // block (8 KB) up to 8182.
   struct row {
     std::size_t length;
     bool open_first;  // a short name interned first, opening a shared block
     bool taken;
   };
   const row rows[] = {
-      {255, false, false},  {4090, false, false}, {4091, false, true},  {100000, false, true},
-      {4081, true, false},  {4082, true, false},  {8186, true, false},  {8187, true, true},
+      {255, false, false},  {4086, false, false}, {4087, false, true},  {100000, false, true},
+      {4073, true, false},  {4074, true, false},  {8182, true, false},  {8183, true, true},
       {2u << 20, true, true},
   };
   for (const row& r : rows) {
@@ -153,6 +154,51 @@ TEST(KeptText, AnAccumulatedTextOutlivesItsAccumulator) {
     EXPECT_EQ(std::string(name), expected);
     EXPECT_EQ(names.intern_name(expected), name);
   }
+}
+
+// Each name's note: 0 when new, then what it was last set to, for a short
+// name, one with a wide length, one kept in its own region and one whose
+// length the table keeps in its list of long texts; setting one touches no
+// other note and no text.
+TEST(NameNotes, EachNameKeepsItsOwnNote) {
+  name_table names(/*long_from=*/600);
+  const std::string wide = text_of(300, 'w');
+  const std::string listed = text_of(700, 'l');
+  const std::string own = text_of(5000, 'o');
+  heap_region region = region_holding(own);
+  const Name kept = names.intern_name(heap_text{region, own.size()});
+  ASSERT_EQ(region, nullptr);  // the region became the name's block
+  const Name all[] = {names.intern_name(""), names.intern_name("a"), names.intern_name(wide),
+                      names.intern_name(listed), kept};
+  for (const Name n : all) EXPECT_EQ(name_table::note(n), 0u);
+  uint32_t value = 0xfffffff0u;
+  for (const Name n : all) name_table::set_note(n, value++);
+  value = 0xfffffff0u;
+  for (const Name n : all) EXPECT_EQ(name_table::note(n), value++);
+  EXPECT_EQ(std::string(all[1]), "a");
+  EXPECT_EQ(std::string(all[2]), wide);
+  EXPECT_EQ(std::string(all[3]), listed);
+  EXPECT_EQ(std::string(all[4]), own);
+  EXPECT_EQ(names.intern_name(listed), all[3]);
+  EXPECT_EQ(names.intern_name(own), all[4]);
+  EXPECT_EQ(names.intern_name("a"), all[1]);
+  // Notes stay where they are while the index grows past many names.
+  for (int i = 0; i < 5000; ++i) names.intern_name(text_of(static_cast<std::size_t>(i % 40), static_cast<char>(i)) + std::to_string(i));
+  value = 0xfffffff0u;
+  for (const Name n : all) EXPECT_EQ(name_table::note(n), value++);
+}
+
+TEST(NameNotes, AClaimEndsTheOneBefore) {
+  name_table names;
+  const uint64_t first = names.claim_notes();
+  EXPECT_TRUE(names.owns_notes(first));
+  const uint64_t second = names.claim_notes();
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(names.owns_notes(first));
+  EXPECT_TRUE(names.owns_notes(second));
+  // A lookup without a claim holds 0, which no claim gives.
+  name_table other;
+  EXPECT_NE(other.claim_notes(), 0u);
 }
 
 }  // namespace

@@ -113,6 +113,50 @@ TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
   EXPECT_EQ(copy[0], a);
 }
 
+// A matrix's entries: up to 64 copied into the arena, the list they came
+// from left empty with its room; 65 and more taken with the list itself,
+// its room trimmed to the entries; either way the same entries in order,
+// and a release leaves none.
+TEST(MatrixEntries, ShortListsCopiedLongOnesTaken) {
+  record_arena arena;
+  for (std::size_t count : {0u, 1u, 63u, 64u, 65u, 1000u}) {
+    std::vector<icm_matrix_entry> items;
+    items.reserve(2 * count + 1);
+    for (std::size_t i = 0; i < count; ++i)
+      items.push_back({static_cast<int32_t>(i / 10 + 1), static_cast<int32_t>(i % 10 + 1),
+                       0.5 * static_cast<double>(i)});
+    const std::vector<icm_matrix_entry> given = items;
+    const icm_matrix_entry* buffer = items.data();
+    auto* m = arena.make<icm_matrix>();
+    arena.take_entries(m->entries, items);
+    const bool copied = count <= 64;
+    EXPECT_TRUE(items.empty()) << count;
+    if (copied) {
+      EXPECT_GE(items.capacity(), 2 * count + 1) << count;
+    }
+    ASSERT_EQ(m->entries.size(), count) << count;
+    EXPECT_EQ(m->entries.empty(), count == 0) << count;
+    if (!copied) {
+      EXPECT_NE(m->entries.data(), buffer) << count;  // trimmed to size: moved
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(m->entries[i].row, given[i].row) << count << " " << i;
+      EXPECT_EQ(m->entries[i].column, given[i].column) << count << " " << i;
+      EXPECT_EQ(m->entries[i].value, given[i].value) << count << " " << i;
+    }
+    EXPECT_EQ(m->entries.end() - m->entries.begin(), static_cast<std::ptrdiff_t>(count));
+    // The copy follows neither the list it came from nor its next use.
+    if (count > 0) {
+      items.push_back({9, 9, 9.0});
+      EXPECT_EQ(m->entries.front().value, 0.0) << count;
+      EXPECT_EQ(m->entries.back().value, given.back().value) << count;
+    }
+    m->entries.release();
+    EXPECT_TRUE(m->entries.empty()) << count;
+    EXPECT_EQ(m->entries.begin(), m->entries.end()) << count;
+  }
+}
+
 TEST(RecordLocation, RecordsStaySmall) {
   // What the model list and the paths of a large file cost per line.
   EXPECT_EQ(sizeof(record_location), 8u);
@@ -169,16 +213,17 @@ TEST(RecordArena, RunsEveryDestructorOnceNewestFirstInEachKind) {
 }
 
 TEST(MatrixRowLines, HoldRoomOnlyWhenThereAreRows) {
+  record_arena arena;
   icm_matrix m;
   EXPECT_TRUE(m.row_lines.empty());
   EXPECT_EQ(m.row_lines.begin(), m.row_lines.end());
   std::vector<icm_matrix_row> none;
   none.reserve(4);
-  m.row_lines = std::move(none);
+  arena.take_rows(m.row_lines, std::move(none));
   EXPECT_TRUE(m.row_lines.empty());
   EXPECT_GE(none.capacity(), 4u);  // an empty list keeps its room for the next matrix
   std::vector<icm_matrix_row> rows = {{{3, 1, 3, 9}, 1, 0, 2}, {{4, 1, 5, 7}, 2, 2, 3}};
-  m.row_lines = std::move(rows);
+  arena.take_rows(m.row_lines, std::move(rows));
   ASSERT_EQ(m.row_lines.size(), 2u);
   EXPECT_EQ(m.row_lines[0].entry_count, 2u);
   EXPECT_EQ(m.row_lines.back().row, 2);
