@@ -8,6 +8,8 @@
 // walks along a path) and once without any, must give the same
 // counts, status, fatal line and diagnostics, in the same order; loaded
 // twice, the same matrices (values bit for bit, spans of matrices and rows).
+// The lines that the sink writes in place for the command line must be the
+// lines of the diagnostics it hands over, with the same counts and status.
 // Shared by the fuzz target and the unit tests.
 #pragma once
 
@@ -19,6 +21,7 @@
 
 #include "driver/run_check.hpp"
 #include "fuzz_input.hpp"
+#include "string_lines.hpp"
 
 namespace tessary {
 
@@ -84,17 +87,41 @@ inline std::string loaded_matrices(std::string_view model, const check_options& 
   return text;
 }
 
+// The counts, status and fatal line of a check, in words.
+inline std::string counts_text(const check_result& r) {
+  return std::to_string(r.errors) + "/" + std::to_string(r.warnings) + "/" +
+         std::to_string(r.infos) + "/" + std::to_string(r.debugs) + " status " +
+         std::to_string(r.exit_status) + " " + r.fatal_message;
+}
+
+// Empty when the lines that the sink writes in place for `model` are the
+// lines of `handed`, the same check's diagnostics as handed over, and the
+// counts agree; otherwise the difference, in words.
+inline std::string lines_difference(std::string_view model, const check_options& options,
+                                    const check_result& handed) {
+  memory_input input(model);
+  string_lines lines(97);
+  std::exception_ptr thrown;
+  const check_result written = check_input_lines(input, options, lines, thrown);
+  if (counts_text(written) != counts_text(handed))
+    return "counts: " + counts_text(written) + " written in place, " + counts_text(handed) +
+           " handed over";
+  std::string expected;
+  for (const check_diagnostic& d : handed.diagnostics)
+    append_diagnostic_line(expected, d.severity, d.line(), d.column(), d.text.c_str());
+  if (lines.written() != expected)
+    return "lines written in place:\n" + lines.written() + "lines of the diagnostics:\n" +
+           expected;
+  return {};
+}
+
 // Empty when both ways agree; otherwise the first difference, in words.
 inline std::string shortcut_difference(std::string_view model, const check_options& options) {
   const check_result fast = check_with_shortcuts(model, options, true);
   const check_result general = check_with_shortcuts(model, options, false);
-  auto counts = [](const check_result& r) {
-    return std::to_string(r.errors) + "/" + std::to_string(r.warnings) + "/" +
-           std::to_string(r.infos) + "/" + std::to_string(r.debugs) + " status " +
-           std::to_string(r.exit_status) + " " + r.fatal_message;
-  };
-  if (counts(fast) != counts(general))
-    return "counts: " + counts(fast) + " with shortcuts, " + counts(general) + " without";
+  if (counts_text(fast) != counts_text(general))
+    return "counts: " + counts_text(fast) + " with shortcuts, " + counts_text(general) +
+           " without";
   if (fast.diagnostics.size() != general.diagnostics.size())
     return "diagnostics: " + std::to_string(fast.diagnostics.size()) + " with shortcuts, " +
            std::to_string(general.diagnostics.size()) + " without";
@@ -114,7 +141,7 @@ inline std::string shortcut_difference(std::string_view model, const check_optio
   if (fast_matrices != general_matrices)
     return "loaded matrices:\n" + fast_matrices + "with shortcuts,\n" + general_matrices +
            "without";
-  return {};
+  return lines_difference(model, options, fast);
 }
 
 // The fuzzer's form: the first byte chooses the options.

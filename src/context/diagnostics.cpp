@@ -114,8 +114,7 @@ constexpr auto name_lengths = [] {
 
 }  // namespace
 
-char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
-                          std::string_view text) {
+char* put_line_head(char* out, Severity severity, int64_t line_number, int64_t column) {
   const auto s = static_cast<std::size_t>(severity);
   std::memcpy(out, padded_names[s].data(), 8);
   char* o = out + name_lengths[s];
@@ -124,7 +123,12 @@ char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int
   std::memcpy(o, "/Col ", 5);
   o = put_decimal(o + 5, column);
   std::memcpy(o, ") ", 2);
-  o += 2;
+  return o + 2;
+}
+
+char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int64_t column,
+                          std::string_view text) {
+  char* o = put_line_head(out, severity, line_number, column);
   std::memcpy(o, text.data(), text.size());
   o += text.size();
   *o++ = '\n';
@@ -133,11 +137,11 @@ char* put_diagnostic_line(char* out, Severity severity, int64_t line_number, int
 
 void append_diagnostic_line(std::string& out, Severity severity, int64_t line_number,
                             int64_t column, const char* text) {
-  const std::string_view printed(text, std::strlen(text));
-  const std::size_t old = out.size();
-  out.resize(old + diagnostic_line_room(printed.size()));
-  char* end = put_diagnostic_line(out.data() + old, severity, line_number, column, printed);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  char head[diagnostic_line_room(0)];
+  const char* head_end = put_line_head(head, severity, line_number, column);
+  out.append(head, static_cast<std::size_t>(head_end - head));
+  out.append(text);
+  out.push_back('\n');
 }
 
 std::string diagnostic_line(Severity severity, int64_t line_number, int64_t column,
@@ -169,6 +173,11 @@ driver_sink::driver_sink(int verbosity, bool sorted, emitter emit)
   }
 }
 
+driver_sink::driver_sink(int verbosity, bool sorted, line_block& lines)
+    : driver_sink(verbosity, sorted, emitter()) {
+  lines_ = &lines;
+}
+
 void driver_sink::report(const location* loc, Severity severity, const char* format,
                          std::va_list args) {
   store(loc, nullptr, severity, format, args);
@@ -191,6 +200,26 @@ struct buffer_writer {
   void converted(const char* text, std::size_t length) { out.append(text, length); }
 };
 
+// A writer of a line's text straight into a line block, as buffer_writer
+// writes it into a buffer.
+struct block_writer {
+  line_block& out;
+  char* at;
+  void literal(const char* text, std::size_t length) {
+    constexpr std::size_t move = message_format::literal_slack;
+    char* to = out.need(at, length + move);
+    std::memcpy(to, text, move);
+    for (std::size_t i = move; i < length; i += move) std::memcpy(to + i, text + i, move);
+    at = to + length;
+  }
+  void converted(const char* text, std::size_t length) {
+    char* to = out.need(at, length);
+    copy_short(to, text, length);
+    at = to + length;
+  }
+  void decimal(int64_t value) { at = put_decimal(out.need(at, decimal_room), value); }
+};
+
 // The most bytes a number takes written seven bits to a byte.
 constexpr std::size_t number_room = 10;
 
@@ -210,12 +239,57 @@ int64_t read_signed(const unsigned char*& p) {
   return static_cast<int64_t>(folded >> 1 ^ (uint64_t{0} - (folded & 1)));
 }
 
+// The text of a kept report, from what its conversions printed as; returns
+// the end of those pieces.
+template <class Writer>
+const unsigned char* replay_kept(Writer& writer, const message_format& form,
+                                 const unsigned char* pieces) {
+  form.replay(writer, [&pieces] {
+    const auto length = static_cast<std::size_t>(read_number(pieces));
+    const std::string_view piece(reinterpret_cast<const char*>(pieces), length);
+    pieces += length;
+    return piece;
+  });
+  return pieces;
+}
+
+// Passes over a number written seven bits to a byte.
+void skip_number(const unsigned char*& p) {
+  while (*p++ >= 0x80) {
+  }
+}
+
 // Wrapping steps between counts, so that any two counts give back the second.
 int64_t step_between(int64_t from, int64_t to) {
   return static_cast<int64_t>(static_cast<uint64_t>(to) - static_cast<uint64_t>(from));
 }
 int64_t step_from(int64_t from, int64_t step) {
   return static_cast<int64_t>(static_cast<uint64_t>(from) + static_cast<uint64_t>(step));
+}
+
+// Sorts `items` by `before`, a strict order in which no two items are
+// equal, for items that mostly come in order: the items that do not follow
+// the last one taken are set aside, sorted apart and merged back from the
+// end, so that a few stretches that go back cost about their own sorting.
+template <class T, class Before>
+void sort_mostly_in_order(std::vector<T>& items, Before before) {
+  std::vector<T> aside;
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (taken == 0 || !before(items[i], items[taken - 1]))
+      items[taken++] = items[i];
+    else
+      aside.push_back(items[i]);
+  }
+  if (aside.empty()) return;
+  std::sort(aside.begin(), aside.end(), before);
+  std::size_t to = items.size(), from = taken, other = aside.size();
+  while (other > 0) {
+    if (from > 0 && before(aside[other - 1], items[from - 1]))
+      items[--to] = items[--from];
+    else
+      items[--to] = aside[--other];
+  }
 }
 
 // The order of sorted printing before the texts: line, column, severity.
@@ -239,6 +313,16 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
     keep(loc, related, severity, found, args);
     return;
   }
+  if (lines_) {
+    const message_format& form = *found.form;
+    const int64_t line = loc ? loc->first_line : 0;
+    const int64_t column = loc ? loc->first_column : 0;
+    if (form.may_hold_nul())
+      write_cut_line(severity, line, column, form, args);
+    else
+      put_line(severity, line, column, [&](block_writer& writer) { form.write(writer, args); });
+    return;
+  }
   text_.clear();
   buffer_writer<message_buffer> writer{text_};
   found.form->write(writer, args);
@@ -250,6 +334,33 @@ void driver_sink::store(const location* loc, const related_place* related, Sever
   d.related = related;
   d.nul_free = !found.form->may_hold_nul();
   emit_(d);
+}
+
+void driver_sink::write_cut_line(Severity severity, int64_t line, int64_t column,
+                                 const message_format& form, std::va_list args) {
+  text_.clear();
+  buffer_writer<message_buffer> writer{text_};
+  form.write(writer, args);
+  put_text_line(severity, line, column, text_.view(), false);
+}
+
+template <class Fill>
+void driver_sink::put_line(Severity severity, int64_t line, int64_t column, Fill&& fill) {
+  line_block& out = *lines_;
+  block_writer writer{out, put_line_head(out.begin(diagnostic_line_room(0)), severity, line,
+                                         column)};
+  fill(writer);
+  char* end = out.need(writer.at, 1);
+  *end++ = '\n';
+  out.finish(end);
+}
+
+void driver_sink::put_text_line(Severity severity, int64_t line, int64_t column,
+                                std::string_view text, bool nul_free) {
+  const std::string_view printed = nul_free ? text : std::string_view(text.data());
+  line_block& out = *lines_;
+  out.finish(put_diagnostic_line(out.begin(diagnostic_line_room(printed.size())), severity, line,
+                                 column, printed));
 }
 
 unsigned char* driver_sink::report_log::carry_record(unsigned char* at, std::size_t n) {
@@ -291,6 +402,14 @@ void driver_sink::keep(const location* loc, const related_place* related, Severi
       unsigned char* to = report_log::put_number(log.need(at, number_room + length), length);
       copy_short(reinterpret_cast<char*>(to), text, length);
       at = to + length;
+    }
+    // The digits after a byte for their count, which is below 0x80.
+    void decimal(int64_t value) {
+      unsigned char* to = log.need(at, 1 + decimal_room);
+      char* digits = reinterpret_cast<char*>(to + 1);
+      const char* end = put_decimal(digits, value);
+      *to = static_cast<unsigned char>(end - digits);
+      at = to + 1 + (end - digits);
     }
   } writer{kept_, at};
   found.form->write(writer, args);
@@ -336,20 +455,25 @@ void driver_sink::read_kept(kept_report& k, const unsigned char* record, int64_t
 }
 
 void driver_sink::format_kept(message_buffer& out, const kept_report& kept) const {
+  format_pieces(out, *kept.form, kept.pieces);
+}
+
+const unsigned char* driver_sink::format_pieces(message_buffer& out, const message_format& form,
+                                                const unsigned char* pieces) const {
   out.clear();
   buffer_writer<message_buffer> writer{out};
-  const unsigned char* p = kept.pieces;
-  kept.form->replay(writer, [&p] {
-    const auto length = static_cast<std::size_t>(read_number(p));
-    const std::string_view piece(reinterpret_cast<const char*>(p), length);
-    p += length;
-    return piece;
-  });
+  const unsigned char* end = replay_kept(writer, form, pieces);
   out.view();
+  return end;
 }
 
 void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool nul_free,
                             int32_t count) {
+  if (lines_) {
+    for (int32_t k = 0; k < count; ++k)
+      put_text_line(kept.severity, kept.loc.first_line, kept.loc.first_column, text, nul_free);
+    return;
+  }
   diagnostic d;
   d.loc = kept.loc;
   d.severity = kept.severity;
@@ -359,6 +483,20 @@ void driver_sink::emit_kept(const kept_report& kept, std::string_view text, bool
   if (kept.related >= 0) d.related = &related_[static_cast<std::size_t>(kept.related)];
   d.count = count;
   for (int32_t k = 0; k < count; ++k) emit_(d);
+}
+
+const unsigned char* driver_sink::write_kept_line(Severity severity, int64_t line,
+                                                  int64_t column, const message_format& form,
+                                                  const unsigned char* pieces) {
+  const unsigned char* end = pieces;
+  if (form.may_hold_nul()) {
+    end = format_pieces(text_, form, pieces);
+    put_text_line(severity, line, column, text_.view(), false);
+  } else {
+    put_line(severity, line, column,
+             [&](block_writer& writer) { end = replay_kept(writer, form, pieces); });
+  }
+  return end;
 }
 
 // The kept records in the order they came.
@@ -391,7 +529,9 @@ void driver_sink::flush_sorted() {
   // The reports mostly come in order already; then nothing is sorted and
   // they are read back in the order they are kept.
   const bool in_order = kept_in_order_;
-  if (in_order)
+  if (in_order && lines_)
+    write_in_order();
+  else if (in_order)
     emit_in_order();
   else
     emit_sorted();
@@ -425,6 +565,50 @@ void driver_sink::emit_in_order() {
   }
 }
 
+void driver_sink::write_in_order() {
+  // Each record is read once, as its line is written.  A run of equal
+  // reports prints as its first one, once for each: a report at the place
+  // of the run's first whose text equals that one's prints the first's text
+  // again.  The first's text is put together only when a report at its
+  // place follows it.
+  struct run_head {
+    int64_t line = 0;
+    int64_t column = 0;
+    Severity severity = Severity::Unused;
+    const message_format* form = nullptr;
+    const unsigned char* pieces = nullptr;
+    bool texted = false;  // its text is in text_
+  } head;
+  int64_t line = 0;
+  for (const report_log::block& b : kept_.blocks()) {
+    const unsigned char* p = b.bytes.get();
+    const unsigned char* const end = p + b.used;
+    while (p != end) {
+      const uint64_t code = read_number(p);
+      const auto severity = static_cast<Severity>(code & 7);
+      const message_format& form = formats_[static_cast<uint32_t>(code >> 4)];
+      line = step_from(line, read_signed(p));
+      const int64_t column = read_signed(p);
+      skip_number(p);  // where the span ends, which the line does not print
+      skip_number(p);
+      if (code & 8) skip_number(p);  // the second place, likewise
+      if (head.form && line == head.line && column == head.column &&
+          severity == head.severity) {
+        if (!head.texted) format_pieces(text_, *head.form, head.pieces);
+        head.texted = true;
+        const unsigned char* after = format_pieces(other_, form, p);
+        if (dynstr_case_compare(other_.data(), text_.data()) == 0) {
+          put_text_line(severity, line, column, text_.view(), !head.form->may_hold_nul());
+          p = after;
+          continue;
+        }
+      }
+      head = {line, column, severity, &form, p, false};
+      p = write_kept_line(severity, line, column, form, p);
+    }
+  }
+}
+
 void driver_sink::emit_sorted() {
   // Every kept report with its place, sorted by line, column, severity and
   // the order it came in; then the reports that share a place ordered by
@@ -443,7 +627,7 @@ void driver_sink::emit_sorted() {
     for (uint32_t index = 0; read.next(k); ++index)
       all.push_back({k.record, k.loc.first_line, k.loc.first_column, index, k.severity});
   }
-  std::sort(all.begin(), all.end(), [](const placed& a, const placed& b) {
+  sort_mostly_in_order(all, [](const placed& a, const placed& b) {
     if (a.line != b.line) return a.line < b.line;
     if (a.column != b.column) return a.column < b.column;
     if (a.severity != b.severity) return a.severity < b.severity;
@@ -464,8 +648,12 @@ void driver_sink::emit_sorted() {
       ++last;
     if (last == first + 1) {
       const kept_report k = read_kept(place.record, place.line, true);
-      format_kept(text_, k);
-      emit_kept(k, text_.view(), !k.form->may_hold_nul(), 1);
+      if (lines_) {
+        write_kept_line(k.severity, k.loc.first_line, k.loc.first_column, *k.form, k.pieces);
+      } else {
+        format_kept(text_, k);
+        emit_kept(k, text_.view(), !k.form->may_hold_nul(), 1);
+      }
       first = last;
       continue;
     }

@@ -9,7 +9,9 @@
 // parse.  Each format is split into its pieces once per sink; a report kept
 // for sorted printing keeps only what its arguments print as, in a compact
 // record, and its text is put together again when it is printed.  What the
-// sink hands on is a view of its own buffers, reused for every report.
+// sink hands on is a view of its own buffers, reused for every report; or,
+// for a driver that prints nothing but the lines, each line itself, written
+// from the format's pieces straight into the driver's output block.
 #pragma once
 
 #include <cstdarg>
@@ -25,6 +27,7 @@
 
 #include "context/location.hpp"
 #include "context/records.hpp"
+#include "support/line_block.hpp"
 #include "support/message_format.hpp"
 
 namespace tessary {
@@ -137,6 +140,9 @@ constexpr std::size_t diagnostic_line_room(std::size_t text_length) {
 // has room for diagnostic_line_room(text.size()) bytes, and returns its end.
 char* put_diagnostic_line(char* out, Severity severity, int64_t line, int64_t column,
                           std::string_view text);
+// The part of the line before the text, written at `out`, which has room
+// for diagnostic_line_room(0) bytes; returns its end.
+char* put_line_head(char* out, Severity severity, int64_t line, int64_t column);
 // The part of a diagnostic's text that its line prints: up to its first NUL.
 inline std::string_view printed_text(const diagnostic& d) {
   if (d.nul_free) return d.text;
@@ -156,6 +162,10 @@ class driver_sink final : public message_sink {
   using emitter = std::function<void(const diagnostic&)>;
 
   driver_sink(int verbosity, bool sorted, emitter emit);
+  // A sink that writes the line of each printed diagnostic, as
+  // put_diagnostic_line writes it, into `lines` in its turn, and hands
+  // nothing on.
+  driver_sink(int verbosity, bool sorted, line_block& lines);
 
   // The format of a report stays where it is, unchanged, as long as the
   // sink lives (the reporting sites pass string literals): the sink reads
@@ -295,11 +305,30 @@ class driver_sink final : public message_sink {
   }
   // Puts the text of `kept` together in `out`.
   void format_kept(message_buffer& out, const kept_report& kept) const;
+  // The same from the format and the pieces of a record; returns the end of
+  // the pieces.
+  const unsigned char* format_pieces(message_buffer& out, const message_format& form,
+                                     const unsigned char* pieces) const;
   // Emits `kept` with the text `text`, `count` times.
   void emit_kept(const kept_report& kept, std::string_view text, bool nul_free, int32_t count);
+  // Writes the line of a kept report into the lines, from the pieces of its
+  // record; returns the end of the pieces.
+  const unsigned char* write_kept_line(Severity severity, int64_t line, int64_t column,
+                                       const message_format& form, const unsigned char* pieces);
+  // The line of a report whose text `fill` writes (the format's write or
+  // replay over the writer it is given), into the lines.
+  template <class Fill>
+  void put_line(Severity severity, int64_t line, int64_t column, Fill&& fill);
+  // The line of a text that the sink formatted already, into the lines.
+  void put_text_line(Severity severity, int64_t line, int64_t column, std::string_view text,
+                     bool nul_free);
 
   void store(const location* loc, const related_place* related, Severity severity,
              const char* format, std::va_list args);
+  // The line of a report printed at once whose text may hold a NUL, into
+  // the lines: the text is made first, and the line ends at its first NUL.
+  void write_cut_line(Severity severity, int64_t line, int64_t column, const message_format& form,
+                      std::va_list args);
   void keep(const location* loc, const related_place* related, Severity severity,
             const format_book::entry& found, std::va_list args);
   // Whether the report just kept at `record` follows the one before it in
@@ -309,6 +338,8 @@ class driver_sink final : public message_sink {
   // when they did not.
   void emit_in_order();
   void emit_sorted();
+  // The in-order printing into the lines, each record read once.
+  void write_in_order();
 
   int verbosity_;
   int32_t severity_counts_[severity_count] = {};
@@ -326,6 +357,7 @@ class driver_sink final : public message_sink {
   bool kept_in_order_ = true;
   std::vector<related_place> related_;  // the second places of kept reports
   emitter emit_;
+  line_block* lines_ = nullptr;  // where the lines go, for a sink that writes them
 };
 
 }  // namespace tessary

@@ -239,20 +239,12 @@ int run_command_line(int argc, char** argv) {
   // written out before the count line and before a fatal stop's own line,
   // so the order of the output stays the same.
   stdio_output diagnostics(stderr);
-  // A failed write leaves the check as the callback's own exception, which
-  // the check hands back unchanged.
+  // The findings' lines are written into the block in place.  A failed
+  // write leaves the check as the output's own exception, which the check
+  // hands back unchanged.
   std::exception_ptr thrown;
-  check_result result = check_input_noted(
-      input, options,
-      [&](const diagnostic& d) {
-        try {
-          write_diagnostic_line(diagnostics, d);
-        } catch (...) {
-          thrown = std::current_exception();
-          throw;
-        }
-      },
-      thrown);
+  diagnostics.note_failures_in(thrown);
+  check_result result = check_input_lines(input, options, diagnostics, thrown);
   diagnostics.flush();
   if (!result.fatal_message.empty()) throw fatal_stop(result.exit_status, result.fatal_message);
 

@@ -65,12 +65,16 @@ check_result run_check(input_stream& input, const check_options& options,
   return result;
 }
 
-check_result run_check_reported(input_stream& input, const check_options& options,
-                                const driver_sink::emitter& deliver, model::document* document,
-                                scan_options shortcuts) {
+namespace {
+
+// The verbosity the sink prints at: 1 to 3.
+int printed_verbosity(const check_options& options) {
+  return options.verbosity < 1 ? 1 : (options.verbosity > 3 ? 3 : options.verbosity);
+}
+
+check_result run_with_sink(driver_sink& sink, input_stream& input, const check_options& options,
+                           model::document* document, scan_options shortcuts) {
   check_result result;
-  int verbosity = options.verbosity < 1 ? 1 : (options.verbosity > 3 ? 3 : options.verbosity);
-  driver_sink sink(verbosity, options.sorted, deliver);
   const std::string directory = directory_with_separator(options.model_directory);
   {
     parse_context ctx;
@@ -99,6 +103,15 @@ check_result run_check_reported(input_stream& input, const check_options& option
   result.debugs = sink.count(Severity::Debug);
   result.exit_status = result.errors != 0 ? 1 : 0;
   return result;
+}
+
+}  // namespace
+
+check_result run_check_reported(input_stream& input, const check_options& options,
+                                const driver_sink::emitter& deliver, model::document* document,
+                                scan_options shortcuts) {
+  driver_sink sink(printed_verbosity(options), options.sorted, deliver);
+  return run_with_sink(sink, input, options, document, shortcuts);
 }
 
 namespace {
@@ -185,6 +198,15 @@ check_result check_input_noted(input_stream& input, const check_options& options
                                scan_options shortcuts) {
   return guarded_noted(thrown, [&] {
     return run_check_reported(input, options, receive, nullptr, shortcuts);
+  });
+}
+
+check_result check_input_lines(input_stream& input, const check_options& options,
+                               line_block& lines, std::exception_ptr& thrown,
+                               scan_options shortcuts) {
+  return guarded_noted(thrown, [&] {
+    driver_sink sink(printed_verbosity(options), options.sorted, lines);
+    return run_with_sink(sink, input, options, nullptr, shortcuts);
   });
 }
 

@@ -68,6 +68,14 @@ check_result check_input_noted(input_stream& input, const check_options& options
                                const driver_sink::emitter& receive, std::exception_ptr& thrown,
                                scan_options shortcuts = {});
 
+// `check_input_noted` for a driver that prints nothing but the lines of the
+// findings: each printed one is written into `lines`, as
+// put_diagnostic_line writes it, in its turn.  An exception that `lines`
+// notes in `thrown` on its way out (a failed write) leaves unchanged.
+check_result check_input_lines(input_stream& input, const check_options& options,
+                               line_block& lines, std::exception_ptr& thrown,
+                               scan_options shortcuts = {});
+
 // `check_path` with the diagnostics handed over as by `check_input_reported`.
 check_result check_path_reported(const std::string& path, const check_options& options,
                                  const driver_sink::emitter& receive);

@@ -1,6 +1,8 @@
 #include "driver/stdio_stream.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "driver/command_line.hpp"
 
@@ -15,14 +17,23 @@ namespace {
 stdio_output::stdio_output(std::FILE* file) : file_(file) {}
 
 stdio_output::~stdio_output() {
-  if (used_ != 0) std::fwrite(block_.get(), 1, used_, file_);
+  const auto n = static_cast<std::size_t>(at_ - block_.get());
+  if (n != 0) std::fwrite(block_.get(), 1, n, file_);
 }
 
 void stdio_output::write_block() {
-  const std::size_t n = used_;
+  const auto n = static_cast<std::size_t>(at_ - block_.get());
   // Emptied first: after a failed write the block is not written again.
-  used_ = 0;
+  at_ = block_.get();
   if (n != 0 && std::fwrite(block_.get(), 1, n, file_) != n) fail();
+}
+
+void stdio_output::renew_block(std::size_t size, const char* from, std::size_t kept) {
+  auto fresh = std::make_unique_for_overwrite<char[]>(size);
+  if (kept != 0) std::memcpy(fresh.get(), from, kept);
+  block_ = std::move(fresh);
+  at_ = block_.get();
+  end_ = at_ + size;
 }
 
 void stdio_output::write_long(std::string_view text) {
@@ -33,22 +44,35 @@ void stdio_output::write_long(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail();
     return;
   }
-  if (!block_) {
-    block_ = std::make_unique_for_overwrite<char[]>(block_size);
-    capacity_ = block_size;
-  }
-  text.copy(block_.get(), text.size());
-  used_ = text.size();
+  if (!block_) renew_block(block_size, nullptr, 0);
+  text.copy(at_, text.size());
+  at_ += text.size();
 }
 
 char* stdio_output::fresh_room(std::size_t n) {
   if (n > block_size) return nullptr;
   write_block();
-  if (!block_) {
-    block_ = std::make_unique_for_overwrite<char[]>(block_size);
-    capacity_ = block_size;
+  if (!block_) renew_block(block_size, nullptr, 0);
+  return at_;
+}
+
+char* stdio_output::carry(char* at, std::size_t n) {
+  const char* begun = at_;
+  const auto kept = static_cast<std::size_t>(at - at_);
+  try {
+    write_block();
+  } catch (...) {
+    if (noted_) *noted_ = std::current_exception();
+    throw;
   }
-  return block_.get();
+  const auto size = static_cast<std::size_t>(end_ - block_.get());
+  if (!block_ || kept + n > size) {
+    // A piece longer than the block: a larger one, which stays.
+    renew_block(std::max({block_size, kept + n, 2 * size}), begun, kept);
+  } else if (kept != 0) {
+    std::memmove(at_, begun, kept);
+  }
+  return at_ + kept;
 }
 
 void stdio_output::flush() {

@@ -7,19 +7,23 @@
 // (status 2), as every other write of the programs does.  `stdio_stream` is
 // a std::ostream over the same block, for the writers of the output forms;
 // the plain command line writes into a `stdio_output` directly, which needs
-// no locale.
+// no locale, and the findings' lines are written into its block in place
+// (it is a `line_block`).
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
 
+#include "support/line_block.hpp"
+
 namespace tessary {
 
-class stdio_output {
+class stdio_output final : public line_block {
  public:
   explicit stdio_output(std::FILE* file);
   // Hands what the block still holds to the C stream, as the C stream's own
@@ -30,9 +34,9 @@ class stdio_output {
   stdio_output& operator=(const stdio_output&) = delete;
 
   void write(std::string_view text) {
-    if (text.size() <= capacity_ - used_ && !text.empty()) {
-      text.copy(block_.get() + used_, text.size());
-      used_ += text.size();
+    if (text.size() <= static_cast<std::size_t>(end_ - at_) && !text.empty()) {
+      text.copy(at_, text.size());
+      at_ += text.size();
     } else {
       write_long(text);
     }
@@ -41,11 +45,14 @@ class stdio_output {
   // is written out first when they do not fit), which `commit` then counts
   // as written; null when `n` is more than a block.
   char* room(std::size_t n) {
-    if (n <= capacity_ - used_) return block_.get() + used_;
+    if (n <= static_cast<std::size_t>(end_ - at_)) return at_;
     return fresh_room(n);
   }
-  void commit(std::size_t n) { used_ += n; }
+  void commit(std::size_t n) { at_ += n; }
   void flush();
+  // Notes in `thrown` the failure of a write made for a writer of pieces in
+  // place (on its way out of the writer's call), until the output goes.
+  void note_failures_in(std::exception_ptr& thrown) { noted_ = &thrown; }
 
  private:
   static constexpr std::size_t block_size = 64 * 1024;
@@ -56,11 +63,14 @@ class stdio_output {
   void write_long(std::string_view text);
   // Room that does not fit into what is left of the block.
   char* fresh_room(std::size_t n);
+  // A block of at least `size` bytes, holding the `kept` bytes from `from`
+  // at its front.
+  void renew_block(std::size_t size, const char* from, std::size_t kept);
+  char* carry(char* at, std::size_t n) override;
 
   std::FILE* file_;
   std::unique_ptr<char[]> block_;  // made at the first write
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
+  std::exception_ptr* noted_ = nullptr;
 };
 
 class stdio_buffer final : public std::streambuf {

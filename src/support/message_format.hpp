@@ -10,7 +10,9 @@
 // with their directive.
 //
 // Formatting hands the message to a writer piece by piece: `literal` for
-// the format's own text, `converted` for what each argument prints as.  A
+// the format's own text, `converted` for what each argument prints as (a
+// writer with a `decimal(int64_t)` of its own is handed the plain decimal
+// conversions' values instead, to write their digits in place).  A
 // caller may keep the converted pieces alone and have the message put
 // together later by `replay`, to the same bytes.
 //
@@ -132,8 +134,12 @@ void message_format::write(Writer& writer, std::va_list args) const {
       case kind::decimal_long: {
         const int64_t value = s.what == kind::decimal ? int64_t{va_arg(ap, int)}
                                                       : int64_t{va_arg(ap, long)};
-        char digits[decimal_room];
-        writer.converted(digits, static_cast<std::size_t>(put_decimal(digits, value) - digits));
+        if constexpr (requires { writer.decimal(value); }) {
+          writer.decimal(value);  // digits written where they go
+        } else {
+          char digits[decimal_room];
+          writer.converted(digits, static_cast<std::size_t>(put_decimal(digits, value) - digits));
+        }
         break;
       }
       default: {

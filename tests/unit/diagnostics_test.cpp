@@ -1,14 +1,19 @@
 // Message formatting, the print filter, counting and sorted printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/diagnostics.hpp"
 #include "context/parse_context.hpp"
+#include "../../fuzz/string_lines.hpp"
 
 namespace tessary {
 namespace {
@@ -136,7 +141,15 @@ int report_all(driver_sink& sink, const std::vector<report_case>& in) {
   return ctx.error_count;
 }
 
-// Reports through a driver sink and returns the printed lines.
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  return all;
+}
+
+// Reports through a driver sink and returns the printed lines; the same
+// reports through sinks that write the lines into blocks of their own must
+// give the same bytes.
 std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<report_case>& in,
                                   int32_t* errors = nullptr, int32_t* infos = nullptr) {
   std::vector<std::string> printed;
@@ -146,6 +159,12 @@ std::vector<std::string> run_sink(int verbosity, bool sorted, const std::vector<
   if (errors) *errors = sink.count(Severity::Error);
   if (infos) *infos = sink.count(Severity::Info);
   EXPECT_EQ(context_errors, sink.count(Severity::Error));
+  for (std::size_t size : {std::size_t{1}, std::size_t{70}, std::size_t{1} << 16}) {
+    string_lines lines(size);
+    driver_sink written(verbosity, sorted, lines);
+    report_all(written, in);
+    EXPECT_EQ(lines.written(), joined(printed)) << size;
+  }
   return printed;
 }
 
@@ -383,6 +402,184 @@ TEST(DriverSink, SortedHandsOnEachTextAndSpanExactly) {
   for (std::size_t i = 0; i < reports.size(); ++i) {
     EXPECT_EQ(spans[i], reports[i].loc) << i;
     EXPECT_EQ(texts[i], reports[i].text) << i;
+  }
+}
+
+// A sink that writes its lines into a block writes each one from the
+// format's pieces in place: every conversion, a text cut at a NUL that "%c"
+// put in it, texts across the block's end and longer than a block, and no
+// location, and a second place that the line does not show.  Sorted,
+// whether the reports came in order or not, the kept
+// ones are written the same way, and equal ones at one place (case-blind,
+// up to a NUL, from any format) print as the first of them.
+TEST(DriverSink, LinesWrittenIntoTheBlockInPlace) {
+  const std::string name(300, 'n');
+  const std::string huge(70000, 'h');
+  const std::string unplaced = "WARNING (Line 0/Col 0) 100%, ff\n";
+  const std::string placed =
+      "ERROR (Line 1/Col 1) Model '' was not defined by a [Begin ICM Model] keyword.\n"
+      "ERROR (Line 2/Col 1) Model 'q' was not defined by a [Begin ICM Model] keyword.\n"
+      "ERROR (Line 3/Col 1) Model '" + name + "' was not defined by a [Begin ICM Model] keyword.\n"
+      "WARNING (Line 4/Col 12) -2147483648 of 9223372036854775807: 'x'\n"
+      "INFO (Line 5/Col 2) [\n"
+      "INFO (Line 5/Col 3) [z]\n"
+      "DEBUG (Line 6/Col 1)  3.14|\n"
+      "ERROR (Line 7/Col 9) " + huge + "\n"
+      "WARNING (Line 7/Col 10) port 2\n";
+  const std::string run_as_reported =
+      "INFO (Line 8/Col 1) a\nINFO (Line 8/Col 1) A\nINFO (Line 8/Col 1) B\n"
+      "INFO (Line 8/Col 1) b\n";
+  const std::string run_merged =
+      "INFO (Line 8/Col 1) a\nINFO (Line 8/Col 1) a\nINFO (Line 8/Col 1) B\n"
+      "INFO (Line 8/Col 1) B\n";
+  auto at = [](int64_t line, int64_t column) { return location{line, column, line, column}; };
+  for (bool sorted : {false, true}) {
+    for (bool unplaced_first : {false, true}) {
+      for (std::size_t size :
+           {std::size_t{1}, std::size_t{64}, std::size_t{100}, std::size_t{1} << 16}) {
+        string_lines lines(size);
+        driver_sink sink(3, sorted, lines);
+        parse_context ctx;
+        ctx.sink = &sink;
+        if (unplaced_first) icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
+        const char* model = "Model '%s' was not defined by a [Begin ICM Model] keyword.";
+        location l1 = at(1, 1), l2 = at(2, 1), l3 = at(3, 1), l4 = at(4, 12), l5 = at(5, 2),
+                 l5b = at(5, 3), l6 = at(6, 1), l7 = at(7, 9), l8 = at(8, 1);
+        icm_report(ctx, Severity::Error, &l1, model, "");
+        icm_report(ctx, Severity::Error, &l2, model, "q");
+        icm_report(ctx, Severity::Error, &l3, model, name.c_str());
+        icm_report(ctx, Severity::Warning, &l4, "%d of %ld: '%s'", INT32_MIN, INT64_MAX, "x");
+        icm_report(ctx, Severity::Info, &l5, "[%c]", 0);
+        icm_report(ctx, Severity::Info, &l5b, "[%c]", 'z');
+        icm_report(ctx, Severity::Debug, &l6, "%5.2f|%s", 3.14159, "");
+        icm_report(ctx, Severity::Error, &l7, "%s", huge.c_str());
+        const related_place elsewhere{"data/s.s2p", {12, 0, 12, 0}};
+        location l7b = at(7, 10);
+        icm_report_related(ctx, Severity::Warning, &l7b, elsewhere, "port %d", 2);
+        icm_report(ctx, Severity::Info, &l8, "a%cb", 0);
+        icm_report(ctx, Severity::Info, &l8, "A%cc", 0);
+        icm_report(ctx, Severity::Info, &l8, "%s", "B");
+        icm_report(ctx, Severity::Info, &l8, "b%s", "");
+        // Reported last, without a location, it puts sorted reports out of
+        // order.
+        if (!unplaced_first) icm_report(ctx, Severity::Warning, nullptr, "100%%, %x", 255u);
+        sink.flush_sorted();
+        const std::string expected =
+            sorted ? unplaced + placed + run_merged
+                   : (unplaced_first ? unplaced + placed + run_as_reported
+                                     : placed + run_as_reported + unplaced);
+        EXPECT_EQ(lines.written(), expected) << sorted << unplaced_first << size;
+        if (size < 100) {
+          EXPECT_GE(lines.carries(), 8) << size;
+        }
+      }
+    }
+  }
+}
+
+// Plain decimal conversions are written digit by digit where they go, in
+// the lines and in the kept records: every value prints as std::to_string
+// prints it, in both forms, among text on both sides.
+TEST(DriverSink, DecimalsWrittenInPlace) {
+  const std::vector<int> ints = {0, -1, 9, 10, 99, -100, 123456, INT32_MIN, INT32_MAX};
+  const std::vector<long> longs = {0, 1000000000000, -1000000000000, INT64_MIN, INT64_MAX};
+  std::string expected;
+  for (int v : ints) expected += "ERROR (Line 2/Col 1) at " + std::to_string(v) + " of 7\n";
+  for (long v : longs) expected += "ERROR (Line 3/Col 1) <" + std::to_string(v) + ">\n";
+  for (bool sorted : {false, true}) {
+    string_lines lines(80);
+    std::string handed;
+    driver_sink written(1, sorted, lines);
+    driver_sink emitting(1, sorted, [&](const diagnostic& d) { handed += diagnostic_line(d); });
+    for (driver_sink* sink : {&written, &emitting}) {
+      parse_context ctx;
+      ctx.sink = sink;
+      location two{2, 1, 2, 1}, three{3, 1, 3, 1};
+      for (int v : ints) icm_report(ctx, Severity::Error, &two, "at %d of %i", v, 7);
+      for (long v : longs) icm_report(ctx, Severity::Error, &three, "<%ld>", v);
+      sink->flush_sorted();
+    }
+    EXPECT_EQ(handed, lines.written()) << sorted;
+    if (!sorted) {
+      EXPECT_EQ(lines.written(), expected);
+      continue;
+    }
+    // Sorted, the reports at one place go by their text: here the order of
+    // the whole lines, as the texts hold no letters and none is the start
+    // of another.
+    std::vector<std::string> sorted_lines;
+    std::string line;
+    for (char c : expected) {
+      line += c;
+      if (c == '\n') sorted_lines.push_back(std::exchange(line, ""));
+    }
+    std::sort(sorted_lines.begin(), sorted_lines.end());
+    std::string sorted_expected;
+    for (const std::string& l : sorted_lines) sorted_expected += l;
+    EXPECT_EQ(lines.written(), sorted_expected);
+  }
+}
+
+// Sorted printing of reports in the shapes they come in: in order with
+// steps back, jumps ahead and back, stretches in reverse, and at random,
+// with places shared and texts that differ only in case.  The lines must be
+// those of the rule worked out plainly: the reports ordered by line, column
+// and severity, those at one place keeping the order they came in, then
+// ordered by text, case-blind, and equal texts printing as the first.
+TEST(DriverSink, SortedInEveryShapeReportsComeIn) {
+  auto folded = [](const std::string& t) {
+    std::string f = t;
+    for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return f;
+  };
+  auto expected_lines = [&](std::vector<report_case> in) {
+    std::stable_sort(in.begin(), in.end(), [](const report_case& a, const report_case& b) {
+      if (a.line != b.line) return a.line < b.line;
+      if (a.column != b.column) return a.column < b.column;
+      return a.severity < b.severity;
+    });
+    std::vector<std::string> out;
+    for (std::size_t first = 0; first < in.size();) {
+      std::size_t last = first;
+      while (last < in.size() && in[last].line == in[first].line &&
+             in[last].column == in[first].column && in[last].severity == in[first].severity)
+        ++last;
+      std::vector<report_case> group(in.begin() + static_cast<std::ptrdiff_t>(first),
+                                     in.begin() + static_cast<std::ptrdiff_t>(last));
+      std::stable_sort(group.begin(), group.end(), [&](const report_case& a, const report_case& b) {
+        return folded(a.text) < folded(b.text);
+      });
+      for (std::size_t g = 0; g < group.size();) {
+        std::size_t end = g;
+        while (end < group.size() && folded(group[end].text) == folded(group[g].text)) ++end;
+        for (std::size_t k = g; k < end; ++k)
+          out.push_back(std::string(severity_name(group[g].severity)) + " (Line " +
+                        std::to_string(group[g].line) + "/Col " +
+                        std::to_string(group[g].column) + ") " + group[g].text + "\n");
+        g = end;
+      }
+      first = last;
+    }
+    return out;
+  };
+  const char* texts[] = {"alpha", "Alpha", "beta", "BETA", "gamma"};
+  std::mt19937 random(20);
+  std::vector<std::vector<int>> shapes;
+  std::vector<int> steps_back, jumps, reversed_stretches, at_random;
+  for (int i = 0; i < 300; ++i) {
+    steps_back.push_back(i % 7 == 3 ? i - 2 : i);
+    jumps.push_back(i % 50 == 10 ? i + 40 : (i % 50 == 30 ? i - 25 : i));
+    reversed_stretches.push_back(i % 40 < 20 ? i : 300 - i);
+    at_random.push_back(static_cast<int>(random() % 60));
+  }
+  for (const auto& lines : {steps_back, jumps, reversed_stretches, at_random}) {
+    std::vector<report_case> in;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const auto r = random();
+      in.push_back({lines[i] / 2, static_cast<int>(r % 3),
+                    static_cast<Severity>(1 + (r >> 4) % 4), texts[(r >> 8) % 5]});
+    }
+    EXPECT_EQ(run_sink(3, true, in), expected_lines(in));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +119,76 @@ TEST(StdioOutput, DiagnosticLinesInPlaceAndLongerThanABlock) {
                             "INFO (Line 1/Col 1) kept\n"
                             "DEBUG (Line -9223372036854775808/Col 9223372036854775807) \n");
   std::fclose(file);
+}
+
+// Pieces written in place through the block's room for them: one that
+// outgrows what is left moves to a fresh block with what it held so far,
+// after the bytes before it went out; one longer than a block gets a larger
+// block; writes between them keep their turn.
+TEST(StdioOutput, PiecesInPlaceMoveWithTheirBlock) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::size_t block = 64 * 1024;
+  std::string expected;
+  {
+    stdio_output buffer(file);
+    line_block& lines = buffer;
+    // A piece in three steps, the last of them past the block's end.
+    auto piece = [&](std::vector<std::size_t> steps) {
+      char* at = lines.begin(steps[0]);
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        at = lines.need(at, steps[i]);
+        std::memset(at, static_cast<char>('k' + i), steps[i]);
+        at += steps[i];
+        expected.append(steps[i], static_cast<char>('k' + i));
+      }
+      lines.finish(at);
+    };
+    buffer.write("a");
+    expected += 'a';
+    piece({10, block - 20, 30});  // moves: the "a" goes out alone
+    EXPECT_EQ(contents(file), "a");
+    std::fseek(file, 0, SEEK_END);
+    buffer.write("b");
+    expected += 'b';
+    piece({5, 3 * block, 7});  // longer than a block
+    EXPECT_EQ(contents(file).size(), 1 + block - 20 + 30 + 10 + 1);
+    std::fseek(file, 0, SEEK_END);
+    piece({block, 1});
+    buffer.write("c");
+    expected += 'c';
+    buffer.flush();
+  }
+  EXPECT_EQ(contents(file), expected);
+  std::fclose(file);
+}
+
+// A write that fails while a piece moves stops with status 2, and the stop
+// is noted where the output was told to note it, on its way out.
+TEST(StdioOutput, AFailedMoveIsNoted) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  std::exception_ptr noted;
+  try {
+    stdio_output buffer(full);
+    buffer.note_failures_in(noted);
+    buffer.write("held");
+    line_block& lines = buffer;
+    char* at = lines.begin(4);
+    lines.need(at, 100000);
+    ADD_FAILURE() << "no stop";
+  } catch (const fatal_stop& stop) {
+    EXPECT_EQ(stop.status(), 2);
+    EXPECT_EQ(std::string(stop.line()), std::string("write error: ") + std::strerror(ENOSPC));
+  }
+  ASSERT_TRUE(noted);
+  try {
+    std::rethrow_exception(noted);
+  } catch (const fatal_stop& stop) {
+    EXPECT_EQ(stop.status(), 2);
+  }
+  std::fclose(full);
 }
 
 TEST(StdioBuffer, AStreamOverItWritesOnFlush) {
