@@ -98,7 +98,8 @@ class record_location {
   static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
 
   const location* whole() const {
-    return reinterpret_cast<const location*>(static_cast<uintptr_t>(word_ & ~(whole_mark | owner_mark)));
+    const uint64_t address = word_ & ~(whole_mark | owner_mark);
+    return reinterpret_cast<const location*>(static_cast<uintptr_t>(address));
   }
   int64_t field(int at, int bits) const {
     return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
