@@ -18,7 +18,9 @@ the floor's peak RSS.  The `long_word` and
 single run of [Notes] text): their time must double with the size and their
 RSS stay within three times the input.  The `tiny` workload is one file of
 about 1 KB, whatever the sizes: its line gives the best start-to-exit time of
-50 runs in milliseconds, beside the floor's and `/bin/true`'s.  The `touchstone` workload, run only when named,
+200 runs in milliseconds, beside the floor's and `/bin/true`'s (the four
+programs take turns), and ends with the medians of the checker's and
+`/bin/true`'s times.  The `touchstone` workload, run only when named,
 reads a generated 4-port Touchstone file of each size with the Touchstone
 reader alone.  The `report` workload, run only when named, writes the HTML
 report of each size's `matrix` file with tessary_report and prints, beside
@@ -62,18 +64,35 @@ def best_of(argv, repeat):
     return min(runs, key=lambda r: r[0])
 
 
+TINY_ROUNDS = 200
+
+
 def tiny(gen, tessary, floor, work):
-    """The start-to-exit time of a run over a file of about 1 KB."""
+    """The start-to-exit time of a run over a file of about 1 KB.
+
+    The checker, the floor, `/bin/true` and `wc -w` take turns for
+    TINY_ROUNDS rounds, so that all four see the same load on the machine;
+    the line gives the best of each and, at its end, the medians of the
+    checker and of `/bin/true`."""
     path = os.path.join(work, "tiny.icm")
     subprocess.run([gen, "tiny", "1", path], check=True)
-    seconds, rss, status = best_of([tessary, path], 50)
-    floor_seconds, floor_rss, _ = best_of([floor, path], 50)
-    true_seconds, _, _ = best_of(["/bin/true"], 50)
-    wc_seconds, _, _ = best_of(["wc", "-w", path], 50)
+    argvs = {"tessary": [tessary, path], "floor": [floor, path], "true": ["/bin/true"],
+             "wc": ["wc", "-w", path]}
+    runs = {name: [] for name in argvs}
+    for _ in range(TINY_ROUNDS):
+        for name, argv in argvs.items():
+            runs[name].append(run_measured(argv))
+    best = {name: min(r, key=lambda run: run[0]) for name, r in runs.items()}
+    seconds, rss, status = best["tessary"]
+    floor_seconds, floor_rss, _ = best["floor"]
+    true_seconds, wc_seconds = best["true"][0], best["wc"][0]
+    median = {name: sorted(run[0] for run in r)[len(r) // 2] for name, r in runs.items()}
     print(f"{'tiny (ms)':<14}{os.path.getsize(path) / 1e6:>8.3f}{seconds * 1e3:>10.2f}{'-':>9}"
           f"{rss:>9.1f}{'-':>8}{'-':>7}{floor_seconds * 1e3:>9.2f}{'-':>9}"
           f"{floor_seconds / seconds:>8.2f}{seconds / wc_seconds:>7.2f}{'-':>8}"
-          f"{rss / floor_rss:>8.2f}  {status}  (/bin/true {true_seconds * 1e3:.2f} ms)", flush=True)
+          f"{rss / floor_rss:>8.2f}  {status}  (/bin/true {true_seconds * 1e3:.2f} ms;"
+          f" medians {median['tessary'] * 1e3:.2f} ms, /bin/true {median['true'] * 1e3:.2f} ms"
+          f" over {TINY_ROUNDS} rounds)", flush=True)
     os.remove(path)
 
 

@@ -37,7 +37,9 @@ inline constexpr scan_options general_scan = {.blank_runs = false,
                                               .word_values = false,
                                               .line_ends = false,
                                               .check_shortcuts = false,
-                                              .word_keys = false};
+                                              .word_keys = false,
+                                              .hinted_values = false,
+                                              .sole_candidates = false};
 
 inline check_result check_with_shortcuts(std::string_view model, const check_options& options,
                                          bool shortcuts) {

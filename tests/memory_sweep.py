@@ -10,9 +10,11 @@ error, after a beginning of what the case prints and without the summary.
 Nothing else is allowed: no abort, no crash, no other line.
 
 Below some limit the system's loader cannot map the program at all; such runs
-(status 127 with the loader's message, or, lower still, the kernel's SIGSEGV
-with no output at all when exec itself cannot map the program) are skipped,
-but only below the first limit at which the program started.  The
+(status 127 with the loader's message, or with that of the C library's
+start-up code in a program linked with all its libraries, or, lower still,
+the kernel's SIGSEGV with no output at all when exec itself cannot map the
+program) are skipped, but only below the first limit at which the program
+started.  The
 sweep must see both ends: at least one run stopped for memory and one that
 finished, and the highest limit must let every case finish.
 """
@@ -25,7 +27,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "cas
 import run_case  # noqa: E402
 
 FATAL = b"fatal system error: Cannot allocate memory\n"
-LOADER = (b"error while loading shared libraries", b"cannot allocate TLS")
+# What the loader says when it cannot set the program up; a program that
+# carries its libraries says the last one from its own start-up code.
+LOADER = (b"error while loading shared libraries", b"cannot allocate TLS",
+          b"Fatal glibc error: Cannot allocate TLS block")
 
 
 def run_limited(argv, how, limit_kb):

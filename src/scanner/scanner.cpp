@@ -68,6 +68,23 @@ const std::array<rule_kind, rule_count>& shared_rule_kinds() {
   return kinds;
 }
 
+// Whether the rules listed from `from` to `end` can only be candidates that
+// lose to a longer one, or on rule order to one found before them: rules of
+// one character, and with a keyword matched the other keyword rules (left
+// untried) and the unknown-keyword rule (the keyword's text).  None of them
+// reads past the first byte.
+bool rest_is_plain(const dispatch_view& dispatch, const std::array<rule_kind, rule_count>& kinds,
+                   uint32_t from, uint32_t end, bool keyword_matched) {
+  for (uint32_t i = from; i < end; ++i) {
+    const rule_kind kind = kinds[dispatch.rules[i].rule];
+    if (kind == rule_kind::one_character) continue;
+    if (keyword_matched && (kind == rule_kind::keyword || kind == rule_kind::unknown_keyword))
+      continue;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 scanner_state::scanner_state(parse_context& ctx, scan_options options)
@@ -79,7 +96,11 @@ scanner_state::scanner_state(parse_context& ctx, scan_options options)
       word_values_(options.word_values && options.word_runs && leading_blanks_alone_ &&
                    word_end_rules_alone(dispatch_)),
       line_ends_(options.line_ends && newline_rule_first(dispatch_, scan_mode::Fundamental) &&
-                 newline_rule_first(dispatch_, scan_mode::FileName)) {}
+                 newline_rule_first(dispatch_, scan_mode::FileName)),
+      hinted_values_(options.hinted_values),
+      numbers_ahead_(options.plain_numbers && options.blank_runs &&
+                      dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)]),
+      sole_candidates_(options.sole_candidates) {}
 
 void scanner_state::attach_buffer() {
   if (!buffer_) buffer_.emplace();
@@ -109,8 +130,29 @@ void scanner_state::skip_byte_order_mark() {
 // The steps before matching that most tokens skip (a skip to a keyword, a
 // buffer to attach, the byte order mark) are looked at only while steady_
 // does not vouch that none is due.
+// A value due by a hint is taken here, where the call saves little;
+// everything else goes on to matched_token.
 int scanner_state::next_token() {
   accumulator_.clear();
+  if (steady_) {
+    if (hint_ != 0) {
+      if (hinted_values_ && take_hinted_value()) return token_;
+    } else if (mode_ == scan_mode::Fundamental && !after_newline_ && line_ends_) {
+      // A line's end with no value due: the trace of the mode, then the
+      // newline as the matching gives it to its rule (take_newline), which
+      // ends the line with a token.
+      const std::string_view held = buffer_->held();
+      if (!held.empty() && held[0] == '\n') {
+        if (!icm_counted_only(ctx_, Severity::Debug)) mode_trace();
+        take_newline();
+        return token_;
+      }
+    }
+  }
+  return matched_token();
+}
+
+int scanner_state::matched_token() {
   if (!steady_ && skip_requested_) {
     skip_requested_ = false;
     icm_report(ctx_, Severity::Debug, &loc_, "lex input stream: flushing keyword");
@@ -273,7 +315,8 @@ bool scanner_state::match_and_act() {
         if (word_values_ && is_word_run_character(first)) {
           const std::size_t length = whole_word_length(0);
           if (length != 0) {
-            take_whole_word(length);
+            take_whole_word(0, length);
+            pop();
             return true;
           }
         }
@@ -309,6 +352,11 @@ bool scanner_state::match_and_act() {
     // Every rule listed matches just this character: they take their turns
     // in rule order until one does not decline.
     const dispatch_view::range listed = dispatch_.by_first[slot];
+    // The rule that starts a word is listed in Fundamental mode alone.
+    if (mode_ == scan_mode::Fundamental && listed.begin < listed.end &&
+        scan_rules[dispatch_.rules[listed.begin].rule].action == rule_action::start_word &&
+        take_started_word())
+      return true;
     for (uint32_t i = listed.begin; i < listed.end; ++i) {
       outcome o = take_and_act(scan_rules[dispatch_.rules[i].rule], 1, true);
       if (o != outcome::decline) return o == outcome::token;
@@ -326,6 +374,14 @@ bool scanner_state::match_and_act() {
   match_span matched_keyword;
   const dispatch_view::range tried = dispatch_.candidates(slot, *buffer_);
   const bool word_keys_held = options_.word_keys && buffer_->held().size() >= word_key_hold;
+  // Whether the first candidate was run and declined before the others were
+  // found (see run_sole_candidate), and whether one may be run so after the
+  // rule listed before `from`.
+  bool first_declined = false;
+  auto sole_due = [&](uint32_t from) {
+    return sole_candidates_ && !first_declined && (count == 0 || (count == 1 && length > 1)) &&
+           rest_is_plain(dispatch_, kinds, from, tried.end, keyword_matched);
+  };
   for (uint32_t i = tried.begin; i < tried.end; ++i) {
     const dispatch_view::listed_rule& listed = dispatch_.rules[i];
     const rule_kind kind = kinds[listed.rule];
@@ -337,6 +393,10 @@ bool scanner_state::match_and_act() {
       if (kind == rule_kind::subparameter) {
         if (word_keys_held) {
           i = take_keyed_subparameters(i, count, length);
+          if (sole_due(i + 1))
+            if (const outcome o = run_sole_candidate(count, length, i + 1, tried.end, first_declined);
+                o != outcome::decline)
+              return o == outcome::token;
           continue;
         }
         if (options_.context_guards && !subparameter_applies(arg)) continue;
@@ -349,6 +409,10 @@ bool scanner_state::match_and_act() {
         if (word_keys_held && listed.rule >= first_keyword_rule - 1) {
           i = take_keyed_keyword(i, count, length, matched_keyword);
           keyword_matched = matched_keyword.matched();
+          if (sole_due(i + 1))
+            if (const outcome o = run_sole_candidate(count, length, i + 1, tried.end, first_declined);
+                o != outcome::decline)
+              return o == outcome::token;
           continue;
         }
         s = keyword_span(*buffer_, arg);
@@ -381,7 +445,7 @@ bool scanner_state::match_and_act() {
   auto covers = [](const candidate& c, int64_t length) {
     return c.span.shortest + c.span.context <= length && length <= c.span.longest + c.span.context;
   };
-  const candidate* next = begin;
+  const candidate* next = first_declined ? begin + 1 : begin;
   while (length > 0) {
     const candidate* c = next;
     while (c != end && !covers(*c, length)) ++c;
@@ -408,6 +472,49 @@ bool scanner_state::match_and_act() {
     }
   }
   fatal_scanner_error("scanner jammed");
+}
+
+// The candidates found so far, `count` of them, run as the candidate loop
+// would run them, without finding the others, when at most one was found
+// and only plain rules are listed after them (rest_is_plain, from `from` to
+// `end`).  A sole candidate longer than one character is the
+// longest and the first in rule order at its length, so it runs first; when
+// it declines, the caller finds the others and `first_declined` makes the
+// loop go on after it, where it would have been.  With none found every
+// candidate is one character long, so the rules listed run in rule order
+// until one does not decline, as in a slot of one-character rules; all
+// declining jams the scanner there too.
+outcome scanner_state::run_sole_candidate(std::size_t count, int64_t length, uint32_t from,
+                                          uint32_t end, bool& first_declined) {
+  if (count == 1) {
+    const candidate& c = candidates_[0];
+    const outcome o = run_rule(scan_rules[c.rule], length - c.span.context);
+    first_declined = o == outcome::decline;
+    return o;
+  }
+  if (from < end && scan_rules[dispatch_.rules[from].rule].action == rule_action::start_word &&
+      take_started_word())
+    return outcome::token;
+  for (uint32_t i = from; i < end; ++i) {
+    const outcome o = take_and_act(scan_rules[dispatch_.rules[i].rule], 1, true);
+    if (o != outcome::decline) return o;
+  }
+  fatal_scanner_error("scanner jammed");
+}
+
+// A word that the rule starting a word would start, taken at once when it is
+// held whole (word_values): the rule places its first character, reads it
+// back, makes that place the word's and pushes WORD (with room on the stack,
+// so the push grows nothing), where the word's characters and their end go
+// to take_whole_word, which pops it.  The placement and read-back leave only
+// the word's place behind.
+bool scanner_state::take_started_word() {
+  if (!word_values_ || stack_.size() >= stack_.capacity()) return false;
+  const std::size_t length = whole_word_length(0);
+  if (length == 0) return false;
+  saved_ = loc_ = here();
+  take_whole_word(0, length);
+  return true;
 }
 
 // The action of a one-character rule: the common ones inline
@@ -589,10 +696,57 @@ bool scanner_state::take_word_value() {
   while (p[blanks] == ' ') ++blanks;
   const std::size_t length = whole_word_length(blanks);
   if (length == 0) return false;
-  if (blanks > 0) take_leading_blanks(' ');
-  take_leading_blanks(p[blanks]);
-  take_whole_word(length);
+  pop();
+  take_word_after_blanks(blanks, length);
+  pop();
   return true;
+}
+
+// The blanks and the word as take_word_value takes them once the modes are
+// popped, or would be (take_due_word): the blank run leaves its last blank's
+// column after it in the value's location (skip_blank_run, take_leading_blanks),
+// and the byte that ends it puts the position at the value's last line and
+// column; its own location is replaced by the word's before anything reads
+// it.
+void scanner_state::take_word_after_blanks(std::size_t blanks, std::size_t length) {
+  if (blanks > 0) saved_.first_column = saved_.last_column = column_ + static_cast<int64_t>(blanks);
+  column_ = saved_.last_column;
+  line_ = saved_.last_line;
+  take_whole_word(blanks, length);
+}
+
+// A word due by its hint taken as next_token would take it when
+// take_word_value takes it there: the hint pushes WORD and LeadingBlanks
+// (with room on the stack, so no push grows it), saves the position as the
+// value's location and makes its trace; the first match then finds the
+// blanks, the word and its end held, and take_word_value pops both modes.
+// Nothing between reads the mode, so the pushes and pops are left out.
+bool scanner_state::take_due_word() {
+  if (!word_values_ || stack_.size() + 2 > stack_.capacity()) return false;
+  const auto* const p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  std::size_t blanks = 0;
+  while (p[blanks] == ' ') ++blanks;
+  const std::size_t length = whole_word_length(blanks);
+  if (length == 0) return false;
+  saved_ = here();
+  hint_trace();
+  hint_ = 0;
+  take_word_after_blanks(blanks, length);
+  return true;
+}
+
+// The value a hint makes due, a word, a node name or a number, taken at
+// once when next_token would surely take it so (see take_due_word,
+// take_due_node_name and take_number_ahead).  The hint is applied only outside Initial mode.
+inline bool scanner_state::take_hinted_value() {
+  if (hint_ < 1 || hint_ > 7 || mode_ == scan_mode::Initial) return false;
+  const scan_mode due = hint_actions[hint_ - 1].mode;
+  if (due == scan_mode::Word) return take_due_word();
+  if (due == scan_mode::NodeName) return take_due_node_name();
+  // Of number_ahead_allowed's conditions, steady_ vouches for the skip, the
+  // buffer and the input's start, and numbers_ahead_ for the switches.
+  return due == scan_mode::Number && numbers_ahead_ && stack_.size() < stack_.capacity() &&
+         take_held_number(true);
 }
 
 // The length of the run of word characters from `from` on when it is held
@@ -606,27 +760,41 @@ std::size_t scanner_state::whole_word_length(std::size_t from) const {
   return n - from;
 }
 
-// The `length` word characters from the position on in WORD mode, with the
-// blank or newline held after them, taken as the word run and the rule that
-// ends the word take them: the run as take_word_run takes it; the end, a
-// one-character match that the first rule listed for it takes without
-// declining (word_end_rules_alone), taken and placed as take_and_act would,
-// then that rule's action.  The characters are all held, so no step reads
-// the stream.
-void scanner_state::take_whole_word(std::size_t length) {
+// The `length` word characters `from` the position on in WORD mode, with
+// the blank or newline held after them, taken as the word run and the rule
+// that ends the word take them (the caller pops WORD): the run adds them to
+// the word and makes the last one its last column (take_word_run); the end,
+// a one-character match that the first rule listed for it takes without
+// declining (word_end_rules_alone), is placed and read back, and the word's
+// location becomes the token's.  A blank leaves the column after the word;
+// a newline is placed as place_line_end places it, with its checks, then
+// leaves the position at the word's last line and column.  The characters
+// are all held, so no step reads the stream.  A short word not begun
+// earlier is interned from the buffer, which names it as its copy would.
+void scanner_state::take_whole_word(std::size_t from, std::size_t length) {
   const std::string_view held = buffer_->held();
-  accumulator_.append(held.substr(0, length));
-  column_ += static_cast<int64_t>(length);
-  saved_.last_column = column_ - 1;
-  const bool at_newline = held[length] == '\n';
-  text_ = held.substr(length, 1);
-  buffer_->advance(length + 1);
-  // The run's own placement is replaced by the end's; its lines are read by
-  // a report at the line's end before the end's are set.
-  loc_.first_line = loc_.last_line = line_;
-  place_match();
-  if (end_word(at_newline) != outcome::token)
-    fatal_scanner_error("internal error: a word made no token");
+  const std::string_view word = held.substr(from, length);
+  const int64_t end = column_ + static_cast<int64_t>(length);
+  saved_.last_column = end - 1;
+  text_ = held.substr(from + length, 1);
+  buffer_->advance(from + length);
+  if (text_[0] == '\n') {
+    loc_ = {line_, end, line_, end};
+    report_line_error();
+    line_end_checks();
+    line_ = saved_.last_line;
+    column_ = saved_.last_column;
+  } else {
+    column_ = end;
+  }
+  loc_ = saved_;
+  constexpr std::size_t interned_from_buffer = 256;
+  if (accumulator_.empty() && length < interned_from_buffer) {
+    named_token(WORD, ctx_.intern(word));
+    return;
+  }
+  accumulator_.append(word);
+  named_token(WORD, accumulator_.intern_in(ctx_.names()));
 }
 
 // The text of a string or block from the position on, added to the value at
@@ -692,20 +860,57 @@ bool scanner_state::take_text_run() {
 // pattern read the characters up to the ending one, held, so nothing is
 // refilled either way.
 bool scanner_state::take_node_name() {
+  const std::size_t n = held_node_name_length(0);
+  if (n == 0) return false;
+  // The rule's action pops NodeName mode and never declines.
+  pop();
+  take_held_node_name(n);
+  return true;
+}
+
+// The length of the node name held from `from` on with the character that
+// ends it held after it; else 0.
+std::size_t scanner_state::held_node_name_length(std::size_t from) const {
   const std::string_view held = buffer_->held();
   const auto* const p = reinterpret_cast<const unsigned char*>(held.data());
   // The end mark after the characters held is no name character.
-  std::size_t n = 0;
+  std::size_t n = from;
   while (char_classes[p[n]] & cc_name) ++n;
-  if (n == 0 || n == held.size()) return false;
-  if (!(char_classes[p[n]] & cc_name_end)) return false;
-  // The rule's match taken as take_and_act takes it; its action never
-  // declines.
-  text_ = held.substr(0, n);
-  buffer_->advance(n);
+  if (n == from || n == held.size() || !(char_classes[p[n]] & cc_name_end)) return 0;
+  return n - from;
+}
+
+// The node-name rule's match, the `length` characters held from the
+// position on, taken as take_and_act takes it (it holds no newline), and the
+// rule's token made but for the pop.
+void scanner_state::take_held_node_name(std::size_t length) {
+  text_ = buffer_->view(length);
+  buffer_->advance(length);
   place_match();
-  node_name(0);
-  if (n > scan_buffer::block_size) buffer_->shrink_to_held();
+  value_token(NODE_NAME, text_);
+  if (length > scan_buffer::block_size) buffer_->shrink_to_held();
+}
+
+// A node name due by its hint taken as next_token would take it when
+// take_node_name takes it there: the hint pushes NodeName mode (with room on
+// the stack) and makes its trace; the blanks before the name are skipped as
+// a run (only where the mode skips them so), whose placement the name's
+// replaces; the name's rule pops the mode.  Nothing between reads the mode.
+bool scanner_state::take_due_node_name() {
+  if (!options_.node_names || stack_.size() >= stack_.capacity()) return false;
+  const auto* const p = reinterpret_cast<const unsigned char*>(buffer_->held().data());
+  std::size_t blanks = 0;
+  while (p[blanks] == ' ') ++blanks;
+  if (blanks > 0 && !(options_.blank_runs &&
+                      dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::NodeName)]))
+    return false;
+  const std::size_t length = held_node_name_length(blanks);
+  if (length == 0) return false;
+  hint_trace();
+  hint_ = 0;
+  buffer_->advance(blanks);
+  column_ += static_cast<int64_t>(blanks);
+  take_held_node_name(length);
   return true;
 }
 
@@ -1006,7 +1211,7 @@ std::size_t scanner_state::take_number_runs(int hint, number_receiver& receiver,
 }
 
 // take_number_ahead once its conditions hold.
-bool scanner_state::take_held_number() {
+bool scanner_state::take_held_number(bool keep_digits) {
   const std::string_view held = buffer_->held();
   const std::size_t blanks = held_blanks(held);
   if (blanks == held.size()) return false;
@@ -1014,13 +1219,14 @@ bool scanner_state::take_held_number() {
   if (!has_class(first, cc_digit | cc_sign) && first != '.') return false;
   const int64_t length = measure_plain_number(held.substr(blanks), held_digits_);
   if (length == 0) return false;
-  take_measured_number(blanks, length);
+  take_measured_number(blanks, length, keep_digits ? &held_digits_ : nullptr);
   return true;
 }
 
 // The number take_held_number measured, `blanks` after the position and
 // `length` long, with its digits in held_digits_.
-void scanner_state::take_measured_number(std::size_t blanks, int64_t length) {
+void scanner_state::take_measured_number(std::size_t blanks, int64_t length,
+                                         const number_digits* digits) {
   const std::string_view held = buffer_->held();
   accumulator_.clear();
   hint_trace();
@@ -1029,7 +1235,7 @@ void scanner_state::take_measured_number(std::size_t blanks, int64_t length) {
   // number's before anything reads it, so only the column moves.
   buffer_->advance(blanks);
   column_ += static_cast<int64_t>(blanks);
-  take_number_text(held.substr(blanks), static_cast<std::size_t>(length), nullptr);
+  take_number_text(held.substr(blanks), static_cast<std::size_t>(length), digits);
 }
 
 // The number hint due and nothing else (see take_number_ahead), and the
@@ -1039,10 +1245,7 @@ bool scanner_state::number_ahead_allowed() const {
   if (mode_ == scan_mode::Initial || skip_requested_ || at_input_start_ || !buffer_ ||
       !buffer_->attached())
     return false;
-  if (!options_.plain_numbers || !options_.blank_runs ||
-      !dispatch_.skips_blanks[static_cast<std::size_t>(scan_mode::Number)])
-    return false;
-  return stack_.size() < stack_.capacity();
+  return numbers_ahead_ && stack_.size() < stack_.capacity();
 }
 
 std::size_t scanner_state::held_blanks(std::string_view held) {
@@ -1166,20 +1369,31 @@ void scanner_state::place_line_end() {
   loc_.first_column = column_;
   column_ += static_cast<int64_t>(text_.size());
   loc_.last_column = column_ - 1;
+  report_line_error();
+  // A newline belongs to the line it ends; alone in column 1 it keeps the
+  // number of the line after it.
+  loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
+  line_end_checks();
+  column_ = 1;
+}
+
+// The error due at the end of the line, at loc_.
+void scanner_state::report_line_error() {
   if (pending_line_error_) {
     icm_report(ctx_, Severity::Error, &loc_, "%s", pending_line_error_);
     pending_line_error_ = nullptr;
   }
-  // A newline belongs to the line it ends; alone in column 1 it keeps the
-  // number of the line after it.
-  loc_.first_line = loc_.last_line = loc_.first_column > 1 ? line_ - 1 : line_;
+}
+
+// The checks at the end of a line after its error, at the newline's
+// location in loc_: the trace and the line's length.
+void scanner_state::line_end_checks() {
   newline_trace();
   // A line's length is a count of columns, as long as a column number.
   constexpr long longest_line = 120;
   if (loc_.last_column - 1 > longest_line)
     icm_report(ctx_, Severity::Error, &loc_, "Line contains %li characters.  The maximum is %li.",
                static_cast<long>(loc_.last_column - 1), longest_line);
-  column_ = 1;
 }
 
 void scanner_state::newline_trace() {

@@ -83,8 +83,8 @@ struct scan_options {
   bool pass_through = true;
   // A word whose characters and the blank or line end after it are held is
   // taken with that end in one step (with the blanks before it when a word
-  // is due), rather than one match for each and a look at the rules for
-  // the end.
+  // is due, with its first character when Fundamental mode starts it),
+  // rather than one match for each and a look at the rules for the end.
   bool word_values = true;
   // A newline in Fundamental mode or where a file name is due goes to the
   // newline rule at once rather than through the rules listed for it.
@@ -99,6 +99,14 @@ struct scan_options {
   // subparameter, the keyword it follows) leave possible are compared with
   // the input, rather than each listed rule in turn.
   bool word_keys = true;
+  // A word, a node name or a number that a value hint makes due, wholly
+  // held with what ends it, is taken when the next token is asked for, without the hint's
+  // modes being pushed and popped around it.
+  bool hinted_values = true;
+  // Where the keyword or subparameter rules of a position leave at most one
+  // candidate and only rules that lose to it (or, with none, rules of one
+  // character) are listed after them, it runs without those being tried.
+  bool sole_candidates = true;
 };
 
 // A plain number taken for a number_receiver: its digits, and where its

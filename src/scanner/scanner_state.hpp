@@ -239,6 +239,8 @@ class scanner_state {
     match_span span;
   };
 
+  // next_token's matching, out of line.
+  [[gnu::noinline]] int matched_token();
   void ensure_buffer() {
     if (!buffer_ || !buffer_->attached()) attach_buffer();
   }
@@ -258,6 +260,8 @@ class scanner_state {
   [[gnu::always_inline]] inline uint32_t take_keyed_subparameters(uint32_t i, std::size_t& count,
                                                                   int64_t& length);
   outcome run_rule(const scan_rule& rule, int64_t length);
+  outcome run_sole_candidate(std::size_t count, int64_t length, uint32_t from, uint32_t end,
+                             bool& first_declined);
   // run_rule's steps, inline in the matching loop; `one_character` when
   // the rule is a one-character rule.
   [[gnu::always_inline]] inline outcome take_and_act(const scan_rule& rule, int64_t length,
@@ -273,16 +277,25 @@ class scanner_state {
   inline bool take_newline();
   bool take_word_value();
   std::size_t whole_word_length(std::size_t from) const;
-  void take_whole_word(std::size_t length);
+  void take_word_after_blanks(std::size_t blanks, std::size_t length);
+  bool take_due_word();
+  bool take_started_word();
+  [[gnu::always_inline]] inline bool take_hinted_value();
+  void take_whole_word(std::size_t from, std::size_t length);
   bool take_text_run();
   bool take_node_name();
+  std::size_t held_node_name_length(std::size_t from) const;
+  void take_held_node_name(std::size_t length);
+  bool take_due_node_name();
   bool take_plain_number();
   // Keeps `digits` for digits_of when given (the row action receives its
   // numbers' digits at once).
   void take_number_text(std::string_view held, std::size_t length, const number_digits* digits);
   bool number_ahead_allowed() const;
-  bool take_held_number();
-  void take_measured_number(std::size_t blanks, int64_t length);
+  // `keep_digits` keeps the number's digits for digits_of.
+  bool take_held_number(bool keep_digits = false);
+  void take_measured_number(std::size_t blanks, int64_t length,
+                            const number_digits* digits = nullptr);
   // The numbers take_numbers_ahead takes before the next line end, one run
   // at a time or each alone; `measured` the length of the first when it is
   // measured already (its digits in held_digits_), else 0.
@@ -302,6 +315,8 @@ class scanner_state {
     loc_.first_line = loc_.last_line = line_;
   }
   void place_line_end();
+  void report_line_error();
+  void line_end_checks();
   // The trace of a newline placed at the end of a match, at its location.
   void newline_trace();
   void undo_placement();
@@ -414,6 +429,11 @@ class scanner_state {
   bool leading_blanks_alone_;  // see leading_blank_rules_alone
   bool word_values_;  // the word_values switch, while its premise holds
   bool line_ends_;    // the line_ends switch, while its premise holds
+  bool hinted_values_;  // the hinted_values switch
+  // The switches that number_ahead_allowed asks for, and their premise: a
+  // blank in Number mode goes to a plain skip.
+  bool numbers_ahead_;
+  bool sole_candidates_;  // the sole_candidates switch
   std::array<candidate, rule_count> candidates_{};
   std::array<match_span, largest_pattern_group> group_spans_{};
 };

@@ -14,12 +14,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 # As dpkg-buildpackage would build it, with every hardening flag; without
 # debugging information, as no debug symbol package is made, and without the
-# compiler's identification, which the strip of dh_strip would remove.
+# compiler's identification, which the strip of dh_strip would remove.  The
+# program links the system's C library, so that it takes the system's updates.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -g0 -fno-ident"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DBUILD_SHARED_LIBS=ON -DTESSARY_BUILD_TESTS=OFF -DCMAKE_STRIP="$top/packaging/strip" \
+  -DBUILD_SHARED_LIBS=ON -DTESSARY_BUILD_TESTS=OFF -DTESSARY_STATIC_PROGRAM=OFF \
+  -DCMAKE_STRIP="$top/packaging/strip" \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null

@@ -126,11 +126,15 @@ class session {
   chunked_input in_;
 };
 
-// Tokens up to the end of input, with the grammar's hints from `s`.
+// Tokens up to the end of input, with the grammar's hints from `s`.  With
+// `debug_counted` DEBUG reports are only counted, and the count ends the
+// traces.
 inline scan_result scan_text(std::string_view input, const script& s = {},
                              scan_options options = {},
-                             std::size_t largest_read = scan_buffer_block) {
+                             std::size_t largest_read = scan_buffer_block,
+                             bool debug_counted = false) {
   session run(input, options, largest_read);
+  if (debug_counted) run.sink.count_debug_only();
   scan_result r;
   for (int call = 0; call < s.calls; ++call) {
     if (auto h = s.hint_before_call.find(call); h != s.hint_before_call.end())
@@ -143,6 +147,8 @@ inline scan_result scan_text(std::string_view input, const script& s = {},
   }
   r.findings = run.sink.findings;
   r.debug = run.sink.debug;
+  if (debug_counted)
+    r.debug.push_back(std::to_string(run.sink.counted_only(Severity::Debug)) + " counted");
   return r;
 }
 
@@ -152,10 +158,11 @@ using lines = std::vector<std::string>;
 // tokens, findings and traces of the scan without it.
 inline void expect_same_scan(const scan_result& general, const std::string& input,
                              const script& s, scan_options shortcut,
-                             std::initializer_list<std::size_t> largest_reads) {
+                             std::initializer_list<std::size_t> largest_reads,
+                             bool debug_counted = false) {
   for (std::size_t largest_read : largest_reads) {
     SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
-    const scan_result fast = scan_text(input, s, shortcut, largest_read);
+    const scan_result fast = scan_text(input, s, shortcut, largest_read, debug_counted);
     EXPECT_EQ(fast.tokens, general.tokens);
     EXPECT_EQ(fast.findings, general.findings);
     EXPECT_EQ(fast.debug, general.debug);

@@ -9,6 +9,25 @@
 namespace tessary::scanner_test {
 namespace {
 
+// Each case read as it is, where fewer bytes are held than the word keys
+// read, and with blank lines after it, so that the keys and the candidate
+// left alone by them are used, with and without that candidate run at once.
+// The blank lines move only where the end of the input is found.
+struct padded_scan {
+  const char* what;
+  bool padded;
+  scan_options options;
+  std::string padding() const { return padded ? std::string(40, '\n') : std::string(); }
+  lines cut(const lines& tokens) const {
+    return padded && !tokens.empty() ? lines(tokens.begin(), tokens.end() - 1) : tokens;
+  }
+};
+const padded_scan padded_scans[] = {
+    {"as written", false, {}},
+    {"padded", true, {}},
+    {"padded, sole candidates among the others", true, {.sole_candidates = false}},
+};
+
 struct keyword_case {
   const char* input;
   lines tokens;
@@ -62,12 +81,14 @@ TEST(ScannerKeywords, Cases) {
         "end 2:35-2:35"},
        {"WARNING 2:19 Keyword [End ICM Section], is NOT in column 1."}},
   };
-  for (const keyword_case& c : cases) {
-    SCOPED_TRACE(c.input);
-    auto r = scan_text(c.input);
-    EXPECT_EQ(r.tokens, c.tokens);
-    EXPECT_EQ(r.findings, c.findings);
-  }
+  for (const keyword_case& c : cases)
+    for (const padded_scan& way : padded_scans) {
+      SCOPED_TRACE(c.input);
+      SCOPED_TRACE(way.what);
+      auto r = scan_text(c.input + way.padding(), {}, way.options);
+      EXPECT_EQ(way.cut(r.tokens), way.cut(c.tokens));
+      EXPECT_EQ(r.findings, c.findings);
+    }
 }
 
 TEST(ScannerKeywords, AKeywordTokenTracesItsSpelling) {
@@ -162,20 +183,24 @@ TEST(ScannerSubparameters, Cases) {
   // With the subparameters out of context left untried and with every one
   // tried.
   for (bool guards : {true, false})
-    for (const subparameter_case& c : cases) {
-      SCOPED_TRACE(c.body);
-      SCOPED_TRACE(guards ? "guarded" : "every subparameter tried");
-      script s;
-      bool disable = c.disable_after_keyword;
-      s.after = [disable](Scanner& scanner, int code, int) {
-        if (disable && code > BEGIN_HEADER && code < LAST_KEYWORD)
-          scanner.scan_disable_subparameters();
-      };
-      auto r = scan_text(std::string("[Begin Header]\n") + c.body, s, {.context_guards = guards});
-      ASSERT_GE(r.tokens.size(), 2u);
-      EXPECT_EQ(lines(r.tokens.begin() + 2, r.tokens.end()), c.tokens);
-      EXPECT_EQ(r.findings, c.findings);
-    }
+    for (const padded_scan& way : padded_scans)
+      for (const subparameter_case& c : cases) {
+        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(guards ? "guarded" : "every subparameter tried");
+        SCOPED_TRACE(way.what);
+        script s;
+        bool disable = c.disable_after_keyword;
+        s.after = [disable](Scanner& scanner, int code, int) {
+          if (disable && code > BEGIN_HEADER && code < LAST_KEYWORD)
+            scanner.scan_disable_subparameters();
+        };
+        scan_options options = way.options;
+        options.context_guards = guards;
+        auto r = scan_text(std::string("[Begin Header]\n") + c.body + way.padding(), s, options);
+        ASSERT_GE(r.tokens.size(), 2u);
+        EXPECT_EQ(way.cut(lines(r.tokens.begin() + 2, r.tokens.end())), way.cut(c.tokens));
+        EXPECT_EQ(r.findings, c.findings);
+      }
 }
 
 TEST(ScannerSubparameters, TracesNameTheSpellingThenTheCanonicalName) {

@@ -71,30 +71,11 @@ TEST(ScannerPlainNumbers, TakingANumberAtOnceEqualsTheRules) {
   const std::string input = number_lines();
   for (bool counted : {false, true}) {
     SCOPED_TRACE(counted ? "DEBUG counted" : "DEBUG kept");
-    auto run = [&](bool plain, std::size_t largest_read) {
-      session r(input, {.plain_numbers = plain}, largest_read);
-      if (counted) r.sink.count_debug_only();
-      scan_result out;
-      for (int call = 0; call < s.calls; ++call) {
-        out.tokens.push_back(r.next());
-        if (r.code == 0) break;
-        if (auto h = s.hint_after.find(r.code); h != s.hint_after.end())
-          r.scanner.scan_set_hint(h->second);
-      }
-      out.findings = r.sink.findings;
-      out.debug = r.sink.debug;
-      out.debug.push_back(std::to_string(r.sink.counted_only(Severity::Debug)) + " counted");
-      return out;
-    };
-    const scan_result rules = run(false, scan_buffer_block);
+    const scan_result rules =
+        scan_text(input, s, {.plain_numbers = false}, scan_buffer_block, counted);
     ASSERT_EQ(rules.tokens.back().rfind("end ", 0), 0u);
-    for (std::size_t largest_read : {scan_buffer_block, std::size_t{7}, std::size_t{1}}) {
-      SCOPED_TRACE("reads of at most " + std::to_string(largest_read));
-      const scan_result plain = run(true, largest_read);
-      EXPECT_EQ(plain.tokens, rules.tokens);
-      EXPECT_EQ(plain.findings, rules.findings);
-      EXPECT_EQ(plain.debug, rules.debug);
-    }
+    expect_same_scan(rules, input, s, {}, {scan_buffer_block, std::size_t{7}, std::size_t{1}},
+                     counted);
   }
 }
 

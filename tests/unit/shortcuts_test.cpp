@@ -324,6 +324,34 @@ TEST(Shortcuts, ListedWordsAgree) {
   }
 }
 
+// `rounds` mutations of the bases, taken in turn: 1 to `most_edits` edits
+// each (a piece put in or over the text, or 1 to 3 bytes taken out) at
+// places drawn from `seed`, each mutated file checked at an option set
+// drawn too.
+void expect_mutations_agree(const std::vector<std::string>& bases,
+                            const std::vector<std::string>& pieces, uint32_t seed, int rounds,
+                            int most_edits) {
+  std::mt19937 random(seed);
+  const std::vector<check_options> sets = every_option_set();
+  for (int round = 0; round < rounds; ++round) {
+    std::string model = bases[static_cast<std::size_t>(round) % bases.size()];
+    const int edits = 1 + static_cast<int>(random() % static_cast<uint32_t>(most_edits));
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % model.size();
+      const std::string& piece = pieces[random() % pieces.size()];
+      switch (random() % 3) {
+        case 0: model.insert(at, piece); break;
+        case 1: model.erase(at, 1 + random() % 3); break;
+        default: model.replace(at, piece.size(), piece); break;
+      }
+    }
+    const check_options& o = sets[random() % sets.size()];
+    const std::string difference = shortcut_difference(model, o);
+    ASSERT_EQ(difference, "") << "round " << round << " at verbosity " << o.verbosity << "\n"
+                              << model;
+  }
+}
+
 // Mutations anywhere in the example files, which hold every kind of value:
 // strings and blocks of text with punctuation, subparameters in and out of
 // their keyword's context, keywords, node names, words.  The edits put in
@@ -341,25 +369,7 @@ TEST(Shortcuts, MutatedExampleFilesAgree) {
   for (const auto& e : std::filesystem::directory_iterator(root / "examples"))
     if (e.path().extension() == ".icm") bases.push_back(read_file(e.path()));
   ASSERT_GE(bases.size(), 3u);
-  std::mt19937 random(2020);
-  const std::vector<check_options> sets = every_option_set();
-  for (int round = 0; round < 800; ++round) {
-    std::string model = bases[static_cast<std::size_t>(round) % bases.size()];
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-      const std::size_t at = random() % model.size();
-      const std::string& piece = pieces[random() % pieces.size()];
-      switch (random() % 3) {
-        case 0: model.insert(at, piece); break;
-        case 1: model.erase(at, 1 + random() % 3); break;
-        default: model.replace(at, piece.size(), piece); break;
-      }
-    }
-    const check_options& o = sets[random() % sets.size()];
-    const std::string difference = shortcut_difference(model, o);
-    ASSERT_EQ(difference, "") << "round " << round << " at verbosity " << o.verbosity << "\n"
-                              << model;
-  }
+  expect_mutations_agree(bases, pieces, 2020, 800, 4);
 }
 
 }  // namespace
@@ -429,6 +439,46 @@ TEST(Shortcuts, KeywordsAndSubparametersNearTheEndOfTheHoldAgree) {
   const std::string whole = head + path + tail;
   for (std::size_t cut = whole.size() - tail.size(); cut <= whole.size(); ++cut)
     expect_agreement(whole.substr(0, cut), "cut at " + std::to_string(cut));
+}
+
+}  // namespace
+}  // namespace tessary
+
+namespace tessary {
+namespace {
+
+// Paths of sections, the values that hints make due one after another:
+// node names between "(" and ")", "Mult=" with its number, section and
+// model names at the line's end, model list lines.  Mutations put in blanks,
+// line ends, TABs, parentheses, "=", numbers, words and comment characters
+// where those values and their ends lie, checked at a random option set
+// each.
+TEST(Shortcuts, MutatedPathFilesAgree) {
+  std::string base =
+      "[Begin Header]\n[ICM Ver] 1.1\n[File Name] shortcuts.icm\n[File Rev] 1\n"
+      "[Date] today\n[Source] here\n[Notes] none\n[Disclaimer] none\n"
+      "[Copyright] none\n[End Header]\n[Begin ICM Family] fam\n[Manufacturer] us\n"
+      "[ICM Family Description] a family\n[ICM Model List]\n";
+  for (int m = 1; m <= 4; ++m) base += "m" + std::to_string(m) + " Mated 1.5\n";
+  for (int m = 1; m <= 4; m += 2) {
+    base += "[Begin ICM Model] m" + std::to_string(m) +
+            "\nICM_model_type MLM\n[Tree Path Description]\nModel_pinmap pa\n";
+    for (int s = 0; s < 4; ++s) base += "Section Mult=" + std::to_string(s + 1) + " s1\n";
+    base += "Fork\nSection Len=0.5 s1\nModel_pinmap pc\nEndfork\nModel_pinmap pb\n"
+            "[End ICM Model]\n[Begin ICM Model] m" + std::to_string(m + 1) +
+            "\nICM_model_type MLM\n[Nodal Path Description]\nModel_nodemap na\n";
+    for (int s = 0; s < 4; ++s) {
+      const std::string a = "n" + std::to_string(s) + "_", b = "n" + std::to_string(s + 1) + "_";
+      base += "N_section ( " + a + "1 " + a + "2 " + b + "1 " + b + "2 ) Mult=1 s2\n";
+    }
+    base += "Model_nodemap nb\n[End ICM Model]\n";
+  }
+  base += "[End ICM Family]\n[End]\n";
+  const std::vector<std::string> pieces = {" ",  "\n", "\t", "(",   ")",  "=",     "Mult=",
+                                           "-2", "1.5", "_",  "|",   "  ", "x",     "( a b )",
+                                           "\r", "[",  "Len=", "e5", ") ", "Mult=1 "};
+  EXPECT_EQ(shortcut_difference(base, every_option_set()[0]), "");
+  expect_mutations_agree({base}, pieces, 2222, 600, 3);
 }
 
 }  // namespace
