@@ -31,12 +31,16 @@ namespace tessary {
 class record_arena;
 
 // A span as a record keeps it, in 8 bytes instead of 32: one word that packs
-// the first line (31 bits), the lines it reaches past the first (10 bits),
+// the first line (31 bits), the lines it reaches past the first (9 bits),
 // the first column (10 bits) and the last column (12 bits), as they fit for
 // nearly every span of any input.  A span that does not fit, a long one or
 // one far to the right, is kept whole in the record arena, and the word
 // holds the way to it instead, so every count stays exact.  A record's span
 // is set through its arena (`record_arena::set`) and read with `get`.
+//
+// The word also keeps one mark for the record that holds it (`marked`),
+// clear at first: setting or taking over the span leaves it as it was, and
+// the span read is the same either way.
 class record_location {
  public:
   record_location() = default;
@@ -72,21 +76,30 @@ class record_location {
     return a.get() == b.get();
   }
 
+  bool marked() const { return (word_ & owner_mark) != 0; }
+  void mark() { word_ |= owner_mark; }
+  // Takes the span of `other`, keeping this word's mark.
+  void take_span(const record_location& other) {
+    word_ = (other.word_ & ~owner_mark) | (word_ & owner_mark);
+  }
+
  private:
   friend class record_arena;
   // The lowest bit set: the rest is the address of the whole span (which
-  // the arena aligns to 8 bytes).  Clear: the packed counts above it, so
-  // that a word of zeros is the empty span.
+  // the arena aligns to 8 bytes).  Clear: the packed counts above the mark,
+  // so that a word of zeros is the empty span, unmarked.
   static constexpr uint64_t whole_mark = 1;
-  static constexpr int line_at = 1, line_bits = 31;
-  static constexpr int reach_at = line_at + line_bits, reach_bits = 10;
+  static constexpr uint64_t owner_mark = 2;
+  static constexpr int line_at = 2, line_bits = 31;
+  static constexpr int reach_at = line_at + line_bits, reach_bits = 9;
   static constexpr int first_column_at = reach_at + reach_bits, first_column_bits = 10;
   static constexpr int last_column_at = first_column_at + first_column_bits, last_column_bits = 12;
   static_assert(last_column_at + last_column_bits == 64);
   static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
 
   const location* whole() const {
-    return reinterpret_cast<const location*>(static_cast<uintptr_t>(word_ & ~whole_mark));
+    const uint64_t address = word_ & ~(whole_mark | owner_mark);
+    return reinterpret_cast<const location*>(static_cast<uintptr_t>(address));
   }
   int64_t field(int at, int bits) const {
     return static_cast<int64_t>((word_ >> at) & ((uint64_t{1} << bits) - 1));
@@ -215,9 +228,9 @@ struct icm_swath_pin {
 // One [ICM Model List] line: what a model takes from its line of the list.
 // The family's list holds one of these for each line until the model of the
 // same name is defined; the defined `icm_model` (which begins with these
-// fields) then takes its place.  An entry whose model_type is null is a
-// listed model that was never defined; a non-null model_type marks an
-// `icm_model`, see `defined_model`.
+// fields) then takes its place.  The mark of `list_loc` tells them apart:
+// clear in a listed entry, set in every `icm_model` from its making on (a
+// model takes its list line's span with `take_span`); see `defined_model`.
 struct icm_model_entry {
   record_location loc;
   Name name = nullptr;
@@ -225,11 +238,12 @@ struct icm_model_entry {
   double slew = 0.0;
   Name image = nullptr;
   record_location list_loc;  // the words of its list line, from the name to the slew or image
-  Name model_type = nullptr;
 };
 
 // One defined model; it always ends with a model_type.
 struct icm_model : icm_model_entry {
+  icm_model() { list_loc.mark(); }
+  Name model_type = nullptr;
   Name sgr = nullptr;          // only its presence is read
   double ref_impedance = 0.0;  // 0.0: not given
   Name description = nullptr;
@@ -254,7 +268,9 @@ struct icm_model : icm_model_entry {
 // never defined (or an `icm_model` left without a type, which has no more to
 // read than its list line).
 inline const icm_model* defined_model(const icm_model_entry* entry) {
-  return entry && entry->model_type ? static_cast<const icm_model*>(entry) : nullptr;
+  if (!entry || !entry->list_loc.marked()) return nullptr;
+  const icm_model* model = static_cast<const icm_model*>(entry);
+  return model->model_type ? model : nullptr;
 }
 
 struct icm_pin_entry {
@@ -531,7 +547,8 @@ class record_arena {
                             static_cast<uint64_t>(span.first_column) >> R::first_column_bits |
                             static_cast<uint64_t>(span.last_column) >> R::last_column_bits;
     if (beyond == 0) {
-      kept.word_ = static_cast<uint64_t>(span.first_line) << R::line_at |
+      kept.word_ = (kept.word_ & R::owner_mark) |
+                   static_cast<uint64_t>(span.first_line) << R::line_at |
                    reach << R::reach_at |
                    static_cast<uint64_t>(span.first_column) << R::first_column_at |
                    static_cast<uint64_t>(span.last_column) << R::last_column_at;
@@ -598,7 +615,8 @@ class record_arena {
   // A span that does not pack, kept whole in the arena.
   [[gnu::noinline]] void set_whole(record_location& kept, const location& span) {
     const location* whole = ::new (allocate(sizeof(location))) location(span);
-    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) | record_location::whole_mark;
+    kept.word_ = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(whole)) |
+                 (kept.word_ & record_location::owner_mark) | record_location::whole_mark;
   }
 
   std::vector<page_memory> blocks_;

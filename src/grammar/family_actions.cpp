@@ -75,7 +75,7 @@ void attach_model(icm_host& h, rule_context& r) {
                model->name);
     return;
   }
-  if ((*slot)->model_type) {
+  if (defined_model(*slot)) {
     icm_report(h.ctx, Severity::Error, &at, "Duplicate definition of Model '%s'", model->name);
     return;
   }
@@ -83,7 +83,7 @@ void attach_model(icm_host& h, rule_context& r) {
   model->mating = placeholder.mating;
   model->slew = placeholder.slew;
   model->image = placeholder.image;
-  model->list_loc = placeholder.list_loc;
+  model->list_loc.take_span(placeholder.list_loc);
   set_loc(h, model->loc, at);
   if (!model->model_type) {
     icm_report(h.ctx, Severity::Error, &at, "Model '%s' does not specify an ICM_model_type.",

@@ -18,7 +18,7 @@ location reported(const location* at) {
 
 TEST(RecordLocation, EveryCountComesBackExact) {
   // Each packed field on both sides of its largest value (first line
-  // 2^31 - 1, lines reached past it 1023, first column 1023, last column
+  // 2^31 - 1, lines reached past it 511, first column 1023, last column
   // 4095), counts far past 2^32, a span that ends before it starts and
   // negative counts; packed spans and whole ones side by side in one arena.
   constexpr int64_t big = int64_t{UINT32_MAX} + 1;
@@ -27,7 +27,10 @@ TEST(RecordLocation, EveryCountComesBackExact) {
       {0, 0, 0, 0},
       {1, 1, 1, 1},
       {17, 3, 18, 40},
+      {largest_first_line, 1023, largest_first_line + 511, 4095},
       {largest_first_line, 1023, largest_first_line + 1023, 4095},
+      {5, 1, 5 + 511, 1},
+      {5, 1, 5 + 512, 1},
       {largest_first_line + 1, 1, largest_first_line + 1, 2},
       {5, 1, 5 + 1023, 1},
       {5, 1, 5 + 1024, 1},
@@ -66,6 +69,44 @@ TEST(RecordLocation, EveryCountComesBackExact) {
   EXPECT_EQ(kept[2].get(), spans[far]);
   EXPECT_EQ(kept[2], kept[far]);
   EXPECT_FALSE(kept[2] == kept[4]);
+}
+
+TEST(RecordLocation, TheMarkStaysApartFromTheSpan) {
+  // A packed span and a whole one, each kept in a word marked before and
+  // after it is set: the mark stays as it was and the span reads the same.
+  const location packed{17, 3, 18, 40};
+  const location whole{5, 1, 5 + 512, 4096};
+  record_arena arena;
+  for (const location& span : {packed, whole}) {
+    record_location plain;
+    record_location marked;
+    EXPECT_FALSE(marked.marked());
+    marked.mark();
+    EXPECT_TRUE(marked.marked());
+    EXPECT_EQ(marked.get(), location{});
+    arena.set(plain, span);
+    arena.set(marked, span);
+    EXPECT_FALSE(plain.marked());
+    EXPECT_TRUE(marked.marked());
+    EXPECT_EQ(marked.get(), span);
+    EXPECT_EQ(marked.first_line(), span.first_line);
+    EXPECT_EQ(marked.first_column(), span.first_column);
+    EXPECT_EQ(marked, plain);
+    // Marking a set span changes nothing that is read of it.
+    plain.mark();
+    EXPECT_EQ(plain.get(), span);
+    // Taking over a span keeps each word's own mark, either way round.
+    record_location unmarked;
+    unmarked.take_span(marked);
+    EXPECT_FALSE(unmarked.marked());
+    EXPECT_EQ(unmarked.get(), span);
+    record_location taker;
+    taker.mark();
+    arena.set(unmarked, packed == span ? whole : packed);
+    taker.take_span(unmarked);
+    EXPECT_TRUE(taker.marked());
+    EXPECT_EQ(taker.get(), packed == span ? whole : packed);
+  }
 }
 
 TEST(RecordList, KeepsACopyOfEveryItemInOrder) {
@@ -245,6 +286,27 @@ TEST(ModelEntry, OnlyATypedEntryIsADefinedModel) {
   EXPECT_EQ(defined_model(untyped), nullptr);
   EXPECT_EQ(defined_model(defined), defined);
   EXPECT_EQ(arena.size(), 3u);
+}
+
+TEST(ModelEntry, AModelStaysDefinedWhenItTakesItsListLine) {
+  // A listed entry with its line's span set is still no model; a model that
+  // takes that span (or is given one of its own) stays one, and reads the
+  // span it took.
+  record_arena arena;
+  icm_model_entry* listed = arena.make<icm_model_entry>();
+  const location line{4, 1, 4, 22};
+  arena.set(listed->list_loc, line);
+  static const char mlm[] = "MLM";
+  icm_model* model = arena.make<icm_model>();
+  model->model_type = mlm;
+  model->list_loc.take_span(listed->list_loc);
+  EXPECT_EQ(defined_model(listed), nullptr);
+  EXPECT_EQ(defined_model(model), model);
+  EXPECT_EQ(model->list_loc.get(), line);
+  const location far_line{7, 1, 7 + 600, 5000};
+  arena.set(model->list_loc, far_line);
+  EXPECT_EQ(defined_model(model), model);
+  EXPECT_EQ(model->list_loc.get(), far_line);
 }
 
 // The room of a side, a length value and a fork's members is shared; each
